@@ -1,0 +1,41 @@
+#pragma once
+
+// Answers the next modal dialog from a timer, so that code under test opens its
+// real dialogs exactly as it does for a user.
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+class ModalAnswerer : public QObject {
+public:
+    // `answer` is called with the active modal widget once it is shown.
+    explicit ModalAnswerer(std::function<void(QWidget *)> answer, int times = 1);
+    ~ModalAnswerer() override;
+
+    // Presses the button whose text is `buttonText` in each of the next `times` message boxes,
+    // recording their texts.
+    static ModalAnswerer *pressButton(const QString &buttonText, int times = 1);
+    // Presses the buttons of the next message boxes in turn, one per box.
+    static ModalAnswerer *pressButtons(const QStringList &buttonTexts);
+
+    int answered() const { return m_answered; }
+    const QStringList &seenTexts() const { return m_seenTexts; }
+    const QStringList &seenTitles() const { return m_seenTitles; }
+
+private:
+    void poll();
+
+    std::function<void(QWidget *)> m_answer;
+    int m_remaining;
+    int m_answered = 0;
+    QWidget *m_last = nullptr;
+    QStringList m_seenTexts;
+    QStringList m_seenTitles;
+    int m_timerId = 0;
+
+protected:
+    void timerEvent(QTimerEvent *) override { poll(); }
+};
