@@ -1,0 +1,33 @@
+#pragma once
+
+// The process's current folder and the current folder of each drive, kept as the
+// host keeps them: every change records the folder for its drive, and making a
+// drive current returns to its recorded folder (its root when none or gone).
+
+#include <QHash>
+#include <QString>
+
+class CurrentFolder {
+public:
+    static CurrentFolder &instance();
+
+    // The current folder: absolute, no trailing slash except at "/".
+    QString get() const;
+    // Makes `path` (absolute, or relative to the current folder, ".." included) the current folder.
+    // Raises EInOutError naming the path when it cannot be entered.
+    void set(const QString &path);
+    // Makes the drive with root `driveRoot` current, on its recorded folder.
+    void setDrive(const QString &driveRoot);
+    // The recorded folder of a drive, its root when none is recorded.
+    QString folderOfDrive(const QString &driveRoot) const;
+    // Forgets every recorded folder (tests).
+    void resetForTesting();
+
+private:
+    CurrentFolder();
+    QString m_current;
+    QHash<QString, QString> m_perDrive;
+};
+
+// Normalises an absolute path: one slash between parts, "." and ".." resolved, no trailing slash but "/".
+QString cleanAbsolutePath(const QString &path);

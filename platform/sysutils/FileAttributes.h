@@ -1,0 +1,22 @@
+#pragma once
+
+// File attributes as the bits of the host: read-only, hidden, system, directory,
+// archive. On Linux they are derived from the file's mode and name, or read as
+// they are from filesystems that keep DOS attributes (vfat, ntfs-3g, cifs).
+
+#include <QString>
+
+constexpr int faReadOnly = 0x01;
+constexpr int faHidden = 0x02;
+constexpr int faSysFile = 0x04;
+constexpr int faVolumeID = 0x08;
+constexpr int faDirectory = 0x10;
+constexpr int faArchive = 0x20;
+constexpr int faAnyFile = 0x3F;
+
+// The attribute bits of `path` (following symbolic links), or -1 when they cannot be read.
+int FileGetAttr(const QString &path);
+
+// True when `path` carries the read-only bit (owner's write bit clear, read-only
+// mount, or the DOS read-only attribute). Never asks access(): root would pass.
+bool isReadOnlyFile(const QString &path);
