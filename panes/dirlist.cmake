@@ -1,0 +1,2 @@
+target_sources(brindlewick_app PRIVATE
+)
