@@ -1,0 +1,113 @@
+#pragma once
+
+// The platform's owner-drawn folder list: the path from the drive's root down to
+// the folder it holds, then that folder's subfolders, each line with a folder
+// glyph and indented by its depth. Every folder change also moves the process's
+// current folder and the linked file list.
+//
+// Paths on this host: the drive part of a folder is the root of its mount
+// (Drives::driveOf), "/" or "/media/usb". The first item shows that root; the
+// folder's components below the root follow, one item each, the last with the
+// current-folder glyph; at the root itself the root item is the current one.
+// Item i of the path stands for the root joined with the first i components.
+// Path items are indented 4 × i + 2 pixels and subfolders 4 × depth + 6, where
+// the depth is the number of components below the root, but at least 1: the
+// root and its direct subfolders share the same subfolder indent, as on a host
+// whose root carries its own separator ("C:\" and "C:\A" both hold one).
+
+#include <QListWidget>
+#include <QPixmap>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+
+class TDriveComboBox;
+class TFileListBox;
+
+class TDirectoryListBox : public QListWidget {
+public:
+    enum class Glyph { None, Open, Closed, Current, Marked };
+
+    explicit TDirectoryListBox(QWidget *parent = nullptr);
+
+    // The shown folder: absolute, no trailing slash except at "/".
+    QString directory() const { return m_folder; }
+    // Moves the list, the process's current folder and the linked file list to `path`.
+    // Raises EInOutError when the folder cannot be entered; the list then stays as it was.
+    void setDirectory(const QString &path);
+    // Called by the linked drive selector once it holds the drive `root`.
+    void driveChanged(const QString &root);
+
+    void setFileList(TFileListBox *fileList) { m_fileList = fileList; }
+    TFileListBox *fileList() const { return m_fileList; }
+    void setDriveCombo(TDriveComboBox *driveCombo) { m_driveCombo = driveCombo; }
+    TDriveComboBox *driveCombo() const { return m_driveCombo; }
+
+    // The folder that item `i` stands for; empty when there is no such item.
+    virtual QString itemToPath(int i) const;
+    // Opens the item that carries the focus mark, as a double click or the Enter key does.
+    void openCurrentItem();
+
+    // The items as built (for the program's checks and the tests).
+    int count() const { return QListWidget::count(); }
+    QString itemText(int i) const;
+    // The text as drawn: lower case on a volume that does not keep the case of names.
+    QString shownText(int i) const;
+    Glyph itemGlyph(int i) const;
+    int itemIndent(int i) const;
+    int itemHeight() const { return m_itemHeight; }
+    bool preservesCase() const { return m_preservesCase; }
+    bool caseSensitive() const { return m_caseSensitive; }
+
+    std::function<void()> OnChange;
+    std::function<void()> OnClick;
+    std::function<void()> OnDblClick;
+
+protected:
+    // For derived lists that build their own items once their own state is set.
+    struct DeferBuild {};
+    TDirectoryListBox(QWidget *parent, DeferBuild);
+
+    virtual void buildList();
+    virtual void drawItem(QPainter &painter, int index, const QRect &rect, bool selected);
+    virtual void readBitmaps();
+
+    // Steps shared by the builds: clear, read the volume's case, add the path items.
+    void startBuild();
+    void addItem(const QString &text, Glyph glyph);
+    // Selects the current folder's item once the window exists.
+    void finishBuild();
+    // Sorted by the locale's order without regard to case.
+    static void sortNames(QStringList &names);
+    // The folder's depth below its drive root, at least 1 (see the header comment).
+    int depth() const;
+    QString driveRoot() const;
+    QStringList componentsBelowRoot() const;
+    void setGlyph(Glyph glyph, const QPixmap &picture);
+
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    class ItemDelegate;
+
+    void notify();
+    bool namesCurrentFolder(const QString &path) const;
+    void changeDriveFor(const QString &root);
+    void updateItemHeight();
+
+    QString m_folder;
+    int m_currentItem = -1;
+    bool m_preservesCase = false;
+    bool m_caseSensitive = false;
+    bool m_insideSetFolder = false;
+    bool m_windowCreated = false;
+    int m_itemHeight = 16;
+    std::array<QPixmap, 5> m_glyphs;
+    TFileListBox *m_fileList = nullptr;
+    TDriveComboBox *m_driveCombo = nullptr;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+// The drive selector: the mounted volumes a user picks from, each with a glyph
+// of its kind. It holds one drive (a mount root) and drives a folder list.
+
+#include "platform/sysutils/Drives.h"
+
+#include <QComboBox>
+#include <QString>
+#include <functional>
+
+class TDirectoryListBox;
+
+class TDriveComboBox : public QComboBox {
+public:
+    explicit TDriveComboBox(QWidget *parent = nullptr);
+
+    // The held drive's root.
+    QString drive() const { return m_drive; }
+    // Holds `root` and tells the linked folder list, then runs OnChange; nothing when
+    // `root` is already held and selected. An error of the folder list reaches the caller
+    // and OnChange does not run; the selector still holds `root`.
+    void setDrive(const QString &root);
+
+    void setDirList(TDirectoryListBox *dirList) { m_dirList = dirList; }
+    TDirectoryListBox *dirList() const { return m_dirList; }
+
+    int count() const { return QComboBox::count(); }
+    int itemIndex() const { return currentIndex(); }
+    // The root of the drive listed at `index`, empty when there is none.
+    QString itemRoot(int index) const;
+
+    std::function<void()> OnChange;
+    std::function<void()> OnEnter;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void listDrives();
+    void selectHeldDrive();
+    void userPicked(int index);
+
+    QString m_drive;
+    TDirectoryListBox *m_dirList = nullptr;
+    bool m_windowCreated = false;
+};
