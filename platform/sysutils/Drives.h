@@ -6,16 +6,19 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QString>
 
 enum class DriveKind { Removable, Fixed, Network, CDRom, RamDisk };
 
 struct DriveInfo {
-    QString root;  // "/", "/media/usb" (no trailing slash except "/")
+    QString root; // "/", "/media/usb" (no trailing slash except "/")
     QString label; // volume label, empty when unknown
     DriveKind kind = DriveKind::Fixed;
 
-    // The selector's text: the root, then the label in brackets in upper case when known.
+    // The selector's text: the root, then the label in brackets in upper case when known
+    // (not for removable drives, whose label the host's selector never showed).
     QString displayText() const;
     friend bool operator==(const DriveInfo &, const DriveInfo &) = default;
 };
@@ -37,8 +40,12 @@ Q_SIGNALS:
 
 private:
     Drives();
+    ~Drives() override;
+    void watchMountTable();
     void reload();
 
     QList<DriveInfo> m_drives;
     bool m_replaced = false;
+    int m_mountInfoFd = -1;
+    QPointer<QSocketNotifier> m_notifier; // owned by the application, which outlives no event loop
 };

@@ -11,8 +11,8 @@ struct FoundEntry {
 };
 
 enum class FindDetail {
-    Kind,  // folder, system and hidden bits only: no stat() where the directory entry tells the type
-    Full,  // every bit, read-only included (one stat per entry)
+    Kind, // folder, system and hidden bits only: no stat() where the directory entry tells the type
+    Full, // every bit, read-only included (one stat per entry)
 };
 
 // The entries of `folder` except "." and "..", in the order the system gives them.

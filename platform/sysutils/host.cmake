@@ -1,2 +1,20 @@
+# Host state and queries: drives, the current folder, attributes, volume case, the folder scan.
 target_sources(platform PRIVATE
+  CurrentFolder.h
+  CurrentFolder.cpp
+  Drives.h
+  Drives.cpp
+  DriveTable.h
+  DriveTable.cpp
+  SystemMountProbe.cpp
+  FileAttributes.h
+  FileAttributes.cpp
+  FindFiles.h
+  FindFiles.cpp
+  HostAttributes.h
+  HostAttributes.cpp
+  MountTable.h
+  MountTable.cpp
+  VolumeInfo.h
+  VolumeInfo.cpp
 )

@@ -1,0 +1,118 @@
+#include "platform/sysutils/CurrentFolder.h"
+
+#include "platform/sysutils/Drives.h"
+#include "platform/sysutils/Exceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// errno of entering `folder`, 0 when it can be entered. The folder is not made the
+// process's working folder: that would keep a removable volume busy for unmounting.
+int enterError(const QString &folder)
+{
+    const QByteArray encoded = QFile::encodeName(folder);
+    struct stat st { };
+    if (::stat(encoded.constData(), &st) != 0)
+        return errno;
+    if (!S_ISDIR(st.st_mode))
+        return ENOTDIR;
+    return ::access(encoded.constData(), X_OK) == 0 ? 0 : errno;
+}
+
+bool canEnter(const QString &folder)
+{
+    return enterError(folder) == 0;
+}
+
+// Joins `path` to `base` part by part; ".." at a drive's root stays there, as the host's
+// parent of a drive root is the root itself.
+QString resolve(const QString &base, const QString &path)
+{
+    QString folder = path.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : cleanAbsolutePath(base);
+    for (const QString &part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (Drives::instance().driveOf(folder) != folder)
+                folder = cleanAbsolutePath(folder + QLatin1String("/.."));
+            continue;
+        }
+        folder = folder == QLatin1String("/") ? folder + part : folder + QLatin1Char('/') + part;
+    }
+    return folder;
+}
+
+} // namespace
+
+QString cleanAbsolutePath(const QString &path)
+{
+    QStringList parts;
+    for (const QString &part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (!parts.isEmpty())
+                parts.removeLast();
+            continue;
+        }
+        parts.append(part);
+    }
+    return QLatin1Char('/') + parts.join(QLatin1Char('/'));
+}
+
+CurrentFolder &CurrentFolder::instance()
+{
+    static CurrentFolder current;
+    return current;
+}
+
+CurrentFolder::CurrentFolder()
+    : m_current(cleanAbsolutePath(QDir::currentPath()))
+{ }
+
+QString CurrentFolder::get() const
+{
+    return m_current;
+}
+
+void CurrentFolder::set(const QString &path)
+{
+    if (path.isEmpty())
+        throw makeInOutError(path, ENOENT);
+    const QString folder = resolve(m_current, path);
+    if (const int error = enterError(folder))
+        throw makeInOutError(path, error);
+    m_current = folder;
+    m_perDrive.insert(Drives::instance().driveOf(folder), folder);
+}
+
+void CurrentFolder::setDrive(const QString &driveRoot)
+{
+    const QString root = cleanAbsolutePath(driveRoot);
+    const QString recorded = m_perDrive.value(root);
+    if (!recorded.isEmpty() && canEnter(recorded)) {
+        m_current = recorded;
+        return;
+    }
+    if (const int error = enterError(root))
+        throw makeInOutError(driveRoot, error);
+    m_current = root;
+    m_perDrive.insert(root, root);
+}
+
+QString CurrentFolder::folderOfDrive(const QString &driveRoot) const
+{
+    const QString root = cleanAbsolutePath(driveRoot);
+    return m_perDrive.value(root, root);
+}
+
+void CurrentFolder::resetForTesting()
+{
+    m_perDrive.clear();
+}

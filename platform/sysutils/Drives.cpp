@@ -1,0 +1,92 @@
+#include "platform/sysutils/Drives.h"
+
+#include "platform/sysutils/DriveTable.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
+
+QString DriveInfo::displayText() const
+{
+    // Removable volumes show their root alone, as the host's selector did.
+    if (label.isEmpty() || kind == DriveKind::Removable)
+        return root;
+    return root + QLatin1String(" [") + label.toUpper() + QLatin1Char(']');
+}
+
+Drives &Drives::instance()
+{
+    static Drives drives;
+    return drives;
+}
+
+Drives::Drives()
+{
+    m_drives = drivesFromMounts(readMountTable(), systemMountProbe());
+    watchMountTable();
+}
+
+Drives::~Drives()
+{
+    if (m_mountInfoFd >= 0)
+        ::close(m_mountInfoFd);
+}
+
+// The kernel marks the mountinfo file exceptional (POLLPRI) whenever a mount comes or goes.
+void Drives::watchMountTable()
+{
+    if (!QCoreApplication::instance())
+        return;
+    m_mountInfoFd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (m_mountInfoFd < 0)
+        return;
+    // Owned by the application: the notifier must go before the event dispatcher does.
+    m_notifier = new QSocketNotifier(m_mountInfoFd, QSocketNotifier::Exception, QCoreApplication::instance());
+    connect(m_notifier, &QSocketNotifier::activated, this, &Drives::reload);
+}
+
+QList<DriveInfo> Drives::list() const
+{
+    return m_drives;
+}
+
+QString Drives::driveOf(const QString &path) const
+{
+    // With drives replaced by a test's folders "/" may be missing: a path on none of
+    // them belongs to "/", the drive that holds everything.
+    QString best = QStringLiteral("/");
+    qsizetype bestLength = -1;
+    for (const DriveInfo &drive : m_drives) {
+        if (isPathUnder(path, drive.root) && drive.root.size() > bestLength) {
+            best = drive.root;
+            bestLength = drive.root.size();
+        }
+    }
+    return best;
+}
+
+void Drives::replaceForTesting(const QList<DriveInfo> &drives)
+{
+    m_replaced = !drives.isEmpty();
+    if (m_replaced) {
+        m_drives = drives;
+        std::sort(m_drives.begin(), m_drives.end(),
+            [](const DriveInfo &a, const DriveInfo &b) { return a.root < b.root; });
+    } else {
+        m_drives = drivesFromMounts(readMountTable(), systemMountProbe());
+    }
+    Q_EMIT changed();
+}
+
+void Drives::reload()
+{
+    if (m_replaced)
+        return;
+    const QList<DriveInfo> drives = drivesFromMounts(readMountTable(), systemMountProbe());
+    if (drives == m_drives)
+        return;
+    m_drives = drives;
+    Q_EMIT changed();
+}

@@ -1,0 +1,60 @@
+#include "platform/sysutils/FileAttributes.h"
+
+#include "platform/sysutils/HostAttributes.h"
+
+#include <QFile>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace {
+
+// The last component of `path`, ignoring trailing slashes: the name the hidden rule reads.
+QByteArray lastName(const QByteArray &path)
+{
+    qsizetype end = path.size();
+    while (end > 1 && path.at(end - 1) == '/')
+        --end;
+    const qsizetype slash = path.lastIndexOf('/', end - 1);
+    return path.mid(slash + 1, end - slash - 1);
+}
+
+QByteArray parentOf(const QByteArray &path, const QByteArray &name)
+{
+    const qsizetype cut = path.lastIndexOf(name);
+    const QByteArray parent = path.left(cut);
+    return parent.isEmpty() ? QByteArrayLiteral(".") : parent;
+}
+
+} // namespace
+
+int FileGetAttr(const QString &path)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat st { };
+    if (encoded.isEmpty() || ::stat(encoded.constData(), &st) != 0)
+        return -1;
+    struct statvfs vfs { };
+    const bool readOnlyMount = ::statvfs(encoded.constData(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
+    const QByteArray name = lastName(encoded);
+    struct statfs fs { };
+    int dos = -1;
+    if (::statfs(encoded.constData(), &fs) == 0) {
+        const AttributeSource source = attributeSourceOf(long(fs.f_type));
+        if (source != AttributeSource::Mode) {
+            const int dirFd = ::open(parentOf(encoded, name).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            dos = dosAttributes(source, dirFd, name.constData(), encoded);
+            if (dirFd >= 0)
+                ::close(dirFd);
+        }
+    }
+    return combinedAttributes(st, name.constData(), readOnlyMount, dos);
+}
+
+bool isReadOnlyFile(const QString &path)
+{
+    const int attributes = FileGetAttr(path);
+    return attributes >= 0 && (attributes & faReadOnly);
+}

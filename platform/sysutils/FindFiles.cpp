@@ -1,0 +1,116 @@
+#include "platform/sysutils/FindFiles.h"
+
+#include "platform/sysutils/Exceptions.h"
+#include "platform/sysutils/FileAttributes.h"
+#include "platform/sysutils/HostAttributes.h"
+
+#include <QFile>
+#include <QUtf8StringView>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
+
+namespace {
+
+// Closes the folder stream on every way out, exceptions included.
+class FolderStream {
+public:
+    explicit FolderStream(const QByteArray &folder)
+        : m_dir(::opendir(folder.constData()))
+    { }
+    ~FolderStream()
+    {
+        if (m_dir)
+            ::closedir(m_dir);
+    }
+    FolderStream(const FolderStream &) = delete;
+    FolderStream &operator=(const FolderStream &) = delete;
+    DIR *get() const { return m_dir; }
+
+private:
+    DIR *m_dir;
+};
+
+bool isDotOrDotDot(const char *name)
+{
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// What one scan needs to know of the volume, asked once rather than per entry.
+struct VolumeFacts {
+    bool readOnly = false;
+    AttributeSource source = AttributeSource::Mode;
+};
+
+VolumeFacts volumeFacts(int dirFd)
+{
+    VolumeFacts facts;
+    struct statvfs vfs { };
+    facts.readOnly = ::fstatvfs(dirFd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
+    struct statfs fs { };
+    if (::fstatfs(dirFd, &fs) == 0)
+        facts.source = attributeSourceOf(long(fs.f_type));
+    return facts;
+}
+
+// The folder and system bits from the directory entry alone; a stat only where the
+// entry does not tell the type, and for links, which count as what they point to.
+int kindAttributes(int dirFd, const dirent *entry)
+{
+    int attributes = (entry->d_name[0] == '.') ? faHidden : 0;
+    unsigned char type = entry->d_type;
+    if (type == DT_UNKNOWN || type == DT_LNK) {
+        struct stat st { };
+        if (::fstatat(dirFd, entry->d_name, &st, 0) != 0)
+            return attributes | faSysFile; // a dangling link opens as nothing
+        type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_FIFO;
+    }
+    if (type == DT_DIR)
+        return attributes | faDirectory;
+    return type == DT_REG ? attributes : attributes | faSysFile;
+}
+
+int fullAttributes(int dirFd, const dirent *entry, const VolumeFacts &facts, const QByteArray &folder)
+{
+    struct stat st { };
+    if (::fstatat(dirFd, entry->d_name, &st, 0) != 0)
+        return kindAttributes(dirFd, entry) | (facts.readOnly ? faReadOnly : 0);
+    int dos = -1;
+    if (facts.source != AttributeSource::Mode)
+        dos = dosAttributes(facts.source, dirFd, entry->d_name, folder + '/' + entry->d_name);
+    return combinedAttributes(st, entry->d_name, facts.readOnly, dos);
+}
+
+} // namespace
+
+QList<FoundEntry> findEntries(const QString &folder, FindDetail detail)
+{
+    const QByteArray encoded = QFile::encodeName(folder);
+    FolderStream stream(encoded);
+    if (!stream.get())
+        throw makeInOutError(folder, errno);
+    const int dirFd = ::dirfd(stream.get());
+    const VolumeFacts facts = detail == FindDetail::Full ? volumeFacts(dirFd) : VolumeFacts {};
+    QList<FoundEntry> entries;
+    errno = 0;
+    while (const dirent *entry = ::readdir(stream.get())) {
+        const char *name = entry->d_name;
+        const QUtf8StringView utf8(name, qsizetype(std::strlen(name)));
+        // A name that is not UTF-8 cannot travel through QString and back unchanged.
+        if (isDotOrDotDot(name) || !utf8.isValidUtf8())
+            continue;
+        FoundEntry found;
+        found.name = utf8.toString();
+        found.attributes = detail == FindDetail::Full ? fullAttributes(dirFd, entry, facts, encoded)
+                                                      : kindAttributes(dirFd, entry);
+        entries.append(found);
+        errno = 0;
+    }
+    if (errno != 0)
+        throw makeInOutError(folder, errno);
+    return entries;
+}
