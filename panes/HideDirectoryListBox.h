@@ -8,6 +8,8 @@
 #include "platform/controls/FileType.h"
 #include "platform/controls/TDirectoryListBox.h"
 
+#include <QList>
+
 class TExtDirectoryListBox : public TDirectoryListBox {
 public:
     explicit TExtDirectoryListBox(QWidget *parent = nullptr);
@@ -24,11 +26,12 @@ protected:
     void readBitmaps() override;
 
 private:
-    struct Subfolders {
-        QStringList plain;
-        QStringList marked;
+    struct Subfolder {
+        QString name;
+        bool marked = false;
     };
-    Subfolders scanSubfolders() const;
+    // The listed subfolders of the folder, sorted, each with its mark.
+    QList<Subfolder> scanSubfolders() const;
 
     TFileType m_folderType;
     TFileType m_tagFolderType;

@@ -66,7 +66,7 @@ public:
 
 protected:
     // For derived lists that build their own items once their own state is set.
-    struct DeferBuild {};
+    struct DeferBuild { };
     TDirectoryListBox(QWidget *parent, DeferBuild);
 
     virtual void buildList();
@@ -96,6 +96,7 @@ private:
     class ItemDelegate;
 
     void notify();
+    void rebuildOrReturnTo(const QString &previous);
     bool namesCurrentFolder(const QString &path) const;
     void changeDriveFor(const QString &root);
     void updateItemHeight();

@@ -1,0 +1,86 @@
+#include "panes/HideDirectoryListBox.h"
+
+#include "platform/sysutils/FileAttributes.h"
+#include "platform/sysutils/FindFiles.h"
+#include "resources/folders/hidefolder.xpm"
+
+#include <QSet>
+
+namespace {
+
+// The attribute bits that the two sets speak of; the folder bit is always there and
+// the volume-label bit is never looked at.
+constexpr int setBits = faReadOnly | faHidden | faSysFile | faArchive;
+
+const TFileType defaultFolderType {ftReadOnly, ftHidden, ftSystem, ftArchive};
+
+} // namespace
+
+TExtDirectoryListBox::TExtDirectoryListBox(QWidget *parent)
+    : TDirectoryListBox(parent, DeferBuild {})
+    , m_folderType(defaultFolderType)
+    , m_tagFolderType(defaultFolderType)
+{
+    readBitmaps();
+    buildList();
+}
+
+void TExtDirectoryListBox::setFolderType(TFileType folderType)
+{
+    if (folderType == m_folderType)
+        return;
+    m_folderType = folderType;
+    buildList();
+}
+
+void TExtDirectoryListBox::setTagFolderType(TFileType tagFolderType)
+{
+    if (tagFolderType == m_tagFolderType)
+        return;
+    m_tagFolderType = tagFolderType;
+    buildList();
+}
+
+void TExtDirectoryListBox::buildList()
+{
+    const QList<Subfolder> subfolders = scanSubfolders();
+    startBuild();
+    for (const Subfolder &subfolder : subfolders)
+        addItem(subfolder.name, subfolder.marked ? Glyph::Marked : Glyph::Closed);
+    finishBuild();
+}
+
+void TExtDirectoryListBox::readBitmaps()
+{
+    TDirectoryListBox::readBitmaps();
+    setGlyph(Glyph::Marked, QPixmap(hidefolder_xpm));
+}
+
+// A subfolder is listed when every attribute it carries is one of FolderType's (the
+// allowed combinations are the folder bit with any subset of them), and marked when it
+// carries at least one attribute and all of them are TagFolderType's (the folder bit
+// with a non-empty subset). Files never carry the folder bit, so they are never listed.
+QList<TExtDirectoryListBox::Subfolder> TExtDirectoryListBox::scanSubfolders() const
+{
+    const int allowed = m_folderType.attributeBits() & setBits;
+    const int tagged = m_tagFolderType.attributeBits() & setBits;
+    QStringList names;
+    QSet<QString> marked;
+    for (const FoundEntry &entry : findEntries(directory(), FindDetail::Full)) {
+        const int value = entry.attributes & (setBits | faDirectory);
+        const int carried = value & setBits;
+        if (!(value & faDirectory) || (carried & ~allowed) != 0)
+            continue;
+        if (entry.name == QLatin1String(".") || entry.name == QLatin1String(".."))
+            continue;
+        names << entry.name;
+        if (carried != 0 && (carried & ~tagged) == 0)
+            marked.insert(entry.name);
+    }
+    sortNames(names);
+    QList<Subfolder> subfolders;
+    subfolders.reserve(names.size());
+    for (const QString &name : std::as_const(names))
+        subfolders.append({name, marked.contains(name)});
+    return subfolders;
+}
