@@ -1,2 +1,11 @@
+# Copy, rename and delete of the file commands.
 target_sources(platform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ByteStream.h
+  ${CMAKE_CURRENT_LIST_DIR}/ByteStream.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FileCopy.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FileSystem.h
+  ${CMAKE_CURRENT_LIST_DIR}/FileSystem.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StreamErrors.h
+  ${CMAKE_CURRENT_LIST_DIR}/StreamErrors.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UniqueFd.h
 )

@@ -1,0 +1,46 @@
+#include "fileops/FmxUtils.h"
+
+#include "platform/sysutils/CurrentFolder.h"
+#include "platform/sysutils/FileAttributes.h"
+#include "platform/sysutils/FileSystem.h"
+
+#include <QDir>
+#include <memory>
+
+namespace {
+
+// Relative names resolve against the host's current folder, as the host did.
+QString absoluteName(const QString &name)
+{
+    if (QDir::isAbsolutePath(name))
+        return cleanAbsolutePath(name);
+    return cleanAbsolutePath(CurrentFolder::instance().get() + QLatin1Char('/') + name);
+}
+
+} // namespace
+
+void CopyFileTo(const QString &source, const QString &destination)
+{
+    const QString target = absoluteName(destination);
+    const auto buffer = std::make_unique<char[]>(CopyChunkSize);
+    copyFileContents(source, target, std::span<char>(buffer.get(), CopyChunkSize));
+}
+
+void MoveFileTo(const QString &source, const QString &destination)
+{
+    const QString target = absoluteName(destination);
+    if (renameFile(source, target) == 0)
+        return;
+    if (FileHasAttribute(source, faReadOnly))
+        throw EFCantMove(QStringLiteral("Cannot move file %1").arg(source));
+    CopyFileTo(source, target);
+}
+
+bool FileHasAttribute(const QString &name, int mask)
+{
+    const int attributes = FileGetAttr(name);
+    if (attributes == -1)
+        return true;
+    const int bits = mask & 0xFFFF;
+    return (attributes & bits) == bits;
+}

@@ -1,0 +1,130 @@
+#include "platform/sysutils/FileSystem.h"
+
+#include "platform/sysutils/ByteStream.h"
+#include "platform/sysutils/FileAttributes.h"
+#include "platform/sysutils/UniqueFd.h"
+
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The buffer of a move between filesystems where the kernel does not copy by itself.
+constexpr std::size_t MoveChunkSize = 64 * 1024;
+
+bool sameInode(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Filesystems without hard links (vfat, exfat): reserve the name, then rename over
+// our own placeholder; on failure only the placeholder goes.
+int renameOverPlaceholder(const char *from, const char *to)
+{
+    UniqueFd placeholder(::open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!placeholder.isOpen())
+        return errno;
+    struct stat reserved { };
+    ::fstat(placeholder.get(), &reserved);
+    placeholder.close();
+    if (::rename(from, to) == 0)
+        return 0;
+    const int error = errno;
+    struct stat now { };
+    if (::lstat(to, &now) == 0 && sameInode(now, reserved))
+        ::unlink(to);
+    return error;
+}
+
+// Writes the copy of a move between filesystems; the new file is ours until the source goes.
+int copyForMove(int source, const struct stat &status, int target)
+{
+    std::vector<char> buffer(MoveChunkSize);
+    if (const StreamFailure failure = streamBytes(source, target, buffer))
+        return failure.error;
+    const struct timespec dates[2] = {status.st_atim, status.st_mtim};
+    (void)::fchown(target, status.st_uid, status.st_gid);
+    if (::fchmod(target, status.st_mode & 07777) != 0 || ::futimens(target, dates) != 0)
+        return errno;
+    return ::fsync(target) == 0 ? 0 : errno;
+}
+
+int moveByCopy(const char *from, const char *to)
+{
+    UniqueFd source(::open(from, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat status { };
+    if (!source.isOpen() || ::fstat(source.get(), &status) != 0)
+        return errno;
+    if (!S_ISREG(status.st_mode))
+        return EXDEV; // folders and special files do not travel by copy
+    ::fcntl(source.get(), F_SETFL, 0);
+    UniqueFd target(::open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!target.isOpen())
+        return errno;
+    int error = copyForMove(source.get(), status, target.get());
+    const int closeError = target.close();
+    if (error == 0)
+        error = closeError;
+    if (error == 0 && ::unlink(from) != 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(to);
+    return error;
+}
+
+// Filesystems that do not know RENAME_NOREPLACE (FUSE, nfs): a hard link never replaces either.
+int linkThenUnlink(const char *from, const char *to)
+{
+    if (::link(from, to) != 0) {
+        const int error = errno;
+        if (error == EPERM || error == EOPNOTSUPP || error == EMLINK)
+            return renameOverPlaceholder(from, to);
+        return error == EXDEV ? moveByCopy(from, to) : error;
+    }
+    if (::unlink(from) == 0)
+        return 0;
+    const int error = errno;
+    ::unlink(to);
+    return error;
+}
+
+} // namespace
+
+bool isSameFile(const QString &first, const QString &second)
+{
+    struct stat a {
+    }, b {};
+    return ::stat(QFile::encodeName(first).constData(), &a) == 0
+        && ::stat(QFile::encodeName(second).constData(), &b) == 0 && sameInode(a, b);
+}
+
+int renameFile(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    const int error = errno;
+    if (error == EINVAL || error == ENOSYS)
+        return linkThenUnlink(source.constData(), target.constData());
+    if (error == EXDEV)
+        return moveByCopy(source.constData(), target.constData());
+    return error;
+}
+
+bool deleteFile(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status { };
+    if (::lstat(name.constData(), &status) != 0 || S_ISDIR(status.st_mode))
+        return false;
+    // A link is removed as itself; its target's read-only bit does not protect it.
+    if (!S_ISLNK(status.st_mode) && isReadOnlyFile(path))
+        return false;
+    return ::unlink(name.constData()) == 0;
+}

@@ -1,0 +1,273 @@
+#include "platform/sysutils/Exceptions.h"
+#include "platform/sysutils/FileAttributes.h"
+#include "platform/sysutils/FileSystem.h"
+#include "tests/platform/sysutils/FileSizeLimit.h"
+#include "tests/platform/sysutils/NonRootRun.h"
+#include "tests/support/TestDir.h"
+#include "tests/support/TestMain.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QTest>
+#include <cerrno>
+#include <vector>
+
+// The host's rename, delete, same-file test and copy of contents, on real files.
+class TestFileSystem : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void renameToFreeName();
+    void renameNeverReplaces_data();
+    void renameNeverReplaces();
+    void renameOfMissingFile();
+    void renameAcrossFilesystemsKeepsDatesAndMode();
+    void renameAcrossFilesystemsNeverReplaces();
+    void deleteFile_data();
+    void deleteFile();
+    void sameFile_data();
+    void sameFile();
+    void copyReplacesInPlaceForHardLinks();
+    void copyFailingPartWay_data();
+    void copyFailingPartWay();
+    void permissionCasesAsNonRoot();
+};
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void makeReadOnly(const QString &path)
+{
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+}
+
+QByteArray bytesOf(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char((i * 131 + i / 4099) & 0xFF);
+    return bytes;
+}
+
+void copyWithBuffer(const QString &source, const QString &destination)
+{
+    std::vector<char> buffer(8192);
+    copyFileContents(source, destination, buffer);
+}
+
+// A folder on another filesystem than the test folder, or none.
+bool otherFilesystem(const TestDir &dir, QTemporaryDir &other)
+{
+    return other.isValid() && QStorageInfo(other.path()).device() != QStorageInfo(dir.path()).device();
+}
+
+} // namespace
+
+void TestFileSystem::renameToFreeName()
+{
+    TestDir dir;
+    const QString from = dir.makeFile(QStringLiteral("a/pic.bmp"), "bytes");
+    const QString to = dir.makeDir(QStringLiteral("b")) + QStringLiteral("/other.bmp");
+    QCOMPARE(renameFile(from, to), 0);
+    QVERIFY(!QFileInfo::exists(from));
+    QCOMPARE(contents(to), QByteArray("bytes"));
+}
+
+void TestFileSystem::renameNeverReplaces_data()
+{
+    QTest::addColumn<bool>("destinationIsFolder");
+    QTest::newRow("onto a file") << false;
+    QTest::newRow("onto a folder") << true;
+}
+
+void TestFileSystem::renameNeverReplaces()
+{
+    QFETCH(bool, destinationIsFolder);
+    TestDir dir;
+    const QString from = dir.makeFile(QStringLiteral("pic.bmp"), "source");
+    const QString to = destinationIsFolder ? dir.makeDir(QStringLiteral("taken"))
+                                           : dir.makeFile(QStringLiteral("taken"), "destination");
+    QCOMPARE(renameFile(from, to), EEXIST);
+    QCOMPARE(contents(from), QByteArray("source"));
+    if (destinationIsFolder)
+        QVERIFY(QFileInfo(to).isDir());
+    else
+        QCOMPARE(contents(to), QByteArray("destination"));
+    QCOMPARE(renameFile(from, from), EEXIST);
+    QCOMPARE(contents(from), QByteArray("source"));
+}
+
+void TestFileSystem::renameOfMissingFile()
+{
+    TestDir dir;
+    QCOMPARE(renameFile(dir.path(QStringLiteral("gone")), dir.path(QStringLiteral("there"))), ENOENT);
+    QVERIFY(!QFileInfo::exists(dir.path(QStringLiteral("there"))));
+}
+
+void TestFileSystem::renameAcrossFilesystemsKeepsDatesAndMode()
+{
+    TestDir dir;
+    QTemporaryDir memory(QStringLiteral("/dev/shm/brindlewick-test-XXXXXX"));
+    if (!otherFilesystem(dir, memory))
+        QSKIP("no second filesystem at /dev/shm");
+    const QByteArray bytes = bytesOf(300000);
+    const QString from = memory.path() + QStringLiteral("/pic.jpg");
+    {
+        QFile file(from);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        QVERIFY(file.setFileTime(
+            QDateTime(QDate(2003, 3, 3), QTime(3, 3, 3)), QFileDevice::FileModificationTime));
+    }
+    makeReadOnly(from);
+    const QString to = dir.path(QStringLiteral("pic.jpg"));
+    QCOMPARE(renameFile(from, to), 0);
+    QVERIFY(!QFileInfo::exists(from));
+    QVERIFY(contents(to) == bytes);
+    QCOMPARE(QFileInfo(to).lastModified(), QDateTime(QDate(2003, 3, 3), QTime(3, 3, 3)));
+    QVERIFY(isReadOnlyFile(to));
+}
+
+void TestFileSystem::renameAcrossFilesystemsNeverReplaces()
+{
+    TestDir dir;
+    QTemporaryDir memory(QStringLiteral("/dev/shm/brindlewick-test-XXXXXX"));
+    if (!otherFilesystem(dir, memory))
+        QSKIP("no second filesystem at /dev/shm");
+    const QString from = memory.path() + QStringLiteral("/pic.jpg");
+    {
+        QFile file(from);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("source") == 6);
+    }
+    const QString to = dir.makeFile(QStringLiteral("pic.jpg"), "destination");
+    QCOMPARE(renameFile(from, to), EEXIST);
+    QCOMPARE(contents(from), QByteArray("source"));
+    QCOMPARE(contents(to), QByteArray("destination"));
+}
+
+void TestFileSystem::deleteFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("writable file") << QStringLiteral("plain.bmp") << true;
+    QTest::newRow("read-only file") << QStringLiteral("locked.bmp") << false;
+    QTest::newRow("missing file") << QStringLiteral("missing.bmp") << false;
+    QTest::newRow("folder") << QStringLiteral("folder") << false;
+    QTest::newRow("link to a read-only file") << QStringLiteral("link.bmp") << true;
+}
+
+void TestFileSystem::deleteFile()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, deleted);
+    TestDir dir;
+    dir.makeFile(QStringLiteral("plain.bmp"), "x");
+    const QString locked = dir.makeFile(QStringLiteral("locked.bmp"), "x");
+    makeReadOnly(locked);
+    dir.makeDir(QStringLiteral("folder"));
+    QVERIFY(QFile::link(locked, dir.path(QStringLiteral("link.bmp"))));
+    const QString path = dir.path(name);
+    QCOMPARE(::deleteFile(path), deleted);
+    if (deleted)
+        QVERIFY(!QFileInfo(path).exists() && !QFileInfo(path).isSymLink());
+    QCOMPARE(contents(locked), QByteArray("x"));
+    QVERIFY(QFileInfo(dir.path(QStringLiteral("folder"))).isDir());
+}
+
+void TestFileSystem::sameFile_data()
+{
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("itself") << QStringLiteral("pic.bmp") << true;
+    QTest::newRow("other spelling") << QStringLiteral("sub/../pic.bmp") << true;
+    QTest::newRow("hard link") << QStringLiteral("hard.bmp") << true;
+    QTest::newRow("symbolic link") << QStringLiteral("soft.bmp") << true;
+    QTest::newRow("copy") << QStringLiteral("copy.bmp") << false;
+    QTest::newRow("missing") << QStringLiteral("missing.bmp") << false;
+}
+
+void TestFileSystem::sameFile()
+{
+    QFETCH(QString, other);
+    QFETCH(bool, same);
+    TestDir dir;
+    const QString picture = dir.makeFile(QStringLiteral("pic.bmp"), "x");
+    dir.makeDir(QStringLiteral("sub"));
+    dir.makeFile(QStringLiteral("copy.bmp"), "x");
+    QVERIFY(::link(QFile::encodeName(picture).constData(),
+                QFile::encodeName(dir.path(QStringLiteral("hard.bmp"))).constData())
+        == 0);
+    QVERIFY(QFile::link(picture, dir.path(QStringLiteral("soft.bmp"))));
+    QCOMPARE(isSameFile(picture, dir.path(other)), same);
+}
+
+void TestFileSystem::copyReplacesInPlaceForHardLinks()
+{
+    TestDir dir;
+    const QString source = dir.makeFile(QStringLiteral("new.bmp"), bytesOf(20000));
+    const QString destination = dir.makeFile(QStringLiteral("old.bmp"), "old");
+    const QString alias = dir.path(QStringLiteral("alias.bmp"));
+    QVERIFY(::link(QFile::encodeName(destination).constData(), QFile::encodeName(alias).constData()) == 0);
+    copyWithBuffer(source, destination);
+    QVERIFY(contents(destination) == bytesOf(20000));
+    QVERIFY(isSameFile(destination, alias));
+}
+
+void TestFileSystem::copyFailingPartWay_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<bool>("hardLinked");
+    QTest::newRow("new destination is removed") << false << false;
+    QTest::newRow("existing destination keeps its contents") << true << false;
+    QTest::newRow("hard-linked destination is emptied") << true << true;
+}
+
+void TestFileSystem::copyFailingPartWay()
+{
+    QFETCH(bool, existing);
+    QFETCH(bool, hardLinked);
+    TestDir dir;
+    const QByteArray bytes = bytesOf(2 * 1024 * 1024 + 5);
+    const QString source = dir.makeFile(QStringLiteral("big.bmp"), bytes);
+    const QString destination = dir.path(QStringLiteral("copy.bmp"));
+    if (existing)
+        dir.makeFile(QStringLiteral("copy.bmp"), "former contents");
+    if (hardLinked)
+        QVERIFY(::link(QFile::encodeName(destination).constData(),
+                    QFile::encodeName(dir.path(QStringLiteral("alias.bmp"))).constData())
+            == 0);
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    try {
+        FileSizeLimit full(512 * 1024);
+        copyWithBuffer(source, destination);
+        QFAIL("the copy went past the size limit");
+    } catch (const EInOutError &error) {
+        QCOMPARE(error.errorCode(), EFBIG);
+        QCOMPARE(error.message(), QStringLiteral("Le fichier est trop volumineux : ") + destination);
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before);
+    if (existing)
+        QCOMPARE(contents(destination), hardLinked ? QByteArray() : QByteArray("former contents"));
+    QVERIFY(contents(source) == bytes);
+}
+
+void TestFileSystem::permissionCasesAsNonRoot()
+{
+    if (!NonRootRun::isRoot())
+        QSKIP("already running without root's rights");
+    int exitCode = 0;
+    const QString output = NonRootRun::run(
+        {QStringLiteral("deleteFile"), QStringLiteral("renameNeverReplaces"),
+            QStringLiteral("renameAcrossFilesystemsKeepsDatesAndMode"), QStringLiteral("copyFailingPartWay")},
+        exitCode);
+    QVERIFY2(exitCode == 0 && output.contains(QStringLiteral(", 0 failed, 0 skipped")), qPrintable(output));
+}
+
+BRINDLEWICK_TEST_MAIN(TestFileSystem)
+#include "tst_filesystem.moc"
