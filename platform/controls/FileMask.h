@@ -1,0 +1,31 @@
+#pragma once
+
+// A file list's mask: patterns separated by ";", each matched against a file
+// name as the host's file-name matching does it: "*" and "?" wildcards, letters
+// without regard to case, and the host's dot rules ("*.*" and "name.*" also
+// match names without an extension, "*." matches only names without one).
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+class FileMask {
+public:
+    explicit FileMask(const QString &mask);
+
+    bool matches(QStringView name) const;
+
+private:
+    struct Pattern {
+        QString text; // case-folded
+        QString suffix; // case-folded tail of a "*<suffix>" pattern without other wildcards
+        bool isSuffix = false;
+    };
+    static Pattern compile(QStringView pattern);
+    static bool matchesPattern(const Pattern &pattern, QStringView name);
+
+    QList<Pattern> m_patterns;
+};
+
+// Matches `name` against one wildcard pattern, both already case-folded.
+bool wildcardMatch(QStringView pattern, QStringView name);

@@ -1,0 +1,372 @@
+#include "platform/controls/TFileListBox.h"
+
+#include "platform/controls/FileMask.h"
+#include "platform/controls/TDirectoryListBox.h"
+#include "platform/controls/TFileListModel.h"
+#include "platform/desktop/ErrorBox.h"
+#include "platform/sysutils/CurrentFolder.h"
+#include "platform/sysutils/FileAttributes.h"
+#include "platform/sysutils/FindFiles.h"
+
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+
+namespace {
+
+bool hasWildcard(const QString &text)
+{
+    return text.contains(QLatin1Char('*')) || text.contains(QLatin1Char('?'));
+}
+
+QString joinPath(const QString &folder, const QString &name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+// The mime type of a drag between the program's own file lists: it carries nothing,
+// the target reads the source list's selection at the moment of the drop.
+const QString fileListDragType = QStringLiteral("application/x-brindlewick-file-list");
+
+} // namespace
+
+TFileListBox::TFileListBox(QWidget *parent)
+    : QListView(parent)
+    , m_model(new TFileListModel(this))
+{
+    setModel(m_model);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setUniformItemSizes(true);
+    setIconSize(QSize(16, 16));
+    setTextElideMode(Qt::ElideRight);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAcceptDrops(true);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { ++m_selectionEpoch; });
+
+    m_directory = CurrentFolder::instance().get();
+    // A folder that cannot be read at creation shows an empty list: there is no
+    // caller yet to take the error, and the next folder change reports its own.
+    try {
+        m_model->setNames(readNames(m_directory));
+    } catch (const Exception &) { }
+}
+
+TFileListBox::~TFileListBox() = default;
+
+void TFileListBox::setDirectory(const QString &folder)
+{
+    if (folder.isEmpty())
+        return;
+    const QString absolute
+        = cleanAbsolutePath(folder.startsWith(QLatin1Char('/')) ? folder : joinPath(m_directory, folder));
+    if (absolute != m_directory)
+        reread(absolute);
+}
+
+void TFileListBox::setMask(const QString &mask)
+{
+    if (mask == m_mask)
+        return;
+    m_mask = mask;
+    reread(m_directory);
+}
+
+void TFileListBox::update()
+{
+    reread(m_directory);
+}
+
+// Enters the folder first, as every re-read moves the process's current folder.
+// The list changes only once the folder has been read, so a failure leaves it,
+// and the current folder, as they were.
+void TFileListBox::reread(const QString &folder)
+{
+    CurrentFolder &current = CurrentFolder::instance();
+    const QString previous = current.get();
+    current.set(folder);
+    const QString entered = current.get();
+    QStringList names;
+    try {
+        names = readNames(entered);
+    } catch (...) {
+        try {
+            current.set(previous);
+        } catch (const Exception &) {
+            // The previous folder has gone too: the scan's error is the one to report.
+        }
+        throw;
+    }
+    m_directory = entered;
+    m_model->setNames(std::move(names));
+    selectionModel()->clear();
+    m_lastFocus = -1;
+    if (OnChange)
+        OnChange();
+}
+
+QStringList TFileListBox::readNames(const QString &folder) const
+{
+    const FileMask mask(m_mask);
+    QStringList names;
+    for (FoundEntry &entry : findEntries(folder, FindDetail::Kind)) {
+        if ((entry.attributes & (faDirectory | faSysFile | faVolumeID)) == 0 && mask.matches(entry.name))
+            names.append(std::move(entry.name));
+    }
+    sortFileNames(names);
+    return names;
+}
+
+int TFileListBox::count() const
+{
+    return m_model->rowCount();
+}
+
+QString TFileListBox::item(int i) const
+{
+    return i >= 0 && i < count() ? m_model->names().at(i) : QString();
+}
+
+bool TFileListBox::selected(int i) const
+{
+    return i >= 0 && i < count() && selectionModel()->isSelected(m_model->index(i));
+}
+
+void TFileListBox::setSelected(int i, bool on)
+{
+    if (i >= 0 && i < count())
+        selectionModel()->select(
+            m_model->index(i), on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+}
+
+int TFileListBox::itemIndex() const
+{
+    const QModelIndex current = selectionModel()->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void TFileListBox::setItemIndex(int i)
+{
+    if (i < 0)
+        selectionModel()->clearCurrentIndex();
+    else if (i < count())
+        selectionModel()->setCurrentIndex(m_model->index(i), QItemSelectionModel::NoUpdate);
+}
+
+void TFileListBox::selectAll()
+{
+    if (count() > 0)
+        selectionModel()->select(
+            QItemSelection(m_model->index(0), m_model->index(count() - 1)), QItemSelectionModel::Select);
+}
+
+QString TFileListBox::fileName() const
+{
+    const int focus = itemIndex();
+    if (focus < 0 || !selected(focus))
+        return {};
+    return joinPath(m_directory, item(focus));
+}
+
+void TFileListBox::setFileName(const QString &path)
+{
+    if (path.isEmpty() || path == fileName())
+        return;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString name = path.mid(slash + 1);
+    if (slash >= 0) {
+        const QString folderPart = slash == 0 ? QStringLiteral("/") : path.left(slash);
+        const QString folder = cleanAbsolutePath(
+            folderPart.startsWith(QLatin1Char('/')) ? folderPart : joinPath(m_directory, folderPart));
+        if (m_dirList)
+            m_dirList->setDirectory(folder);
+        else
+            setDirectory(folder);
+    }
+    if (hasWildcard(name)) {
+        setMask(name);
+    } else if (!name.isEmpty()) {
+        const int row = m_model->find(name);
+        if (row < 0)
+            return;
+        selectionModel()->setCurrentIndex(m_model->index(row), QItemSelectionModel::ClearAndSelect);
+        m_lastFocus = row;
+        if (OnChange)
+            OnChange();
+    }
+}
+
+void TFileListBox::setDirList(TDirectoryListBox *dirList)
+{
+    m_dirList = dirList;
+}
+
+TDirectoryListBox *TFileListBox::dirList() const
+{
+    return m_dirList;
+}
+
+// A user action that moved the selection or the focus mark: the click event,
+// then the change event when the focus mark has moved since it was last reported.
+void TFileListBox::reportClick()
+{
+    if (OnClick)
+        OnClick();
+    const int focus = itemIndex();
+    if (focus != m_lastFocus) {
+        m_lastFocus = focus;
+        if (OnChange)
+            OnChange();
+    }
+}
+
+void TFileListBox::userMoved(const ViewState &before)
+{
+    const ViewState after = viewState();
+    if (after.focus != before.focus || after.selectionEpoch != before.selectionEpoch)
+        reportClick();
+}
+
+// The list selects on the press, as the host's list does, and only for the left
+// button: a right press opens the menu on the selection as it stands.
+void TFileListBox::handlePress(QMouseEvent *event)
+{
+    guarded([&] {
+        m_dragPending = false;
+        m_dragOrigin = event->position().toPoint();
+        if (event->button() == Qt::LeftButton) {
+            const ViewState before = viewState();
+            QListView::mousePressEvent(event);
+            if (indexAt(event->position().toPoint()).isValid())
+                reportClick();
+            else
+                userMoved(before);
+        }
+        m_insidePress = true;
+        try {
+            if (OnMouseDown)
+                OnMouseDown(event);
+        } catch (...) {
+            m_insidePress = false;
+            throw;
+        }
+        m_insidePress = false;
+    });
+}
+
+void TFileListBox::mousePressEvent(QMouseEvent *event)
+{
+    handlePress(event);
+}
+
+// The second press of a double click selects like the first one.
+void TFileListBox::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    handlePress(event);
+}
+
+void TFileListBox::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_dragPending) {
+        QListView::mouseMoveEvent(event);
+        return;
+    }
+    // While a deferred drag waits, moves do not extend the selection.
+    const QPoint moved = event->position().toPoint() - m_dragOrigin;
+    if ((event->buttons() & Qt::LeftButton) == 0)
+        m_dragPending = false;
+    else if (qAbs(moved.x()) >= m_dragThreshold || qAbs(moved.y()) >= m_dragThreshold)
+        guarded([this] { startDrag(); });
+}
+
+void TFileListBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_dragPending = false;
+    if (event->button() == Qt::LeftButton)
+        QListView::mouseReleaseEvent(event);
+}
+
+void TFileListBox::keyPressEvent(QKeyEvent *event)
+{
+    guarded([&] {
+        if (OnShortCut && OnShortCut(event))
+            return;
+        if (OnKeyPress)
+            OnKeyPress(event);
+        const ViewState before = viewState();
+        QListView::keyPressEvent(event);
+        userMoved(before);
+    });
+    // Keys stay with the list, as on the host: none reaches the window around it.
+    event->accept();
+}
+
+void TFileListBox::keyReleaseEvent(QKeyEvent *event)
+{
+    // The host reports a release once, when the key really comes up.
+    if (!event->isAutoRepeat() && OnKeyUp)
+        guarded([&] { OnKeyUp(event); });
+    event->accept();
+}
+
+void TFileListBox::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (OnContextPopup)
+        guarded([&] { OnContextPopup(event->globalPos()); });
+    event->accept();
+}
+
+void TFileListBox::beginDrag(bool immediate, int threshold)
+{
+    if (immediate) {
+        startDrag();
+        return;
+    }
+    m_dragPending = true;
+    m_dragThreshold = threshold;
+    // From a press handler the press itself is the origin; otherwise the pointer's place now.
+    if (!m_insidePress)
+        m_dragOrigin = mapFromGlobal(QCursor::pos());
+}
+
+void TFileListBox::startDrag()
+{
+    m_dragPending = false;
+    auto *drag = new QDrag(this);
+    auto *data = new QMimeData;
+    data->setData(fileListDragType, QByteArray());
+    drag->setMimeData(data);
+    if (OnStartDrag)
+        OnStartDrag(drag);
+    drag->exec(Qt::CopyAction);
+}
+
+void TFileListBox::acceptDrag(QDragMoveEvent *event)
+{
+    bool accept = false;
+    guarded([&] { accept = OnDragOver && OnDragOver(event->source(), event->position().toPoint()); });
+    if (accept)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TFileListBox::dragEnterEvent(QDragEnterEvent *event)
+{
+    acceptDrag(event);
+}
+
+void TFileListBox::dragMoveEvent(QDragMoveEvent *event)
+{
+    acceptDrag(event);
+}
+
+void TFileListBox::dropEvent(QDropEvent *event)
+{
+    event->acceptProposedAction();
+    if (OnDragDrop)
+        guarded([&] { OnDragDrop(event->source(), event->position().toPoint()); });
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+// The file list of a pane: the files of one folder whose names match a mask,
+// sorted without regard to case, several selectable, one carrying the focus
+// mark. Its events are public members, called as plain C++ calls when the
+// program causes them (a failure reaches the caller) and guarded when the user
+// does (a failure goes to the error box).
+
+#include <QListView>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class QDrag;
+class TDirectoryListBox;
+class TFileListModel;
+
+class TFileListBox : public QListView {
+    Q_OBJECT
+public:
+    explicit TFileListBox(QWidget *parent = nullptr);
+    ~TFileListBox() override;
+
+    static QString defaultMask() { return QStringLiteral("*.BMP;*.JPG;*.ICO;*.JPEG;*.GIF"); }
+
+    QString directory() const { return m_directory; }
+    // Moves to `folder` (absolute, or relative to the list's folder) and re-reads when it differs.
+    // Raises EInOutError when the folder cannot be entered or read; the list then keeps its folder.
+    void setDirectory(const QString &folder);
+    QString mask() const { return m_mask; }
+    void setMask(const QString &mask);
+    // Reads the folder again with the mask; ends with OnChange.
+    void update();
+
+    int count() const;
+    QString item(int i) const;
+    bool selected(int i) const;
+    void setSelected(int i, bool on);
+    int itemIndex() const;
+    void setItemIndex(int i);
+    void selectAll() override;
+
+    // The folder joined to the focus-marked item when that item is selected; empty otherwise.
+    QString fileName() const;
+    // Applies a path: its folder goes to the linked folder list (or to this list), a
+    // pattern after the last slash becomes the mask, a plain name is focused and selected.
+    void setFileName(const QString &path);
+    void setDirList(TDirectoryListBox *dirList);
+    TDirectoryListBox *dirList() const;
+
+    // Starts a drag of this list, at once or once the pointer has moved `threshold`
+    // pixels with the button held (for OnMouseDown).
+    void beginDrag(bool immediate, int threshold = 5);
+    bool dragPending() const { return m_dragPending; }
+
+    std::function<void()> OnChange;
+    std::function<void()> OnClick;
+    // Runs first on every key press; returning true consumes the key.
+    std::function<bool(QKeyEvent *)> OnShortCut;
+    std::function<void(QKeyEvent *)> OnKeyPress;
+    std::function<void(QKeyEvent *)> OnKeyUp;
+    std::function<void(QMouseEvent *)> OnMouseDown;
+    std::function<void(const QPoint &globalPos)> OnContextPopup;
+    // Drag hooks: the source is the widget that the drag carries (a file list).
+    std::function<void(QDrag *)> OnStartDrag;
+    std::function<bool(QObject *source, const QPoint &pos)> OnDragOver;
+    std::function<void(QObject *source, const QPoint &pos)> OnDragDrop;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    struct ViewState {
+        int focus;
+        quint64 selectionEpoch;
+    };
+    ViewState viewState() const { return {itemIndex(), m_selectionEpoch}; }
+    void reread(const QString &folder);
+    QStringList readNames(const QString &folder) const;
+    void handlePress(QMouseEvent *event);
+    void userMoved(const ViewState &before);
+    void reportClick();
+    void startDrag();
+    void acceptDrag(QDragMoveEvent *event);
+
+    TFileListModel *m_model;
+    QString m_directory;
+    QString m_mask = defaultMask();
+    QPointer<TDirectoryListBox> m_dirList;
+    int m_lastFocus = -1;
+    quint64 m_selectionEpoch = 0;
+    bool m_dragPending = false;
+    bool m_insidePress = false;
+    int m_dragThreshold = 5;
+    QPoint m_dragOrigin;
+};
