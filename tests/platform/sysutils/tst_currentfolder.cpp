@@ -1,0 +1,258 @@
+// The current folder as host state: resolving, checking that a folder can be
+// entered, and the folder remembered for each drive.
+
+#include "platform/sysutils/CurrentFolder.h"
+#include "platform/sysutils/Drives.h"
+#include "platform/sysutils/Exceptions.h"
+#include "tests/platform/sysutils/NobodyRun.h"
+#include "tests/support/TestDir.h"
+#include "tests/support/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+class CurrentFolderTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void startsOnTheWorkingFolder();
+    void cleanAbsolutePathTable_data();
+    void cleanAbsolutePathTable();
+    void setAbsolute_data();
+    void setAbsolute();
+    void setRelative();
+    void parentStopsAtDriveRoot();
+    void parentOfSlashIsSlash();
+    void missingFolderRaises();
+    void fileIsNotAFolder();
+    void failedSetKeepsFolder();
+    void noPermissionFolder();
+    void noPermissionFolderAsNobody();
+    void drivesRememberTheirFolders();
+    void vanishedRecordedFolderFallsBackToRoot();
+    void driveNotReadyRaises();
+
+private:
+    static void expectInOutError(const QString &path, int errorCode);
+    TestDir *m_dir = nullptr;
+};
+
+void CurrentFolderTest::init()
+{
+    m_dir = new TestDir;
+    CurrentFolder::instance().resetForTesting();
+}
+
+void CurrentFolderTest::cleanup()
+{
+    Drives::instance().replaceForTesting({});
+    delete m_dir;
+    m_dir = nullptr;
+}
+
+void CurrentFolderTest::expectInOutError(const QString &path, int errorCode)
+{
+    const QString before = CurrentFolder::instance().get();
+    try {
+        CurrentFolder::instance().set(path);
+        QFAIL("no error raised");
+    } catch (const EInOutError &error) {
+        QCOMPARE(error.errorCode(), errorCode);
+        QVERIFY2(error.message().endsWith(path), qPrintable(error.message()));
+    }
+    QCOMPARE(CurrentFolder::instance().get(), before);
+}
+
+void CurrentFolderTest::startsOnTheWorkingFolder()
+{
+    // The first use of the object in this process happens here, after the program started.
+    QCOMPARE(CurrentFolder::instance().get(), cleanAbsolutePath(QDir::currentPath()));
+}
+
+void CurrentFolderTest::cleanAbsolutePathTable_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("clean");
+    QTest::newRow("root") << "/"
+                          << "/";
+    QTest::newRow("trailing slash") << "/a/b/"
+                                    << "/a/b";
+    QTest::newRow("double slashes") << "//a///b"
+                                    << "/a/b";
+    QTest::newRow("dots") << "/a/./b/../c"
+                          << "/a/c";
+    QTest::newRow("above root") << "/../.."
+                                << "/";
+    QTest::newRow("spaces kept") << "/a b/ c "
+                                 << "/a b/ c ";
+    QTest::newRow("dot names kept") << "/.hidden/..x/x.."
+                                    << "/.hidden/..x/x..";
+}
+
+void CurrentFolderTest::cleanAbsolutePathTable()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, clean);
+    QCOMPARE(cleanAbsolutePath(path), clean);
+}
+
+void CurrentFolderTest::setAbsolute_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "Photos";
+    QTest::newRow("spaces") << "My  Photos 2023 ";
+    QTest::newRow("quotes") << "it's \"quoted\"";
+    QTest::newRow("leading dash") << "-rf";
+    QTest::newRow("accents") << "Été à Noël";
+    QTest::newRow("200 characters") << QString(200, QLatin1Char('x'));
+}
+
+void CurrentFolderTest::setAbsolute()
+{
+    QFETCH(QString, name);
+    const QString folder = m_dir->makeDir(name);
+    CurrentFolder::instance().set(folder + QLatin1Char('/'));
+    QCOMPARE(CurrentFolder::instance().get(), folder);
+    // Nothing relies on the process's working folder: it must stay where it was.
+    QVERIFY(QDir::currentPath() != folder);
+}
+
+void CurrentFolderTest::setRelative()
+{
+    m_dir->makeDir(QStringLiteral("a/b/c"));
+    CurrentFolder &current = CurrentFolder::instance();
+    current.set(m_dir->path());
+    current.set(QStringLiteral("a/b"));
+    QCOMPARE(current.get(), m_dir->path(QStringLiteral("a/b")));
+    current.set(QStringLiteral(".."));
+    QCOMPARE(current.get(), m_dir->path(QStringLiteral("a")));
+    current.set(QStringLiteral("./b/../b/c/."));
+    QCOMPARE(current.get(), m_dir->path(QStringLiteral("a/b/c")));
+}
+
+void CurrentFolderTest::parentStopsAtDriveRoot()
+{
+    const QString root = m_dir->makeDir(QStringLiteral("drive"));
+    m_dir->makeDir(QStringLiteral("drive/sub"));
+    Drives::instance().replaceForTesting({DriveInfo {root, {}, DriveKind::Removable}});
+    CurrentFolder &current = CurrentFolder::instance();
+    current.set(root + QLatin1String("/sub"));
+    current.set(QStringLiteral(".."));
+    QCOMPARE(current.get(), root);
+    current.set(QStringLiteral(".."));
+    QCOMPARE(current.get(), root);
+    current.set(QStringLiteral("../../sub"));
+    QCOMPARE(current.get(), root + QLatin1String("/sub"));
+}
+
+void CurrentFolderTest::parentOfSlashIsSlash()
+{
+    CurrentFolder::instance().set(QStringLiteral("/"));
+    CurrentFolder::instance().set(QStringLiteral(".."));
+    QCOMPARE(CurrentFolder::instance().get(), QStringLiteral("/"));
+}
+
+void CurrentFolderTest::missingFolderRaises()
+{
+    CurrentFolder::instance().set(m_dir->path());
+    expectInOutError(m_dir->path(QStringLiteral("missing")), ENOENT);
+    expectInOutError(QStringLiteral("missing too"), ENOENT);
+    expectInOutError(QString(), ENOENT);
+}
+
+void CurrentFolderTest::fileIsNotAFolder()
+{
+    expectInOutError(m_dir->makeFile(QStringLiteral("picture.bmp"), "BM"), ENOTDIR);
+}
+
+void CurrentFolderTest::failedSetKeepsFolder()
+{
+    const QString folder = m_dir->makeDir(QStringLiteral("kept"));
+    CurrentFolder::instance().set(folder);
+    expectInOutError(folder + QLatin1String("/gone"), ENOENT);
+    QCOMPARE(CurrentFolder::instance().get(), folder);
+}
+
+void CurrentFolderTest::noPermissionFolder()
+{
+    const QString folder = m_dir->makeDir(QStringLiteral("locked"));
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    if (::geteuid() == 0) {
+        // Root enters every folder; noPermissionFolderAsNobody runs the case as a user.
+        CurrentFolder::instance().set(folder);
+        QCOMPARE(CurrentFolder::instance().get(), folder);
+        return;
+    }
+    expectInOutError(folder, EACCES);
+}
+
+void CurrentFolderTest::noPermissionFolderAsNobody()
+{
+    if (::geteuid() != 0)
+        QSKIP("already run as a user");
+    NobodyRun::verifyAsNobody({QStringLiteral("noPermissionFolder")});
+}
+
+void CurrentFolderTest::drivesRememberTheirFolders()
+{
+    const QString c = m_dir->makeDir(QStringLiteral("c"));
+    const QString d = m_dir->makeDir(QStringLiteral("d"));
+    m_dir->makeDir(QStringLiteral("c/Photos"));
+    m_dir->makeDir(QStringLiteral("d/Travel/2019"));
+    Drives::instance().replaceForTesting(
+        {DriveInfo {c, {}, DriveKind::Fixed}, DriveInfo {d, {}, DriveKind::Fixed}});
+    CurrentFolder &current = CurrentFolder::instance();
+
+    QCOMPARE(current.folderOfDrive(d), d); // nothing recorded yet
+    current.set(d + QLatin1String("/Travel/2019"));
+    current.set(c + QLatin1String("/Photos"));
+    QCOMPARE(current.folderOfDrive(c), c + QLatin1String("/Photos"));
+    QCOMPARE(current.folderOfDrive(d + QLatin1Char('/')), d + QLatin1String("/Travel/2019"));
+
+    current.setDrive(d);
+    QCOMPARE(current.get(), d + QLatin1String("/Travel/2019"));
+    current.setDrive(c);
+    QCOMPARE(current.get(), c + QLatin1String("/Photos"));
+}
+
+void CurrentFolderTest::vanishedRecordedFolderFallsBackToRoot()
+{
+    const QString c = m_dir->makeDir(QStringLiteral("c"));
+    const QString d = m_dir->makeDir(QStringLiteral("d"));
+    const QString gone = m_dir->makeDir(QStringLiteral("d/gone"));
+    Drives::instance().replaceForTesting(
+        {DriveInfo {c, {}, DriveKind::Fixed}, DriveInfo {d, {}, DriveKind::Fixed}});
+    CurrentFolder &current = CurrentFolder::instance();
+    current.set(gone);
+    current.set(c);
+    QVERIFY(QDir(gone).removeRecursively());
+    current.setDrive(d);
+    QCOMPARE(current.get(), d);
+    QCOMPARE(current.folderOfDrive(d), d);
+}
+
+void CurrentFolderTest::driveNotReadyRaises()
+{
+    const QString c = m_dir->makeDir(QStringLiteral("c"));
+    const QString ejected = m_dir->path(QStringLiteral("ejected"));
+    Drives::instance().replaceForTesting(
+        {DriveInfo {c, {}, DriveKind::Fixed}, DriveInfo {ejected, {}, DriveKind::Removable}});
+    CurrentFolder &current = CurrentFolder::instance();
+    current.set(c);
+    try {
+        current.setDrive(ejected);
+        QFAIL("no error raised");
+    } catch (const EInOutError &error) {
+        QCOMPARE(error.errorCode(), ENOENT);
+    }
+    QCOMPARE(current.get(), c);
+}
+
+BRINDLEWICK_TEST_MAIN(CurrentFolderTest)
+#include "tst_currentfolder.moc"
