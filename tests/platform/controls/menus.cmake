@@ -1,1 +1,2 @@
 # Suites.
+brindlewick_add_test(tst_tpopupmenu tst_tpopupmenu.cpp)

@@ -1,0 +1,44 @@
+#include "platform/controls/TMenuItem.h"
+
+#include "platform/controls/ShortCut.h"
+
+TMenuItem::TMenuItem(const QString &name, const QString &caption, int shortCut, QObject *parent)
+    : QAction(parent)
+    , m_caption(caption)
+    , m_shortCut(shortCut)
+{
+    setObjectName(name);
+    setSeparator(caption == QLatin1String("-"));
+    showText();
+}
+
+void TMenuItem::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    showText();
+}
+
+void TMenuItem::setShortCut(int shortCut)
+{
+    m_shortCut = shortCut;
+    showText();
+}
+
+void TMenuItem::setEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    QAction::setEnabled(enabled);
+}
+
+void TMenuItem::click()
+{
+    if (isEnabled() && OnClick)
+        OnClick();
+}
+
+void TMenuItem::showText()
+{
+    // QMenu shows what follows a tab in the shortcut column.
+    const QString key = ShortCut::toText(m_shortCut);
+    setText(key.isEmpty() ? m_caption : m_caption + QLatin1Char('\t') + key);
+}
