@@ -23,8 +23,8 @@ bool isInVolumeFolder(const QString &mountPoint)
 bool isSystemOrContainerMount(const QString &mountPoint)
 {
     return isUnderAny(mountPoint,
-        {"/boot", "/home", "/usr", "/var", "/opt", "/srv", "/etc", "/root", "/dev", "/proc", "/sys", "/tmp",
-            "/snap", "/run/snapd", "/run/docker", "/run/containerd", "/run/netns", "/run/credentials"});
+        {"/boot", "/home", "/usr", "/var", "/opt", "/srv", "/etc", "/root", "/dev", "/proc", "/sys", "/snap",
+            "/run/snapd", "/run/docker", "/run/containerd", "/run/netns", "/run/credentials"});
 }
 
 bool isDriveCandidate(const MountEntry &mount, const MountProbe &probe)

@@ -7,8 +7,12 @@
 #include "tests/support/TestDir.h"
 #include "tests/support/TestMain.h"
 
+#include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <sys/mount.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(DriveKind)
 
@@ -77,6 +81,7 @@ private Q_SLOTS:
     void driveOf_data();
     void driveOf();
     void replaceForTesting();
+    void watchesTheMountTable();
 
 private:
     static QList<DriveInfo> sampleDrives()
@@ -327,6 +332,32 @@ void DrivesTest::replaceForTesting()
     Drives::instance().replaceForTesting({});
     QCOMPARE(changed.size(), 2);
     QCOMPARE(Drives::instance().list(), live);
+}
+
+void DrivesTest::watchesTheMountTable()
+{
+    // A RAM filesystem whose source looks like a share counts as a network drive wherever
+    // it is mounted, so a test can plug one in inside its own folder.
+    TestDir dir;
+    if (::geteuid() != 0 || !dir.path().startsWith(QLatin1String("/tmp/")))
+        QSKIP("needs root and a test folder under /tmp to mount a volume");
+    const QString point = dir.makeDir(QStringLiteral("net share"));
+    const QByteArray encoded = QFile::encodeName(point);
+    QSignalSpy changed(&Drives::instance(), &Drives::changed);
+    if (::mount("//brindlewick/test", encoded.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
+        QSKIP("mounting is not allowed here");
+    auto unmount = qScopeGuard([&encoded] { ::umount2(encoded.constData(), MNT_DETACH); });
+    auto isListed = [&point] {
+        const QList<DriveInfo> drives = Drives::instance().list();
+        return std::any_of(
+            drives.begin(), drives.end(), [&point](const DriveInfo &d) { return d.root == point; });
+    };
+    QTRY_VERIFY(isListed());
+    QVERIFY(changed.size() >= 1);
+    QCOMPARE(Drives::instance().driveOf(point + QLatin1String("/x")), point);
+    unmount.dismiss();
+    QCOMPARE(::umount2(encoded.constData(), 0), 0);
+    QTRY_VERIFY(!isListed());
 }
 
 BRINDLEWICK_TEST_MAIN(DrivesTest)
