@@ -1,6 +1,7 @@
 #include "platform/sysutils/ByteStream.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -51,6 +52,8 @@ StreamFailure streamThroughBuffer(int from, int to, std::span<char> buffer)
 
 StreamFailure streamBytes(int from, int to, std::span<char> buffer)
 {
+    // Read-ahead in large steps where the source is not yet cached, as cp asks too.
+    (void)::posix_fadvise(from, 0, 0, POSIX_FADV_SEQUENTIAL);
     for (;;) {
         const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, KernelChunk, 0);
         if (copied > 0)

@@ -31,6 +31,12 @@ bool sameInode(const struct stat &a, const struct stat &b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+bool isSymbolicLink(const QString &path)
+{
+    struct stat status { };
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
 // Non-blocking so that a fifo cannot stall the window; the mode is cleared once the file is known regular.
 UniqueFd openSource(const QString &source, struct stat &status)
 {
@@ -160,7 +166,7 @@ void copyFileContents(const QString &source, const QString &destination, std::sp
     OpenedDestination to = openDestination(destination, sourceStatus);
     if (to.created)
         copyIntoNewFile(from.get(), to, source, destination, buffer);
-    else if (to.status.st_nlink > 1)
+    else if (to.status.st_nlink > 1 || isSymbolicLink(destination))
         copyInPlace(from.get(), to, source, destination, buffer); // every other name must see the new bytes
     else
         replaceExisting(from.get(), to, source, destination, buffer);

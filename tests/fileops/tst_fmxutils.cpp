@@ -1,4 +1,5 @@
 #include "fileops/FmxUtils.h"
+#include "platform/sysutils/CurrentFolder.h"
 #include "platform/sysutils/FileAttributes.h"
 #include "tests/platform/sysutils/FileSizeLimit.h"
 #include "tests/platform/sysutils/NonRootRun.h"
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void copyToUnusableDestination_data();
     void copyToUnusableDestination();
     void copyBearsItsOwnDatesAndAttributes();
+    void relativeNamesResolveAgainstCurrentFolder();
     void copyOnFullDiskLeavesNoHalfFile();
     void moveToFreeName_data();
     void moveToFreeName();
@@ -215,6 +217,26 @@ void TestFmxUtils::copyBearsItsOwnDatesAndAttributes()
     QVERIFY(QFileInfo(source).lastModified() < before);
     // Normal attributes: the read-only bit of the source does not travel.
     QCOMPARE(FileHasAttribute(destination, faReadOnly), false);
+}
+
+void TestFmxUtils::relativeNamesResolveAgainstCurrentFolder()
+{
+    TestDir dir;
+    const QString source = dir.makeFile(QStringLiteral("pic.bmp"), "bytes");
+    const QString folder = dir.makeDir(QStringLiteral("current"));
+    CurrentFolder::instance().set(folder);
+    CopyFileTo(source, QStringLiteral("copy.bmp"));
+    QCOMPARE(contents(folder + QStringLiteral("/copy.bmp")), QByteArray("bytes"));
+    try {
+        CopyFileTo(source, QStringLiteral("./missing/../missing/copy.bmp"));
+        QFAIL("a copy went into a missing folder");
+    } catch (const EFCreateError &error) {
+        QCOMPARE(error.message(),
+            QStringLiteral("Ne peut créer le fichier ") + folder + QStringLiteral("/missing/copy.bmp"));
+    }
+    MoveFileTo(folder + QStringLiteral("/copy.bmp"), QStringLiteral("moved.bmp"));
+    QCOMPARE(contents(folder + QStringLiteral("/moved.bmp")), QByteArray("bytes"));
+    CurrentFolder::instance().set(QDir::tempPath());
 }
 
 void TestFmxUtils::copyOnFullDiskLeavesNoHalfFile()

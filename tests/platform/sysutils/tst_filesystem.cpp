@@ -12,6 +12,7 @@
 #include <QStorageInfo>
 #include <QTest>
 #include <cerrno>
+#include <sys/mount.h>
 #include <vector>
 
 // The host's rename, delete, same-file test and copy of contents, on real files.
@@ -30,8 +31,11 @@ private Q_SLOTS:
     void sameFile_data();
     void sameFile();
     void copyReplacesInPlaceForHardLinks();
+    void copyThroughSymbolicLinkKeepsTheLink();
     void copyFailingPartWay_data();
     void copyFailingPartWay();
+    void copyOntoFullDisk_data();
+    void copyOntoFullDisk();
     void permissionCasesAsNonRoot();
 };
 
@@ -67,6 +71,28 @@ bool otherFilesystem(const TestDir &dir, QTemporaryDir &other)
 {
     return other.isValid() && QStorageInfo(other.path()).device() != QStorageInfo(dir.path()).device();
 }
+
+// A small filesystem of our own, which fills up for real; unmounted when it goes.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString &folder)
+        : m_folder(QFile::encodeName(folder))
+    {
+        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+    bool isMounted() const { return m_mounted; }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
 
 } // namespace
 
@@ -219,6 +245,18 @@ void TestFileSystem::copyReplacesInPlaceForHardLinks()
     QVERIFY(isSameFile(destination, alias));
 }
 
+void TestFileSystem::copyThroughSymbolicLinkKeepsTheLink()
+{
+    TestDir dir;
+    const QString source = dir.makeFile(QStringLiteral("new.bmp"), bytesOf(30000));
+    const QString target = dir.makeFile(QStringLiteral("elsewhere/old.bmp"), "old");
+    const QString link = dir.path(QStringLiteral("link.bmp"));
+    QVERIFY(QFile::link(target, link));
+    copyWithBuffer(source, link);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(contents(target) == bytesOf(30000));
+}
+
 void TestFileSystem::copyFailingPartWay_data()
 {
     QTest::addColumn<bool>("existing");
@@ -254,6 +292,41 @@ void TestFileSystem::copyFailingPartWay()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before);
     if (existing)
         QCOMPARE(contents(destination), hardLinked ? QByteArray() : QByteArray("former contents"));
+    QVERIFY(contents(source) == bytes);
+}
+
+void TestFileSystem::copyOntoFullDisk_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("new destination is removed") << false;
+    QTest::newRow("existing destination keeps its contents") << true;
+}
+
+void TestFileSystem::copyOntoFullDisk()
+{
+    QFETCH(bool, existing);
+    if (!NonRootRun::isRoot())
+        QSKIP("mounting a small filesystem needs root");
+    TestDir dir;
+    SmallDisk disk(dir.makeDir(QStringLiteral("small")));
+    if (!disk.isMounted())
+        QSKIP("no small filesystem can be mounted here");
+    const QByteArray bytes = bytesOf(3 * 1024 * 1024);
+    const QString source = dir.makeFile(QStringLiteral("big.bmp"), bytes);
+    const QString destination = dir.path(QStringLiteral("small/copy.bmp"));
+    if (existing)
+        dir.makeFile(QStringLiteral("small/copy.bmp"), bytesOf(100000));
+    const QStringList before = QDir(dir.path(QStringLiteral("small"))).entryList(QDir::Files | QDir::Hidden);
+    try {
+        copyWithBuffer(source, destination);
+        QFAIL("the copy fitted on a full disk");
+    } catch (const EInOutError &error) {
+        QCOMPARE(error.errorCode(), ENOSPC);
+        QCOMPARE(error.message(), QStringLiteral("Espace insuffisant sur le disque : ") + destination);
+    }
+    QCOMPARE(QDir(dir.path(QStringLiteral("small"))).entryList(QDir::Files | QDir::Hidden), before);
+    if (existing)
+        QVERIFY(contents(destination) == bytesOf(100000));
     QVERIFY(contents(source) == bytes);
 }
 
