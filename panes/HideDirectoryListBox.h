@@ -11,6 +11,7 @@
 #include <QList>
 
 class TExtDirectoryListBox : public TDirectoryListBox {
+    Q_OBJECT
 public:
     explicit TExtDirectoryListBox(QWidget *parent = nullptr);
 

@@ -26,6 +26,7 @@ class TDriveComboBox;
 class TFileListBox;
 
 class TDirectoryListBox : public QListWidget {
+    Q_OBJECT
 public:
     enum class Glyph { None, Open, Closed, Current, Marked };
 

@@ -12,6 +12,7 @@
 class TDirectoryListBox;
 
 class TDriveComboBox : public QComboBox {
+    Q_OBJECT
 public:
     explicit TDriveComboBox(QWidget *parent = nullptr);
 

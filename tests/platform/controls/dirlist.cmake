@@ -1,1 +1,2 @@
-# Suites.
+brindlewick_add_test(tst_tdirectorylistbox ${CMAKE_CURRENT_LIST_DIR}/tst_tdirectorylistbox.cpp)
+brindlewick_add_test(tst_tdrivecombobox ${CMAKE_CURRENT_LIST_DIR}/tst_tdrivecombobox.cpp)
