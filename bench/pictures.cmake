@@ -1,1 +1,3 @@
-# Benchmarks.
+# The picture loader over any files, and the JPEG benchmark on real photos.
+add_executable(picture_load ${CMAKE_CURRENT_LIST_DIR}/picture_load.cpp)
+target_link_libraries(picture_load PRIVATE platform)

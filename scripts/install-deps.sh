@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-translations-l10n libqt6svg6 qt6-qpa-plugins libgl-dev
   # pictures
-  libjpeg62-turbo-dev libwmf-dev libemf2svg-dev
+  libjpeg62-turbo-dev libwmf-dev libemf2svg-dev fonts-urw-base35
   # printing
   libcups2-dev cups-client
   # tests and benchmarks: PDF pages read back, FAT images, real photos, a non-root user

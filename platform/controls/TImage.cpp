@@ -1,0 +1,139 @@
+#include "platform/controls/TImage.h"
+
+#include "platform/desktop/ErrorBox.h"
+
+#include <QLayout>
+#include <QMouseEvent>
+#include <QPainter>
+
+TImage::TImage(QWidget *parent)
+    : QWidget(parent)
+{
+    setMouseTracking(true);
+    connect(&m_picture, &TPicture::changed, this, &TImage::pictureChanged);
+}
+
+TImage::~TImage() = default;
+
+void TImage::setStretch(bool on)
+{
+    if (m_stretch != on) {
+        m_stretch = on;
+        update();
+    }
+}
+
+void TImage::setCenter(bool on)
+{
+    if (m_center != on) {
+        m_center = on;
+        update();
+    }
+}
+
+void TImage::setTransparent(bool on)
+{
+    if (m_transparent != on) {
+        m_transparent = on;
+        update();
+    }
+}
+
+void TImage::setAutoSize(bool on)
+{
+    m_autoSize = on;
+    applyAutoSize();
+}
+
+bool TImage::placedByLayout() const
+{
+    const QWidget *parent = parentWidget();
+    return parent && parent->layout() && parent->layout()->indexOf(this) >= 0;
+}
+
+void TImage::applyAutoSize()
+{
+    updateGeometry();
+    if (!m_autoSize || m_picture.empty() || placedByLayout())
+        return;
+    resize(m_picture.width(), m_picture.height());
+}
+
+QSize TImage::sizeHint() const
+{
+    if (m_autoSize && !m_picture.empty())
+        return {m_picture.width(), m_picture.height()};
+    return QWidget::sizeHint();
+}
+
+void TImage::pictureChanged()
+{
+    // A new graphic learns whether it is shown (for an animation frame nothing changes).
+    if (TGraphic *graphic = m_picture.graphic())
+        graphic->setShown(isVisible());
+    if (m_autoSize && sizeHint() != size())
+        applyAutoSize();
+    update();
+}
+
+QRect TImage::destRect() const
+{
+    if (m_stretch)
+        return rect();
+    const QSize natural(m_picture.width(), m_picture.height());
+    if (!m_center)
+        return {QPoint(0, 0), natural};
+    return {QPoint((width() - natural.width()) / 2, (height() - natural.height()) / 2), natural};
+}
+
+void TImage::paintEvent(QPaintEvent *)
+{
+    const TGraphic *graphic = m_picture.graphic();
+    if (!graphic || graphic->empty())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, m_stretch);
+    graphic->draw(painter, destRect(), m_transparent);
+}
+
+void TImage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (TGraphic *graphic = m_picture.graphic())
+        graphic->setShown(true);
+}
+
+void TImage::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (TGraphic *graphic = m_picture.graphic())
+        graphic->setShown(false);
+}
+
+void TImage::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (OnDblClick)
+        guarded([&] { OnDblClick(); });
+}
+
+void TImage::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (OnMouseDown)
+        guarded([&] { OnMouseDown(event); });
+}
+
+void TImage::mouseMoveEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (OnMouseMove)
+        guarded([&] { OnMouseMove(event); });
+}
+
+void TImage::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (OnMouseUp)
+        guarded([&] { OnMouseUp(event); });
+}

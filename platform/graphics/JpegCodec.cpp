@@ -1,0 +1,319 @@
+#include "platform/graphics/JpegCodec.h"
+
+#include "platform/sysutils/Exceptions.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+// clang-format off
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+
+// Every function below that calls setjmp holds only plain C data: longjmp would skip
+// the destructor of any C++ object living there. Errors come back as the library's
+// message number and are thrown by the caller, outside the jump's reach.
+
+namespace JpegCodec {
+
+namespace {
+
+// A damaged header may claim any size; this much memory is the most one picture may take.
+constexpr long MaxDecoderMemory = 1L << 30;
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+extern "C" void jumpOnError(j_common_ptr cinfo)
+{
+    std::longjmp(reinterpret_cast<ErrorManager *>(cinfo->err)->jump, 1);
+}
+
+// Warnings are counted by the library; nothing is printed.
+extern "C" void discardMessage(j_common_ptr) { }
+
+void installErrorManager(ErrorManager &errors)
+{
+    jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = jumpOnError;
+    errors.pub.output_message = discardMessage;
+}
+
+[[noreturn]] void throwJpegError(int code)
+{
+    throw EJPEG(QStringLiteral("Erreur JPEG #%1").arg(code));
+}
+
+struct Decoder {
+    jpeg_decompress_struct cinfo;
+    ErrorManager errors;
+    bool created = false;
+};
+
+// Owns the decoder on the C++ side of the jumps.
+class DecoderGuard {
+public:
+    explicit DecoderGuard(Decoder &decoder)
+        : m_decoder(decoder)
+    { }
+    ~DecoderGuard()
+    {
+        if (m_decoder.created)
+            jpeg_destroy_decompress(&m_decoder.cinfo);
+    }
+    DecoderGuard(const DecoderGuard &) = delete;
+    DecoderGuard &operator=(const DecoderGuard &) = delete;
+
+private:
+    Decoder &m_decoder;
+};
+
+int openHeader(Decoder *d, const unsigned char *data, unsigned long size)
+{
+    installErrorManager(d->errors);
+    d->cinfo.err = &d->errors.pub;
+    if (setjmp(d->errors.jump))
+        return d->errors.pub.msg_code;
+    jpeg_create_decompress(&d->cinfo);
+    d->created = true;
+    d->cinfo.mem->max_memory_to_use = MaxDecoderMemory;
+    jpeg_mem_src(&d->cinfo, data, size);
+    jpeg_read_header(&d->cinfo, TRUE);
+    return 0;
+}
+
+bool isCmyk(const jpeg_decompress_struct &cinfo)
+{
+    return cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+}
+
+int startDecoder(Decoder *d, int scaleNum, bool buffered)
+{
+    if (setjmp(d->errors.jump))
+        return d->errors.pub.msg_code;
+    d->cinfo.scale_num = unsigned(scaleNum);
+    d->cinfo.scale_denom = 8;
+    d->cinfo.out_color_space = isCmyk(d->cinfo) ? JCS_CMYK : JCS_RGB;
+    d->cinfo.buffered_image = buffered ? TRUE : FALSE;
+    // An estimate of the missing AC coefficients would change the 1/8 picture.
+    d->cinfo.do_block_smoothing = buffered ? FALSE : TRUE;
+    jpeg_start_decompress(&d->cinfo);
+    return 0;
+}
+
+bool dcComplete(const jpeg_decompress_struct &cinfo)
+{
+    if (!cinfo.coef_bits)
+        return false;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        if (cinfo.coef_bits[c][0] != 0)
+            return false;
+    }
+    return true;
+}
+
+// Takes in scans until the DC coefficients of every component are complete, then starts
+// the output of what has been read.
+int readDcScans(Decoder *d, int *scansRead, int *stoppedEarly)
+{
+    if (setjmp(d->errors.jump))
+        return d->errors.pub.msg_code;
+    for (;;) {
+        const int status = jpeg_consume_input(&d->cinfo);
+        if (status == JPEG_REACHED_EOI || status == JPEG_SUSPENDED)
+            break;
+        if (status == JPEG_SCAN_COMPLETED && dcComplete(d->cinfo)) {
+            *stoppedEarly = !jpeg_input_complete(&d->cinfo);
+            break;
+        }
+    }
+    *scansRead = d->cinfo.input_scan_number;
+    jpeg_start_output(&d->cinfo, d->cinfo.input_scan_number);
+    return 0;
+}
+
+// Adobe writes CMYK inverted; others plain.
+void cmykRowToRgb(const JSAMPLE *cmyk, unsigned char *rgb, unsigned width, bool inverted)
+{
+    for (unsigned x = 0; x < width; ++x, cmyk += 4, rgb += 3) {
+        unsigned c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        rgb[0] = static_cast<unsigned char>(c * k / 255);
+        rgb[1] = static_cast<unsigned char>(m * k / 255);
+        rgb[2] = static_cast<unsigned char>(y * k / 255);
+    }
+}
+
+int readRows(Decoder *d, unsigned char *bits, long stride)
+{
+    if (setjmp(d->errors.jump))
+        return d->errors.pub.msg_code;
+    jpeg_decompress_struct &cinfo = d->cinfo;
+    const bool cmyk = cinfo.out_color_space == JCS_CMYK;
+    JSAMPARRAY cmykRow = cmyk ? (*cinfo.mem->alloc_sarray)(
+                             reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, cinfo.output_width * 4, 1)
+                              : nullptr;
+    while (cinfo.output_scanline < cinfo.output_height) {
+        unsigned char *row = bits + long(cinfo.output_scanline) * stride;
+        if (cmyk) {
+            jpeg_read_scanlines(&cinfo, cmykRow, 1);
+            cmykRowToRgb(cmykRow[0], row, cinfo.output_width, cinfo.saw_Adobe_marker);
+        } else {
+            JSAMPROW rows[1] = {row};
+            jpeg_read_scanlines(&cinfo, rows, 1);
+        }
+    }
+    return 0;
+}
+
+int finishDecoder(Decoder *d)
+{
+    if (setjmp(d->errors.jump))
+        return d->errors.pub.msg_code;
+    jpeg_finish_decompress(&d->cinfo);
+    return 0;
+}
+
+const unsigned char *bytesOf(const QByteArray &data)
+{
+    return reinterpret_cast<const unsigned char *>(data.constData());
+}
+
+void check(int code)
+{
+    if (code != 0)
+        throwJpegError(code);
+}
+
+QImage decodeWith(const QByteArray &data, int scaleNum, bool dcPreview, DecodeInfo *info)
+{
+    Decoder decoder {};
+    DecoderGuard guard(decoder);
+    check(openHeader(&decoder, bytesOf(data), static_cast<unsigned long>(data.size())));
+    const bool buffered = dcPreview && scaleNum == 1 && jpeg_has_multiple_scans(&decoder.cinfo);
+    check(startDecoder(&decoder, scaleNum, buffered));
+
+    int scansRead = 0, stoppedEarly = 0;
+    if (buffered)
+        check(readDcScans(&decoder, &scansRead, &stoppedEarly));
+
+    QImage image(int(decoder.cinfo.output_width), int(decoder.cinfo.output_height), QImage::Format_RGB888);
+    if (image.isNull())
+        throwJpegError(JERR_OUT_OF_MEMORY);
+    check(readRows(&decoder, image.bits(), long(image.bytesPerLine())));
+    // The rest of the file would only refine what a 1/8 picture cannot show.
+    if (!buffered)
+        check(finishDecoder(&decoder));
+
+    if (info) {
+        info->warnings = int(decoder.errors.pub.num_warnings);
+        info->scansRead = buffered ? scansRead : decoder.cinfo.input_scan_number;
+        info->stoppedEarly = stoppedEarly != 0;
+    }
+    return image;
+}
+
+struct Encoder {
+    jpeg_compress_struct cinfo;
+    ErrorManager errors;
+    bool created = false;
+    unsigned char *output = nullptr;
+    unsigned long outputSize = 0;
+};
+
+int compress(Encoder *e, const unsigned char *bits, long stride, int width, int height, int quality)
+{
+    installErrorManager(e->errors);
+    e->cinfo.err = &e->errors.pub;
+    if (setjmp(e->errors.jump))
+        return e->errors.pub.msg_code;
+    jpeg_create_compress(&e->cinfo);
+    e->created = true;
+    jpeg_mem_dest(&e->cinfo, &e->output, &e->outputSize);
+    e->cinfo.image_width = JDIMENSION(width);
+    e->cinfo.image_height = JDIMENSION(height);
+    e->cinfo.input_components = 3;
+    e->cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&e->cinfo);
+    jpeg_set_quality(&e->cinfo, quality, TRUE);
+    jpeg_start_compress(&e->cinfo, TRUE);
+    while (e->cinfo.next_scanline < e->cinfo.image_height) {
+        JSAMPROW rows[1] = {const_cast<JSAMPROW>(bits + long(e->cinfo.next_scanline) * stride)};
+        jpeg_write_scanlines(&e->cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&e->cinfo);
+    return 0;
+}
+
+class EncoderGuard {
+public:
+    explicit EncoderGuard(Encoder &encoder)
+        : m_encoder(encoder)
+    { }
+    ~EncoderGuard()
+    {
+        if (m_encoder.created)
+            jpeg_destroy_compress(&m_encoder.cinfo);
+        std::free(m_encoder.output);
+    }
+    EncoderGuard(const EncoderGuard &) = delete;
+    EncoderGuard &operator=(const EncoderGuard &) = delete;
+
+private:
+    Encoder &m_encoder;
+};
+
+} // namespace
+
+Header readHeader(const QByteArray &data)
+{
+    Decoder decoder {};
+    DecoderGuard guard(decoder);
+    check(openHeader(&decoder, bytesOf(data), static_cast<unsigned long>(data.size())));
+    if (decoder.cinfo.image_width == 0 || decoder.cinfo.image_height == 0)
+        throwJpegError(JERR_EMPTY_IMAGE);
+    Header header;
+    header.size = QSize(int(decoder.cinfo.image_width), int(decoder.cinfo.image_height));
+    header.progressive = jpeg_has_multiple_scans(&decoder.cinfo);
+    return header;
+}
+
+int scaleFor(QSize natural, QSize target)
+{
+    for (int n = 1; n < 8; ++n) {
+        // libjpeg rounds a scaled side up.
+        const qint64 w = (qint64(natural.width()) * n + 7) / 8;
+        const qint64 h = (qint64(natural.height()) * n + 7) / 8;
+        if (w >= target.width() && h >= target.height())
+            return n;
+    }
+    return 8;
+}
+
+QImage decode(const QByteArray &data, int scaleNum, DecodeInfo *info)
+{
+    return decodeWith(data, qBound(1, scaleNum, 8), true, info);
+}
+
+QImage decodeAllScans(const QByteArray &data, int scaleNum, DecodeInfo *info)
+{
+    return decodeWith(data, qBound(1, scaleNum, 8), false, info);
+}
+
+QByteArray encode(const QImage &image, int quality)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    Encoder encoder {};
+    EncoderGuard guard(encoder);
+    check(compress(&encoder, rgb.constBits(), long(rgb.bytesPerLine()), rgb.width(), rgb.height(), quality));
+    return QByteArray(reinterpret_cast<const char *>(encoder.output), qsizetype(encoder.outputSize));
+}
+
+} // namespace JpegCodec

@@ -1,0 +1,41 @@
+#pragma once
+
+// libjpeg behind a few calls that throw EJPEG ("Erreur JPEG #%d", the library's
+// message number) instead of letting the library end the process. Every colour
+// space comes out as 24-bit RGB.
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+namespace JpegCodec {
+
+struct Header {
+    QSize size;
+    bool progressive = false;
+};
+
+// What a decode read besides the pixels.
+struct DecodeInfo {
+    int warnings = 0; // libjpeg warnings, such as a file cut short (#120)
+    int scansRead = 0; // scans taken in before the output was made
+    bool stoppedEarly = false;
+};
+
+Header readHeader(const QByteArray &data);
+
+// The smallest scale n/8 (n = 1..8) whose decoded size covers `target` in both directions;
+// 8 when even the full size does not.
+int scaleFor(QSize natural, QSize target);
+
+// Decodes at scale n/8. A progressive file at scale 1/8 is read only until every component's
+// DC coefficients are complete: at that scale nothing else is shown.
+QImage decode(const QByteArray &data, int scaleNum, DecodeInfo *info = nullptr);
+
+// The same without the early stop, for comparing against it.
+QImage decodeAllScans(const QByteArray &data, int scaleNum, DecodeInfo *info = nullptr);
+
+// Baseline colour JPEG with the library's defaults at `quality`.
+QByteArray encode(const QImage &image, int quality = 90);
+
+} // namespace JpegCodec

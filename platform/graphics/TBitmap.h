@@ -1,0 +1,36 @@
+#pragma once
+
+// A device-independent bitmap (BMP file). Drawn transparent, the colour of its
+// bottom-left pixel lets the background show through. Written as an
+// uncompressed Windows bitmap with a 40-byte information header.
+
+#include "platform/graphics/TGraphic.h"
+
+class TBitmap : public TGraphic {
+    Q_OBJECT
+
+public:
+    TBitmap() = default;
+    explicit TBitmap(QImage image);
+
+    int width() const override { return m_image.width(); }
+    int height() const override { return m_image.height(); }
+    bool empty() const override { return m_image.isNull(); }
+    void draw(QPainter &painter, const QRectF &target, bool transparent) const override;
+    void loadFromBytes(const QByteArray &bytes) override;
+    void saveToFile(const QString &path) const override;
+    bool canSave() const override { return true; }
+    QImage toImage() const override { return m_image; }
+
+    const QImage &image() const { return m_image; }
+    void setImage(QImage image);
+
+    // The colour drawn see-through: the bottom-left pixel.
+    QColor transparentColor() const;
+    // The BMP file's bytes: 24 bits per pixel, bottom-up, no compression.
+    QByteArray toBmpBytes() const;
+
+private:
+    QImage m_image;
+    mutable QImage m_masked; // the see-through copy, made at the first transparent draw
+};

@@ -1,0 +1,164 @@
+#include "platform/graphics/TGIFImage.h"
+
+#include "platform/sysutils/Exceptions.h"
+
+#include <QImageReader>
+#include <QMovie>
+#include <QPainter>
+
+namespace {
+
+const QString invalidGif = QStringLiteral("Image GIF incorrecte");
+
+// Walks the GIF blocks up to the first image, the way a decoder would, to find the
+// colour that its graphic control extension makes transparent.
+class GifWalker {
+public:
+    explicit GifWalker(const QByteArray &bytes)
+        : m_bytes(bytes)
+    { }
+
+    QColor transparentColor()
+    {
+        if (m_bytes.size() < 13 || !(m_bytes.startsWith("GIF87a") || m_bytes.startsWith("GIF89a")))
+            return {};
+        const int flags = byte(10);
+        m_pos = 13;
+        int globalTable = -1, globalSize = 0;
+        if (flags & 0x80) {
+            globalTable = m_pos;
+            globalSize = 1 << ((flags & 7) + 1);
+            m_pos += 3 * globalSize;
+        }
+        int transparentIndex = -1;
+        while (m_pos < m_bytes.size()) {
+            const int introducer = byte(m_pos++);
+            if (introducer == 0x21) {
+                const int label = byte(m_pos++);
+                if (label == 0xF9 && byte(m_pos) >= 4 && (byte(m_pos + 1) & 1))
+                    transparentIndex = byte(m_pos + 4);
+                skipSubBlocks();
+            } else if (introducer == 0x2C) {
+                if (transparentIndex < 0)
+                    return {};
+                const int imageFlags = byte(m_pos + 8);
+                if (imageFlags & 0x80) {
+                    const int localSize = 1 << ((imageFlags & 7) + 1);
+                    if (transparentIndex < localSize)
+                        return colourAt(m_pos + 9, transparentIndex);
+                }
+                return transparentIndex < globalSize ? colourAt(globalTable, transparentIndex) : QColor();
+            } else {
+                return {};
+            }
+        }
+        return {};
+    }
+
+private:
+    int byte(int pos) const { return pos < m_bytes.size() ? quint8(m_bytes[pos]) : 0; }
+
+    void skipSubBlocks()
+    {
+        while (m_pos < m_bytes.size()) {
+            const int length = byte(m_pos++);
+            if (length == 0)
+                return;
+            m_pos += length;
+        }
+    }
+
+    QColor colourAt(int table, int index) const
+    {
+        const int at = table + 3 * index;
+        if (table < 0 || at + 2 >= m_bytes.size())
+            return {};
+        return QColor(byte(at), byte(at + 1), byte(at + 2));
+    }
+
+    const QByteArray &m_bytes;
+    int m_pos = 0;
+};
+
+} // namespace
+
+TGIFImage::TGIFImage() = default;
+
+TGIFImage::~TGIFImage()
+{
+    // The movie reads from the buffer: it goes first.
+    m_movie.reset();
+}
+
+QColor TGIFImage::readTransparentColor(const QByteArray &bytes)
+{
+    return GifWalker(bytes).transparentColor();
+}
+
+void TGIFImage::loadFromBytes(const QByteArray &bytes)
+{
+    if (!(bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")))
+        throw EInvalidGraphic(invalidGif);
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    QImageReader reader(buffer.get(), "gif");
+    const QImage first = reader.read();
+    if (first.isNull())
+        throw EInvalidGraphic(invalidGif);
+    const int frames = reader.imageCount();
+
+    m_movie.reset();
+    m_buffer = std::move(buffer);
+    m_buffer->seek(0);
+    m_size = first.size();
+    m_frame = first.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    m_frameCount = frames > 0 ? frames : 1;
+    m_transparentColor = readTransparentColor(bytes);
+    if (m_frameCount > 1) {
+        m_movie = std::make_unique<QMovie>(m_buffer.get(), QByteArrayLiteral("gif"));
+        m_movie->setCacheMode(QMovie::CacheNone);
+        connect(m_movie.get(), &QMovie::frameChanged, this, &TGIFImage::onFrameChanged);
+    }
+    Q_EMIT changed();
+}
+
+void TGIFImage::setShown(bool shown)
+{
+    if (!m_movie)
+        return;
+    if (shown && m_movie->state() == QMovie::NotRunning)
+        m_movie->start();
+    else if (shown && m_movie->state() == QMovie::Paused)
+        m_movie->setPaused(false);
+    else if (!shown && m_movie->state() == QMovie::Running)
+        m_movie->setPaused(true);
+}
+
+bool TGIFImage::animating() const
+{
+    return m_movie && m_movie->state() == QMovie::Running;
+}
+
+int TGIFImage::currentFrame() const
+{
+    return m_movie ? qMax(0, m_movie->currentFrameNumber()) : 0;
+}
+
+void TGIFImage::onFrameChanged()
+{
+    const QImage frame = m_movie->currentImage();
+    if (frame.isNull())
+        return;
+    m_frame = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    Q_EMIT changed();
+}
+
+void TGIFImage::draw(QPainter &painter, const QRectF &target, bool transparent) const
+{
+    if (m_frame.isNull())
+        return;
+    if (!transparent)
+        painter.fillRect(target, m_transparentColor.isValid() ? m_transparentColor : QColor(Qt::white));
+    painter.drawImage(target, m_frame);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+// A picture of one kind (bitmap, icon, metafile, JPEG, GIF) as the picture
+// loader and the picture control see it: a natural size, a way to draw itself
+// into a rectangle, and reading and writing files of its kind.
+
+#include <QByteArray>
+#include <QImage>
+#include <QObject>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+
+class TGraphic : public QObject {
+    Q_OBJECT
+
+public:
+    TGraphic() = default;
+    ~TGraphic() override = default;
+
+    // The picture's natural size in pixels; 0 while empty.
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    virtual bool empty() const = 0;
+
+    // Draws the picture into `target`. `transparent` lets the picture's transparent colour
+    // show what lies beneath, for the kinds that have one. Never throws: a picture that
+    // cannot be drawn leaves the target as it was.
+    virtual void draw(QPainter &painter, const QRectF &target, bool transparent) const = 0;
+
+    // Reads the file; EFOpenError when it cannot be read, the kind's own error when its
+    // content is not a picture of this kind. A refused file leaves this graphic unchanged.
+    void loadFromFile(const QString &path);
+    // The same from bytes already in memory.
+    virtual void loadFromBytes(const QByteArray &bytes) = 0;
+
+    // Writes the picture as a file of its kind; EFCreateError when it cannot be written.
+    // The file appears whole or not at all.
+    virtual void saveToFile(const QString &path) const;
+    virtual bool canSave() const { return false; }
+
+    // The picture at its natural size, fully decoded.
+    virtual QImage toImage() const;
+
+    // A picture that moves (several GIF frames) plays only while it is shown.
+    virtual void setShown(bool shown) { Q_UNUSED(shown); }
+
+Q_SIGNALS:
+    // The picture's content changed (an animation frame advanced).
+    void changed();
+
+protected:
+    // Writes `bytes` to `path` whole or not at all.
+    static void writeFileAtomically(const QString &path, const QByteArray &bytes);
+};
