@@ -1,0 +1,493 @@
+// The file list: what a re-read lists and in which order, the selection and
+// focus mark rules, the events and their order, and failures of folder changes.
+
+#include "platform/controls/TDirectoryListBox.h"
+#include "platform/controls/TFileListBox.h"
+#include "platform/sysutils/CurrentFolder.h"
+#include "platform/sysutils/Drives.h"
+#include "platform/sysutils/Exceptions.h"
+#include "tests/support/TestDir.h"
+#include "tests/support/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QStringList itemsOf(const TFileListBox &list)
+{
+    QStringList items;
+    for (int i = 0; i < list.count(); ++i)
+        items.append(list.item(i));
+    return items;
+}
+
+int selectedCount(const TFileListBox &list)
+{
+    int n = 0;
+    for (int i = 0; i < list.count(); ++i)
+        n += list.selected(i) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class TestTFileListBox : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestDir> m_dir;
+    std::unique_ptr<TFileListBox> m_list;
+    QString m_folder;
+    QStringList m_events;
+
+    void makeFiles(const QStringList &names)
+    {
+        for (const QString &name : names)
+            m_dir->makeFile(QStringLiteral("pics/") + name, "x");
+    }
+
+    void record()
+    {
+        m_list->OnChange = [this] { m_events.append(QStringLiteral("change")); };
+        m_list->OnClick = [this] { m_events.append(QStringLiteral("click")); };
+    }
+
+    void showList()
+    {
+        m_list->resize(200, 300);
+        m_list->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_list.get()));
+    }
+
+    QPoint rowCentre(int row) const { return m_list->visualRect(m_list->model()->index(row, 0)).center(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<TestDir>();
+        m_folder = m_dir->makeDir(QStringLiteral("pics"));
+        CurrentFolder::instance().resetForTesting();
+        CurrentFolder::instance().set(m_folder);
+        m_events.clear();
+    }
+
+    void cleanup()
+    {
+        m_list.reset();
+        CurrentFolder::instance().set(QDir::tempPath());
+        m_dir.reset();
+    }
+
+    void startsOnTheCurrentFolderWithThePictureMask()
+    {
+        makeFiles({"b.gif", "a.JPG", "notes.txt"});
+        m_list = std::make_unique<TFileListBox>();
+        QCOMPARE(m_list->directory(), m_folder);
+        QCOMPARE(m_list->mask(), QStringLiteral("*.BMP;*.JPG;*.ICO;*.JPEG;*.GIF"));
+        QCOMPARE(itemsOf(*m_list), (QStringList {"a.JPG", "b.gif"}));
+        QCOMPARE(m_list->itemIndex(), -1);
+        QCOMPARE(m_list->fileName(), QString());
+    }
+
+    void listsFilesOnlyWithHiddenAndReadOnly()
+    {
+        makeFiles({"plain.bmp", ".hidden.gif", "locked.ico", "other.png"});
+        QVERIFY(QFile::setPermissions(m_dir->path("pics/locked.ico"), QFileDevice::ReadOwner));
+        m_dir->makeDir(QStringLiteral("pics/folder.jpg"));
+        QCOMPARE(::mkfifo(QFile::encodeName(m_dir->path("pics/pipe.jpg")).constData(), 0644), 0);
+        QVERIFY(QFile::link(m_dir->path("pics/plain.bmp"), m_dir->path("pics/link.bmp")));
+        m_list = std::make_unique<TFileListBox>();
+        QCOMPARE(itemsOf(*m_list), (QStringList {".hidden.gif", "link.bmp", "locked.ico", "plain.bmp"}));
+    }
+
+    void maskChoosesTheNames_data()
+    {
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("JPG only") << "*.JPG" << QStringList {"a.jpg", "c.JPG"};
+        QTest::newRow("pictures") << TFileListBox::defaultMask()
+                                  << QStringList {"a.jpg", "b.jpeg", "c.JPG", "d.Bmp", "e.gif", "f.ico"};
+        QTest::newRow("star dot star")
+            << "*.*"
+            << QStringList {"a.jpg", "b.jpeg", "c.JPG", "d.Bmp", "e.gif", "f.ico", "g.png", "README"};
+        QTest::newRow("list") << "*.png;*.ICO" << QStringList {"f.ico", "g.png"};
+        QTest::newRow("none") << "*.tif" << QStringList {};
+    }
+
+    void maskChoosesTheNames()
+    {
+        QFETCH(QString, mask);
+        QFETCH(QStringList, expected);
+        makeFiles({"a.jpg", "b.jpeg", "c.JPG", "d.Bmp", "e.gif", "f.ico", "g.png", "README"});
+        m_list = std::make_unique<TFileListBox>();
+        record();
+        m_list->setMask(mask);
+        QCOMPARE(itemsOf(*m_list), expected);
+        // The picture mask is the list's own from the start: no re-read.
+        QCOMPARE(m_events.size(), mask == TFileListBox::defaultMask() ? 0 : 1);
+    }
+
+    void awkwardNamesAreListed()
+    {
+        const QStringList names {"with space.jpg", "it's \"quoted\".jpg", "-rf.jpg", "*star?.jpg",
+            QString(196, QLatin1Char('n')) + ".jpg", QString::fromUtf8("Été.JPG")};
+        makeFiles(names);
+        m_list = std::make_unique<TFileListBox>();
+        QCOMPARE(m_list->count(), names.size());
+        for (const QString &name : names)
+            QVERIFY2(itemsOf(*m_list).contains(name), qPrintable(name));
+        m_list->setItemIndex(itemsOf(*m_list).indexOf(names.at(1)));
+        m_list->setSelected(m_list->itemIndex(), true);
+        QCOMPARE(m_list->fileName(), m_folder + QLatin1Char('/') + names.at(1));
+    }
+
+    void sortsWithoutRegardToCase()
+    {
+        makeFiles({"b.jpg", "A.jpg", "c.JPG", "a2.jpg", "B1.gif"});
+        m_list = std::make_unique<TFileListBox>();
+        QCOMPARE(itemsOf(*m_list), (QStringList {"A.jpg", "a2.jpg", "b.jpg", "B1.gif", "c.JPG"}));
+    }
+
+    void fileNameFollowsFocusAndSelection()
+    {
+        makeFiles({"a.jpg", "b.jpg", "c.jpg"});
+        m_list = std::make_unique<TFileListBox>();
+        m_list->setItemIndex(1);
+        QCOMPARE(m_list->itemIndex(), 1);
+        QCOMPARE(m_list->fileName(), QString()); // focus on an unselected item
+        m_list->setSelected(0, true);
+        QCOMPARE(m_list->fileName(), QString()); // another item selected: still empty
+        m_list->setSelected(1, true);
+        QCOMPARE(m_list->fileName(), m_folder + QStringLiteral("/b.jpg"));
+        m_list->setSelected(1, false);
+        QCOMPARE(m_list->fileName(), QString());
+        m_list->setItemIndex(-1);
+        QCOMPARE(m_list->itemIndex(), -1);
+        m_list->setItemIndex(3); // no such item: the mark stays away
+        QCOMPARE(m_list->itemIndex(), -1);
+        QVERIFY(!m_list->selected(3));
+        QCOMPARE(m_list->item(3), QString());
+    }
+
+    void fileNameAtTheRoot()
+    {
+        m_list = std::make_unique<TFileListBox>();
+        m_list->setMask(QStringLiteral("*"));
+        m_list->setDirectory(QStringLiteral("/"));
+        QCOMPARE(m_list->directory(), QStringLiteral("/"));
+        if (m_list->count() == 0)
+            QSKIP("the root folder holds no file here");
+        m_list->setItemIndex(0);
+        m_list->setSelected(0, true);
+        QCOMPARE(m_list->fileName(), QLatin1Char('/') + m_list->item(0));
+    }
+
+    void selectAllSelectsEveryItem()
+    {
+        makeFiles({"a.jpg", "b.jpg", "c.jpg"});
+        m_list = std::make_unique<TFileListBox>();
+        record();
+        m_list->selectAll();
+        QCOMPARE(selectedCount(*m_list), 3);
+        QCOMPARE(m_events, QStringList {}); // the program's selection runs no event
+    }
+
+    void rereadClearsSelectionAndRunsChangeOnce()
+    {
+        makeFiles({"a.jpg", "b.jpg"});
+        m_list = std::make_unique<TFileListBox>();
+        m_list->selectAll();
+        m_list->setItemIndex(1);
+        m_dir->makeFile(QStringLiteral("pics/c.jpg"));
+        record();
+        m_list->update();
+        QCOMPARE(m_events, QStringList {"change"});
+        QCOMPARE(itemsOf(*m_list), (QStringList {"a.jpg", "b.jpg", "c.jpg"}));
+        QCOMPARE(selectedCount(*m_list), 0);
+        QCOMPARE(m_list->itemIndex(), -1);
+    }
+
+    void rereadMovesTheCurrentFolder()
+    {
+        const QString other = m_dir->makeDir(QStringLiteral("other"));
+        m_list = std::make_unique<TFileListBox>();
+        m_list->setDirectory(other);
+        QCOMPARE(CurrentFolder::instance().get(), other);
+        CurrentFolder::instance().set(m_folder);
+        m_list->update();
+        QCOMPARE(CurrentFolder::instance().get(), other);
+    }
+
+    void noRereadWhenNothingChanges()
+    {
+        makeFiles({"a.jpg"});
+        m_list = std::make_unique<TFileListBox>();
+        m_list->selectAll();
+        record();
+        m_list->setDirectory(m_folder);
+        m_list->setDirectory(m_folder + QStringLiteral("/"));
+        m_list->setDirectory(QStringLiteral("."));
+        m_list->setDirectory(QString());
+        m_list->setMask(TFileListBox::defaultMask());
+        QCOMPARE(m_events, QStringList {});
+        QCOMPARE(selectedCount(*m_list), 1);
+    }
+
+    void relativeFoldersStartAtTheList()
+    {
+        const QString sub = m_dir->makeDir(QStringLiteral("pics/sub"));
+        m_dir->makeFile(QStringLiteral("pics/sub/s.gif"));
+        m_list = std::make_unique<TFileListBox>();
+        CurrentFolder::instance().set(QDir::tempPath());
+        m_list->setDirectory(QStringLiteral("sub"));
+        QCOMPARE(m_list->directory(), sub);
+        QCOMPARE(itemsOf(*m_list), QStringList {"s.gif"});
+        m_list->setDirectory(QStringLiteral(".."));
+        QCOMPARE(m_list->directory(), m_folder);
+    }
+
+    void vanishedFolderKeepsTheListing()
+    {
+        makeFiles({"a.jpg"});
+        const QString gone = m_dir->makeDir(QStringLiteral("gone"));
+        m_list = std::make_unique<TFileListBox>();
+        QVERIFY(QDir(gone).removeRecursively());
+        record();
+        QVERIFY_THROWS_EXCEPTION(EInOutError, m_list->setDirectory(gone));
+        QCOMPARE(m_list->directory(), m_folder);
+        QCOMPARE(itemsOf(*m_list), QStringList {"a.jpg"});
+        QCOMPARE(CurrentFolder::instance().get(), m_folder);
+        QCOMPARE(m_events, QStringList {});
+    }
+
+    void ownFolderVanishedOnUpdate()
+    {
+        const QString sub = m_dir->makeDir(QStringLiteral("pics/sub"));
+        m_dir->makeFile(QStringLiteral("pics/sub/s.gif"));
+        m_list = std::make_unique<TFileListBox>();
+        m_list->setDirectory(sub);
+        QVERIFY(QDir(sub).removeRecursively());
+        QVERIFY_THROWS_EXCEPTION(EInOutError, m_list->update());
+        QCOMPARE(itemsOf(*m_list), QStringList {"s.gif"});
+    }
+
+    // Root enters and reads every folder: these rows need an ordinary user
+    // (run the binary through runuser -u nobody).
+    void refusedFolderKeepsTheListing_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("no access at all") << 0000;
+        QTest::newRow("enter but not read") << 0100;
+    }
+
+    void refusedFolderKeepsTheListing()
+    {
+        QFETCH(int, mode);
+        if (::geteuid() == 0)
+            QSKIP("root ignores folder permissions; run as an ordinary user");
+        makeFiles({"a.jpg"});
+        const QString locked = m_dir->makeDir(QStringLiteral("locked"));
+        m_dir->makeFile(QStringLiteral("locked/hidden.jpg"));
+        m_list = std::make_unique<TFileListBox>();
+        QCOMPARE(::chmod(QFile::encodeName(locked).constData(), mode_t(mode)), 0);
+        record();
+        QVERIFY_THROWS_EXCEPTION(EInOutError, m_list->setDirectory(locked));
+        ::chmod(QFile::encodeName(locked).constData(), 0755);
+        QCOMPARE(m_list->directory(), m_folder);
+        QCOMPARE(itemsOf(*m_list), QStringList {"a.jpg"});
+        QCOMPARE(CurrentFolder::instance().get(), m_folder);
+        QCOMPARE(m_events, QStringList {});
+    }
+
+    // A failing handler stops the program code that caused the event.
+    void changeFailureReachesTheCaller()
+    {
+        makeFiles({"a.jpg"});
+        m_list = std::make_unique<TFileListBox>();
+        m_list->OnChange = [] { throw EFOpenError(QStringLiteral("refused")); };
+        QVERIFY_THROWS_EXCEPTION(EFOpenError, m_list->setMask(QStringLiteral("*.*")));
+        QCOMPARE(m_list->mask(), QStringLiteral("*.*"));
+    }
+
+    void clickMovingTheFocusRunsClickThenChange()
+    {
+        makeFiles({"a.jpg", "b.jpg", "c.jpg"});
+        m_list = std::make_unique<TFileListBox>();
+        showList();
+        record();
+        QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, rowCentre(1));
+        QCOMPARE(m_events, (QStringList {"click", "change"}));
+        QCOMPARE(m_list->fileName(), m_folder + QStringLiteral("/b.jpg"));
+        m_events.clear();
+        QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, rowCentre(1));
+        QCOMPARE(m_events, QStringList {"click"});
+        // Ctrl-clicking the focused item off leaves the mark on it, unselected.
+        m_events.clear();
+        QTest::mouseClick(m_list->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(1));
+        QCOMPARE(m_events, QStringList {"click"});
+        QCOMPARE(m_list->itemIndex(), 1);
+        QCOMPARE(m_list->fileName(), QString());
+    }
+
+    void shiftClickSelectsARange()
+    {
+        makeFiles({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+        m_list = std::make_unique<TFileListBox>();
+        showList();
+        QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, rowCentre(0));
+        QTest::mouseClick(m_list->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowCentre(2));
+        QCOMPARE(selectedCount(*m_list), 3);
+        QCOMPARE(m_list->itemIndex(), 2);
+    }
+
+    void rightPressKeepsTheSelection()
+    {
+        makeFiles({"a.jpg", "b.jpg"});
+        m_list = std::make_unique<TFileListBox>();
+        showList();
+        QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, rowCentre(0));
+        record();
+        QList<Qt::MouseButton> downs;
+        m_list->OnMouseDown = [&](QMouseEvent *event) { downs.append(event->button()); };
+        QTest::mousePress(m_list->viewport(), Qt::RightButton, {}, rowCentre(1));
+        QTest::mouseRelease(m_list->viewport(), Qt::RightButton, {}, rowCentre(1));
+        QCOMPARE(downs, QList<Qt::MouseButton> {Qt::RightButton});
+        QCOMPARE(m_events, QStringList {});
+        QCOMPARE(m_list->itemIndex(), 0);
+        QVERIFY(m_list->selected(0));
+        QVERIFY(!m_list->selected(1));
+    }
+
+    void mouseDownFollowsTheSelection()
+    {
+        makeFiles({"a.jpg", "b.jpg"});
+        m_list = std::make_unique<TFileListBox>();
+        showList();
+        record();
+        m_list->OnMouseDown = [this](QMouseEvent *) {
+            m_events.append(QStringLiteral("down ") + m_list->fileName().section(QLatin1Char('/'), -1));
+        };
+        QTest::mousePress(m_list->viewport(), Qt::LeftButton, {}, rowCentre(1));
+        QCOMPARE(m_events, (QStringList {"click", "change", "down b.jpg"}));
+        QTest::mouseRelease(m_list->viewport(), Qt::LeftButton, {}, rowCentre(1));
+    }
+
+    void userFailureStaysInside()
+    {
+        makeFiles({"a.jpg", "b.jpg"});
+        m_list = std::make_unique<TFileListBox>();
+        showList();
+        int clicks = 0;
+        m_list->OnClick = [&] {
+            ++clicks;
+            throw EAbort(QString());
+        };
+        QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, rowCentre(1));
+        QCOMPARE(clicks, 1);
+        QVERIFY(m_list->selected(1));
+    }
+
+    void keyPressReachesShortCutFirst()
+    {
+        makeFiles({"a.jpg", "b.jpg"});
+        m_list = std::make_unique<TFileListBox>();
+        showList();
+        record();
+        // QTest presses the modifier keys themselves too; those are left out here.
+        const auto isModifier = [](QKeyEvent *event) { return event->key() == Qt::Key_Control; };
+        m_list->OnShortCut = [this, isModifier](QKeyEvent *event) {
+            if (isModifier(event))
+                return false;
+            m_events.append(QStringLiteral("shortcut ") + QKeySequence(event->keyCombination()).toString());
+            return event->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_C);
+        };
+        m_list->OnKeyPress = [this, isModifier](QKeyEvent *event) {
+            if (!isModifier(event))
+                m_events.append(QStringLiteral("press ") + event->text());
+        };
+        m_list->OnKeyUp = [this, isModifier](QKeyEvent *event) {
+            if (!isModifier(event))
+                m_events.append(QStringLiteral("up ") + QKeySequence(event->key()).toString());
+        };
+        QTest::keyClick(m_list.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(m_events, (QStringList {"shortcut Ctrl+C", "up C"}));
+        m_events.clear();
+        QTest::keyClick(m_list.get(), Qt::Key_Plus, Qt::NoModifier, -1);
+        QCOMPARE(m_events.first(), QStringLiteral("shortcut +"));
+        QCOMPARE(m_events.at(1), QStringLiteral("press +"));
+    }
+
+    void keyboardMoveRunsClickThenChange()
+    {
+        makeFiles({"a.jpg", "b.jpg", "c.jpg"});
+        m_list = std::make_unique<TFileListBox>();
+        showList();
+        QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, rowCentre(0));
+        record();
+        QTest::keyClick(m_list.get(), Qt::Key_Down);
+        QCOMPARE(m_events, (QStringList {"click", "change"}));
+        QCOMPARE(m_list->fileName(), m_folder + QStringLiteral("/b.jpg"));
+        m_events.clear();
+        // Typing a name's first letter jumps to it, as a keyboard move.
+        QTest::keyClick(m_list.get(), Qt::Key_C);
+        QCOMPARE(m_events, (QStringList {"click", "change"}));
+        QCOMPARE(m_list->itemIndex(), 2);
+        m_events.clear();
+        QTest::keyClick(m_list.get(), Qt::Key_Shift);
+        QCOMPARE(m_events, QStringList {});
+    }
+
+    void contextRequestReportsThePlace()
+    {
+        m_list = std::make_unique<TFileListBox>();
+        showList();
+        QList<QPoint> places;
+        m_list->OnContextPopup = [&](const QPoint &global) { places.append(global); };
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 6), m_list->mapToGlobal(QPoint(5, 6)));
+        QApplication::sendEvent(m_list->viewport(), &event);
+        QCOMPARE(places, QList<QPoint> {m_list->mapToGlobal(QPoint(5, 6))});
+    }
+
+    void fileNameAppliesItsParts()
+    {
+        const QString sub = m_dir->makeDir(QStringLiteral("pics/sub"));
+        m_dir->makeFile(QStringLiteral("pics/sub/s.gif"));
+        m_dir->makeFile(QStringLiteral("pics/sub/t.gif"));
+        m_dir->makeFile(QStringLiteral("pics/sub/u.txt"));
+        m_list = std::make_unique<TFileListBox>();
+        record();
+        m_list->setFileName(sub + QStringLiteral("/"));
+        QCOMPARE(m_list->directory(), sub);
+        QCOMPARE(m_events, QStringList {"change"});
+        m_list->setFileName(sub + QStringLiteral("/"));
+        QCOMPARE(m_events, QStringList {"change"}); // the same folder: nothing
+        m_list->setFileName(sub + QStringLiteral("/T.GIF"));
+        QCOMPARE(m_list->fileName(), sub + QStringLiteral("/t.gif"));
+        m_list->setFileName(sub + QStringLiteral("/*.txt"));
+        QCOMPARE(itemsOf(*m_list), QStringList {"u.txt"});
+    }
+
+    void fileNameGoesThroughTheLinkedFolderList()
+    {
+        Drives::instance().replaceForTesting({DriveInfo {m_dir->path(), {}, DriveKind::Fixed}});
+        const QString sub = m_dir->makeDir(QStringLiteral("pics/sub"));
+        m_dir->makeFile(QStringLiteral("pics/sub/s.gif"));
+        m_list = std::make_unique<TFileListBox>();
+        TDirectoryListBox folders;
+        folders.setFileList(m_list.get());
+        m_list->setDirList(&folders);
+        m_list->setFileName(sub + QStringLiteral("/"));
+        QCOMPARE(folders.directory(), sub);
+        QCOMPARE(m_list->directory(), sub);
+        QCOMPARE(itemsOf(*m_list), QStringList {"s.gif"});
+        m_list->setDirList(nullptr);
+    }
+};
+
+BRINDLEWICK_TEST_MAIN(TestTFileListBox)
+#include "tst_tfilelistbox.moc"
