@@ -1,0 +1,37 @@
+#pragma once
+
+// The host's save-picture dialog: a save dialog with a preview of the picture
+// under the cursor beside the file list. It asks before an existing file is
+// returned and has no read-only box. Its properties keep what the last user set.
+
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+class TSavePictureDialog : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TSavePictureDialog(QWidget *parent = nullptr);
+
+    QString InitialDir;
+    // With or without its leading dot ("JPG" or ".JPG"); added to a name typed without an extension.
+    QString DefaultExt;
+    // In: the proposed name; out: the full path that was confirmed.
+    QString FileName;
+    // The host's filter text: "description|patterns|description|patterns...".
+    QString Filter;
+    // The selected filter, counted from 1; set to the user's choice on confirmation.
+    int FilterIndex = 1;
+    QString Title;
+
+    // Shows the dialog modally; true when the user confirmed a name.
+    bool Execute();
+
+    // The dialog's object name while it is shown, for whoever has to find it.
+    static constexpr const char *dialogName = "SavePictureDialog";
+
+private:
+    QWidget *m_parentWidget;
+};

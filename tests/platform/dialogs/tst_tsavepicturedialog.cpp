@@ -1,0 +1,297 @@
+#include "platform/dialogs/PictureFilter.h"
+#include "platform/dialogs/PicturePreview.h"
+#include "platform/dialogs/TSavePictureDialog.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/TestDir.h"
+#include "tests/support/TestMain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+
+namespace {
+
+const QString designFilter = QStringLiteral(
+    "Tout (*.gif;*.bmp;*.ico;*.emf;*.wmf)|*.gif;*.bmp;*.ico;*.emf;*.wmf|GIF Image (*.gif)|*.gif|Bitmaps "
+    "(*.bmp)|*.bmp|Icônes (*.ico)|*.ico|MétaFichiers améliorés (*.emf)|*.emf|MetaFichiers (*.wmf)|*.wmf");
+
+QFileDialog *asFileDialog(QWidget *modal)
+{
+    return qobject_cast<QFileDialog *>(modal);
+}
+
+// Types `name` into the dialog's name box and presses Return, as a user would. The key goes in
+// later, so that a question it raises finds the answerer free (a timer is not re-entered).
+void typeAndSave(QFileDialog *dialog, const QString &name)
+{
+    auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QVERIFY(edit);
+    // The dialog follows the name box only while it has the focus, as it does for a user.
+    dialog->activateWindow();
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    edit->clear();
+    QTest::keyClicks(edit, name);
+    QMetaObject::invokeMethod(
+        edit, [edit] { QTest::keyClick(edit, Qt::Key_Return); }, Qt::QueuedConnection);
+}
+
+QString buttonTexts(QMessageBox *box)
+{
+    QStringList texts;
+    const auto all = box->buttons();
+    for (QAbstractButton *button : all)
+        texts << button->text().remove(QLatin1Char('&'));
+    texts.sort();
+    return texts.join(QLatin1Char(','));
+}
+
+} // namespace
+
+class TestTSavePictureDialog : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void filterConversion_data()
+    {
+        QTest::addColumn<QString>("hostFilter");
+        QTest::addColumn<QStringList>("nameFilters");
+        QTest::newRow("one pair") << "Fichiers image (*.bmp)|*.BMP"
+                                  << QStringList {"Fichiers image (*.bmp) (*.[bB][mM][pP])"};
+        QTest::newRow("rename filter") << ".JPG|*.JPG" << QStringList {".JPG (*.[jJ][pP][gG])"};
+        QTest::newRow("no extension") << "|*" << QStringList {" (*)"};
+        QTest::newRow("several patterns")
+            << "Tout|*.gif;*.bmp" << QStringList {"Tout (*.[gG][iI][fF] *.[bB][mM][pP])"};
+        QTest::newRow("two pairs") << "A|*.a|B|*.b" << QStringList {"A (*.[aA])", "B (*.[bB])"};
+        QTest::newRow("pair cut short") << "A|*.a|B" << QStringList {"A (*.[aA])"};
+        QTest::newRow("empty") << "" << QStringList {};
+        QTest::newRow("digits stay") << "JPEG 2000|*.jp2" << QStringList {"JPEG 2000 (*.[jJ][pP]2)"};
+    }
+
+    void filterConversion()
+    {
+        QFETCH(QString, hostFilter);
+        QFETCH(QStringList, nameFilters);
+        QCOMPARE(PictureFilter::toNameFilters(hostFilter), nameFilters);
+    }
+
+    void designFilterShowsItsDescriptions()
+    {
+        TestDir dir;
+        TSavePictureDialog save;
+        save.Filter = designFilter;
+        save.FilterIndex = 3;
+        save.InitialDir = dir.path();
+        QStringList shown;
+        QString selected;
+        std::unique_ptr<ModalAnswerer> answer(new ModalAnswerer([&](QWidget *modal) {
+            auto *combo = modal->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            for (int i = 0; combo && i < combo->count(); ++i)
+                shown << combo->itemText(i);
+            selected = combo ? combo->currentText() : QString();
+            asFileDialog(modal)->reject();
+        }));
+        QVERIFY(!save.Execute());
+        QCOMPARE(save.FilterIndex, 3);
+        QCOMPARE(shown.size(), 6);
+        QCOMPARE(shown.first(), QStringLiteral("Tout (*.gif;*.bmp;*.ico;*.emf;*.wmf)"));
+        QCOMPARE(shown.at(3), QStringLiteral("Icônes (*.ico)"));
+        QCOMPARE(selected, QStringLiteral("Bitmaps (*.bmp)"));
+    }
+
+    void typedNameIsConfirmed()
+    {
+        TestDir dir;
+        dir.makeImage(QStringLiteral("A.JPG"), TestDir::pattern(8, 8));
+        TSavePictureDialog save;
+        save.InitialDir = dir.path();
+        save.Filter = QStringLiteral(".JPG|*.JPG");
+        save.DefaultExt = QStringLiteral(".JPG");
+        save.FileName = QStringLiteral("A.JPG");
+        QString proposed;
+        std::unique_ptr<ModalAnswerer> answer(new ModalAnswerer([&](QWidget *modal) {
+            proposed = modal->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+            typeAndSave(asFileDialog(modal), QStringLiteral("B.JPG"));
+        }));
+        QVERIFY(save.Execute());
+        QCOMPARE(proposed, QStringLiteral("A.JPG"));
+        QCOMPARE(save.FileName, dir.path(QStringLiteral("B.JPG")));
+        QCOMPARE(save.FilterIndex, 1);
+        // The properties stay for the next user of the dialog.
+        QCOMPARE(save.DefaultExt, QStringLiteral(".JPG"));
+    }
+
+    void chosenFilterIsKept()
+    {
+        TestDir dir;
+        TSavePictureDialog save;
+        save.Filter = designFilter;
+        save.FilterIndex = 1;
+        save.InitialDir = dir.path();
+        std::unique_ptr<ModalAnswerer> answer(new ModalAnswerer([&](QWidget *modal) {
+            auto *dialog = asFileDialog(modal);
+            dialog->selectNameFilter(dialog->nameFilters().at(4));
+            typeAndSave(dialog, QStringLiteral("drawing.emf"));
+        }));
+        QVERIFY(save.Execute());
+        QCOMPARE(save.FilterIndex, 5);
+        QCOMPARE(save.FileName, dir.path(QStringLiteral("drawing.emf")));
+    }
+
+    void cancelKeepsTheFileName()
+    {
+        TestDir dir;
+        TSavePictureDialog save;
+        save.InitialDir = dir.path();
+        save.FileName = QStringLiteral("A.BMP");
+        std::unique_ptr<ModalAnswerer> answer(
+            new ModalAnswerer([](QWidget *modal) { QTest::keyClick(modal, Qt::Key_Escape); }));
+        QVERIFY(!save.Execute());
+        QCOMPARE(answer->answered(), 1);
+        QCOMPARE(save.FileName, QStringLiteral("A.BMP"));
+    }
+
+    void defaultExtensionIsAppended_data()
+    {
+        QTest::addColumn<QString>("defaultExt");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("with dot") << ".JPG"
+                                  << "photo"
+                                  << "photo.JPG";
+        QTest::newRow("without dot") << "bmp"
+                                     << "photo"
+                                     << "photo.bmp";
+        QTest::newRow("typed extension kept") << ".JPG"
+                                              << "photo.png"
+                                              << "photo.png";
+        QTest::newRow("no default") << ""
+                                    << "photo"
+                                    << "photo";
+    }
+
+    void defaultExtensionIsAppended()
+    {
+        QFETCH(QString, defaultExt);
+        QFETCH(QString, typed);
+        QFETCH(QString, result);
+        TestDir dir;
+        TSavePictureDialog save;
+        save.InitialDir = dir.path();
+        save.DefaultExt = defaultExt;
+        std::unique_ptr<ModalAnswerer> answer(
+            new ModalAnswerer([&](QWidget *modal) { typeAndSave(asFileDialog(modal), typed); }));
+        QVERIFY(save.Execute());
+        QCOMPARE(save.FileName, dir.path(result));
+    }
+
+    void overwriteIsAsked_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("Oui") << "Oui" << true;
+        QTest::newRow("Non") << "Non" << false;
+    }
+
+    void overwriteIsAsked()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, confirmed);
+        TestDir dir;
+        const QString existing = dir.makeFile(QStringLiteral("B.JPG"), "old");
+        TSavePictureDialog save;
+        save.InitialDir = dir.path();
+        save.DefaultExt = QStringLiteral("JPG");
+        QString question;
+        QString buttons;
+        // The dialog, then its question; after "Non" the dialog is still open and is cancelled.
+        std::unique_ptr<ModalAnswerer> answerer(new ModalAnswerer(
+            [&](QWidget *modal) {
+                if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                    question = box->text();
+                    buttons = buttonTexts(box);
+                    const auto all = box->buttons();
+                    for (QAbstractButton *button : all)
+                        if (button->text().remove(QLatin1Char('&')) == answer)
+                            button->click();
+                } else if (question.isEmpty()) {
+                    typeAndSave(asFileDialog(modal), QStringLiteral("B"));
+                } else {
+                    asFileDialog(modal)->reject();
+                }
+            },
+            confirmed ? 2 : 3));
+        QCOMPARE(save.Execute(), confirmed);
+        QVERIFY2(question.contains(QStringLiteral("B.JPG")), qPrintable(question));
+        QVERIFY2(question.contains(QStringLiteral("existe déjà")), qPrintable(question));
+        QCOMPARE(buttons, QStringLiteral("Non,Oui"));
+        if (confirmed)
+            QCOMPARE(save.FileName, existing);
+        // The dialog only chooses the name: the file is as it was.
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("old"));
+    }
+
+    void noReadOnlyBoxAndAPreviewPanel()
+    {
+        TestDir dir;
+        const QString picture = dir.makeImage(QStringLiteral("shown.bmp"), TestDir::pattern(320, 200));
+        dir.makeFile(QStringLiteral("notes.bmp"), "not a picture");
+        TSavePictureDialog save;
+        save.InitialDir = dir.path();
+        bool hadPicture = false;
+        bool hadNoPicture = true;
+        QString sizeText;
+        int checkBoxes = -1;
+        std::unique_ptr<ModalAnswerer> answer(new ModalAnswerer([&](QWidget *modal) {
+            auto *dialog = asFileDialog(modal);
+            auto *preview = dialog->findChild<PicturePreview *>();
+            QVERIFY(preview);
+            QVERIFY(preview->isVisible());
+            checkBoxes = int(dialog->findChildren<QCheckBox *>().size());
+            Q_EMIT dialog->currentChanged(picture);
+            hadPicture = preview->hasPicture();
+            sizeText = preview->sizeText();
+            Q_EMIT dialog->currentChanged(dir.path(QStringLiteral("notes.bmp")));
+            hadNoPicture = !preview->hasPicture();
+            dialog->reject();
+        }));
+        QVERIFY(!save.Execute());
+        QCOMPARE(checkBoxes, 0);
+        QVERIFY(hadPicture);
+        QCOMPARE(sizeText, QStringLiteral("(320x200)"));
+        QVERIFY(hadNoPicture);
+    }
+
+    void previewFollowsTheListSelection()
+    {
+        TestDir dir;
+        dir.makeImage(QStringLiteral("a.bmp"), TestDir::pattern(64, 48));
+        TSavePictureDialog save;
+        save.InitialDir = dir.path();
+        save.Filter = QStringLiteral("Bitmaps|*.BMP");
+        bool shown = false;
+        std::unique_ptr<ModalAnswerer> answer(new ModalAnswerer([&](QWidget *modal) {
+            auto *dialog = asFileDialog(modal);
+            auto *list = dialog->findChild<QListView *>(QStringLiteral("listView"));
+            QVERIFY(list);
+            // The folder is read in the background; the user clicks the file once it is listed.
+            QTRY_COMPARE(list->model()->rowCount(list->rootIndex()), 1);
+            const QModelIndex file = list->model()->index(0, 0, list->rootIndex());
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(file).center());
+            auto *preview = dialog->findChild<PicturePreview *>();
+            QTRY_VERIFY(preview->hasPicture());
+            shown = preview->sizeText() == QStringLiteral("(64x48)");
+            dialog->reject();
+        }));
+        QVERIFY(!save.Execute());
+        QVERIFY(shown);
+    }
+};
+
+BRINDLEWICK_TEST_MAIN(TestTSavePictureDialog)
+#include "tst_tsavepicturedialog.moc"
