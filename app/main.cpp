@@ -1,4 +1,22 @@
-int main()
+// The program's entry: one copy at a time, the main window, the event loop.
+
+#include "app/ApplicationSetup.h"
+#include "app/TForm2.h"
+#include "platform/desktop/SingleInstance.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
 {
+    // A second copy ends at once, before it opens any window; the running copy is left alone.
+    SingleInstance instance(QStringLiteral("brindlewick"));
+    if (instance.otherCopyRunning())
+        return 0;
+
+    QApplication app(argc, argv);
+    ApplicationSetup::prepare(app);
+    TForm2 form;
+    form.show();
+    app.exec();
     return 0;
 }

@@ -16,7 +16,7 @@ QString boxText(const QString &message)
 void show(const QString &message)
 {
     QMessageBox box(QMessageBox::Critical, QFileInfo(QCoreApplication::applicationFilePath()).baseName(),
-                    boxText(message), QMessageBox::Ok, QApplication::activeWindow());
+        boxText(message), QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }
 

@@ -32,7 +32,8 @@ template<class F> void guarded(F &&f)
     }
 }
 
-// Wraps a member function as a slot that runs guarded: connect(sender, &S::signal, guardedSlot(this, &T::handler)).
+// Wraps a member function as a slot that runs guarded: connect(sender, &S::signal, guardedSlot(this,
+// &T::handler)).
 template<class T, class... Args> auto guardedSlot(T *object, void (T::*handler)(Args...))
 {
     return [object, handler](Args... args) { guarded([&] { (object->*handler)(args...); }); };

@@ -7,7 +7,8 @@
 #include <QTimer>
 
 ModalAnswerer::ModalAnswerer(std::function<void(QWidget *)> answer, int times)
-    : m_answer(std::move(answer)), m_remaining(times)
+    : m_answer(std::move(answer))
+    , m_remaining(times)
 {
     m_timerId = startTimer(20);
 }

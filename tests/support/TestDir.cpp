@@ -7,7 +7,8 @@
 #include <QPainter>
 #include <stdexcept>
 
-TestDir::TestDir() : QTemporaryDir(QDir::tempPath() + QStringLiteral("/brindlewick-test-XXXXXX"))
+TestDir::TestDir()
+    : QTemporaryDir(QDir::tempPath() + QStringLiteral("/brindlewick-test-XXXXXX"))
 {
     if (!isValid())
         throw std::runtime_error("cannot create the test folder");
@@ -43,8 +44,8 @@ QString TestDir::makeImage(const QString &relative, const QImage &image) const
     QDir().mkpath(QFileInfo(full).absolutePath());
     QImageWriter writer(full, QFileInfo(full).suffix().toLower().toLatin1());
     if (!writer.write(image))
-        throw std::runtime_error("cannot write picture " + full.toStdString() + ": "
-                                 + writer.errorString().toStdString());
+        throw std::runtime_error(
+            "cannot write picture " + full.toStdString() + ": " + writer.errorString().toStdString());
     return full;
 }
 

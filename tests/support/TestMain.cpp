@@ -20,7 +20,7 @@ void prepareEnvironment()
         const QByteArray folder = root + '/' + QByteArray(name).toLower();
         QDir().mkpath(QString::fromLocal8Bit(folder));
         QFile::setPermissions(QString::fromLocal8Bit(folder),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv(name, folder);
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -30,8 +30,8 @@ void prepareEnvironment()
 void prepareApplication(QApplication &app)
 {
     QStandardPaths::setTestModeEnabled(true);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       qEnvironmentVariable("XDG_CONFIG_HOME"));
+    QSettings::setPath(
+        QSettings::NativeFormat, QSettings::UserScope, qEnvironmentVariable("XDG_CONFIG_HOME"));
     PlatformTexts::install(app);
 }
 

@@ -13,7 +13,7 @@ void prepareEnvironment();
 void prepareApplication(QApplication &app);
 // Folder of the public test pictures beside the checkout (empty when missing).
 QString sharedCorpus();
-}
+} // namespace TestMain
 
 #define BRINDLEWICK_TEST_MAIN(TestObject)                                                                    \
     int main(int argc, char **argv)                                                                          \

@@ -1,0 +1,133 @@
+// The settings kept between runs: restored while the main window is created,
+// stored when it closes. Every value is text; the drives are mount roots.
+
+#include "app/TForm2.h"
+#include "panes/HideDirectoryListBox.h"
+#include "platform/controls/TDriveComboBox.h"
+#include "platform/controls/TRadioGroup.h"
+#include "platform/desktop/WindowPlacement.h"
+#include "platform/registry/TRegistry.h"
+#include "platform/sysutils/CurrentFolder.h"
+#include "platform/sysutils/Drives.h"
+#include "platform/sysutils/Exceptions.h"
+
+#include <QCheckBox>
+#include <QSplitter>
+#include <cerrno>
+
+namespace {
+
+const QString key = QStringLiteral("SOFTWARE\\KESTRAVOLN\\BRINDLEWICK");
+const QString windowSection = QStringLiteral("WINDOW");
+const QString chemin = QStringLiteral("CHEMIN");
+const QString preference = QStringLiteral("PREFERENCE");
+
+struct PlacementValue {
+    const char *name;
+    int WindowPlacement::*field;
+    int defaultValue = 0;
+};
+
+// The ten placement values in the order of the host's record.
+const PlacementValue placementValues[] = {
+    {"PlaceFlags", &WindowPlacement::flags},
+    {"PlaceShowCmd", &WindowPlacement::showCmd, 1},
+    {"PlaceMinPosX", &WindowPlacement::minX},
+    {"PlaceMinPosY", &WindowPlacement::minY},
+    {"PlaceMaxPosX", &WindowPlacement::maxX},
+    {"PlaceMaxPosY", &WindowPlacement::maxY},
+    {"PlaceNormPosL", &WindowPlacement::normalLeft},
+    {"PlaceNormPosT", &WindowPlacement::normalTop},
+    {"PlaceNormPosR", &WindowPlacement::normalRight},
+    {"PlaceNormPosB", &WindowPlacement::normalBottom},
+};
+
+// The stored defaults name a drive and folder of another host; here they name nothing,
+// so a first start falls back to the folder the program was started from.
+void requireListedDrive(const TDriveComboBox &selector, const QString &root)
+{
+    for (int i = 0; i < selector.count(); ++i)
+        if (selector.itemRoot(i) == root)
+            return;
+    throw makeInOutError(root, ENOENT);
+}
+
+void requireAbsoluteFolder(const QString &folder)
+{
+    if (!folder.startsWith(QLatin1Char('/')))
+        throw makeInOutError(folder, ENOENT);
+}
+
+void setFolderListHeight(QSplitter *splitter, int height)
+{
+    const int total = splitter->height() - splitter->handleWidth();
+    splitter->setSizes({height, qMax(0, total - height)});
+}
+
+} // namespace
+
+void TForm2::restorePane(Pane pane, const QString &suffix, TRegistry &registry)
+{
+    const QString drive
+        = registry.readString(chemin, QStringLiteral("lecteur") + suffix, QStringLiteral("c"));
+    try {
+        requireListedDrive(pane.lecteur, drive);
+        pane.lecteur.setDrive(drive);
+        const QString folder
+            = registry.readString(chemin, QStringLiteral("repertoire") + suffix, QStringLiteral("c:\\"));
+        requireAbsoluteFolder(folder);
+        pane.repertList.setDirectory(folder);
+    } catch (const Exception &) {
+        // Whatever the failed steps left as the current folder is where the pane opens, silently.
+        const QString current = CurrentFolder::instance().get();
+        pane.lecteur.setDrive(Drives::instance().driveOf(current));
+        pane.repertList.setDirectory(current);
+    }
+}
+
+void TForm2::readini()
+{
+    TRegistry registry;
+    registry.openKey(key, true);
+
+    WindowPlacement placement;
+    for (const PlacementValue &value : placementValues)
+        placement.*value.field
+            = registry.readInteger(windowSection, QLatin1String(value.name), value.defaultValue);
+    if (placement.normalRight > placement.normalLeft)
+        placement.apply(this);
+
+    restorePane(pane1(), QStringLiteral("1"), registry);
+    restorePane(pane2(), QStringLiteral("2"), registry);
+
+    Warning->setChecked(registry.readBool(preference, QStringLiteral("warningdelete"), true));
+    setFolderListHeight(
+        Splitter4, registry.readInteger(preference, QStringLiteral("heightdir1"), Panel6->height() / 2 - 25));
+    setFolderListHeight(
+        Splitter5, registry.readInteger(preference, QStringLiteral("heightdir2"), Panel5->height() / 2 - 25));
+    RadioExt1->setItemIndex(registry.readInteger(preference, QStringLiteral("Extention1"), 0));
+    RadioExt2->setItemIndex(registry.readInteger(preference, QStringLiteral("Extention2"), 0));
+    registry.closeKey();
+}
+
+void TForm2::writeini()
+{
+    const WindowPlacement placement = WindowPlacement::read(this);
+    TRegistry registry;
+    registry.openKey(key, true);
+
+    registry.writeString(chemin, QStringLiteral("lecteur1"), lecteur->drive());
+    registry.writeString(chemin, QStringLiteral("repertoire1"), repert_list->directory());
+    registry.writeString(chemin, QStringLiteral("lecteur2"), lecteur2->drive());
+    registry.writeString(chemin, QStringLiteral("repertoire2"), repert_list2->directory());
+
+    registry.writeBool(preference, QStringLiteral("warningdelete"), Warning->isChecked());
+    registry.writeInteger(preference, QStringLiteral("heightdir1"), repert_list->height());
+    registry.writeInteger(preference, QStringLiteral("heightdir2"), repert_list2->height());
+    registry.writeInteger(preference, QStringLiteral("Extention1"), RadioExt1->itemIndex());
+    registry.writeInteger(preference, QStringLiteral("Extention2"), RadioExt2->itemIndex());
+
+    for (const PlacementValue &value : placementValues)
+        registry.writeInteger(windowSection, QLatin1String(value.name), placement.*value.field);
+    registry.closeKey();
+}

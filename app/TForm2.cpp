@@ -1,0 +1,152 @@
+#include "app/TForm2.h"
+
+#include "panes/HideDirectoryListBox.h"
+#include "platform/controls/TDriveComboBox.h"
+#include "platform/controls/TFileListBox.h"
+#include "platform/controls/TImage.h"
+#include "platform/controls/TRadioGroup.h"
+#include "platform/desktop/ErrorBox.h"
+#include "resources/ProgramPictures.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QToolButton>
+#include <QToolTip>
+
+TForm2::TForm2(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Brindlewick  1.03 - sort your pictures between two folders"));
+    setWindowIcon(ProgramPictures::programIcon());
+    QFont designFont(QStringLiteral("MS Sans Serif"));
+    designFont.setPixelSize(11);
+    setFont(designFont);
+    // Design bounds: the client area is 628 x 439 at left 83, top 90.
+    move(83, 90);
+    resize(628, 439);
+
+    createLayout();
+    connectHandlers();
+    FormCreate();
+}
+
+TForm2::~TForm2() = default;
+
+Pane TForm2::pane1()
+{
+    return Pane {*lecteur, *repert_list, *filtre_rep, *RadioExt1, *OptionStretch, *BtnRacine, *BtnPrecRep,
+        *ListPath, *Panel2, *Image1, PopupMenu1, PanePath1};
+}
+
+Pane TForm2::pane2()
+{
+    return Pane {*lecteur2, *repert_list2, *filtre_rep2, *RadioExt2, *OptionStretch2, *BtnRacine2,
+        *BtnPrecRep2, *ListPath2, *Panel3, *Image2, PopupMenu2, PanePath2};
+}
+
+void TForm2::connectHandlers()
+{
+    // Each pane's chain: the drive selector drives the folder list, which drives the file list.
+    lecteur->setDirList(repert_list);
+    repert_list->setDriveCombo(lecteur);
+    repert_list->setFileList(filtre_rep);
+    filtre_rep->setDirList(repert_list);
+    lecteur2->setDirList(repert_list2);
+    repert_list2->setDriveCombo(lecteur2);
+    repert_list2->setFileList(filtre_rep2);
+    filtre_rep2->setDirList(repert_list2);
+
+    lecteur->OnEnter = [this] { lecteurEnter(); };
+    lecteur2->OnEnter = [this] { lecteur2Enter(); };
+    lecteur->OnChange = [this] { lecteurChange(); };
+    lecteur2->OnChange = [this] { lecteur2Change(); };
+    repert_list->OnChange = [this] { repert_listChange(); };
+    repert_list2->OnChange = [this] { repert_list2Change(); };
+    repert_list->OnClick = [this] { repert_listClick(); };
+    repert_list2->OnClick = [this] { repert_list2Click(); };
+    RadioExt1->OnClick = [this] { RadioExt1Click(); };
+    RadioExt2->OnClick = [this] { RadioExt2Click(); };
+    filtre_rep->OnChange = filtre_rep->OnClick = [this] { filtre_repChange(); };
+    filtre_rep2->OnChange = filtre_rep2->OnClick = [this] { filtre_rep2Change(); };
+
+    connect(BtnRacine, &QToolButton::clicked, this, guardedSlot(this, &TForm2::BtnRacineClick));
+    connect(BtnRacine2, &QToolButton::clicked, this, guardedSlot(this, &TForm2::BtnRacine2Click));
+    connect(BtnPrecRep, &QToolButton::clicked, this, guardedSlot(this, &TForm2::BtnPrecRepClick));
+    connect(BtnPrecRep2, &QToolButton::clicked, this, guardedSlot(this, &TForm2::BtnPrecRep2Click));
+    connect(OptionStretch, &QCheckBox::toggled, this, guardedSlot(this, &TForm2::OptionStretchClick));
+    connect(OptionStretch2, &QCheckBox::toggled, this, guardedSlot(this, &TForm2::OptionStretch2Click));
+}
+
+void TForm2::setApplicationOptions()
+{
+    QPalette tips = QToolTip::palette();
+    tips.setColor(QPalette::ToolTipBase, QColor(128, 255, 255));
+    tips.setColor(QPalette::ToolTipText, Qt::black);
+    QToolTip::setPalette(tips);
+    HandCursor = ProgramPictures::handCursor();
+}
+
+void TForm2::FormCreate()
+{
+    setApplicationOptions();
+    setAcceptDrops(true); // files dropped from the file manager open in pane 2
+    // A restore that ends early is shown, and start-up still completes below, so that
+    // no command can ever build a file name from an unset pane path.
+    guarded([this] { readini(); });
+    PanePath1 = panePathOf(repert_list->directory());
+    PanePath2 = panePathOf(repert_list2->directory());
+    BtnRacine2->setIcon(BtnRacine->icon());
+    BtnPrecRep2->setIcon(BtnPrecRep->icon());
+    fillFolderMemories();
+}
+
+void TForm2::fillFolderMemories()
+{
+    // One blank entry per drive, plus one: nothing is remembered yet.
+    for (auto [memory, selector] : {std::pair {ListPath, lecteur}, std::pair {ListPath2, lecteur2}}) {
+        memory->clear();
+        for (int i = 0; i <= selector->count(); ++i)
+            memory->addItem(QStringLiteral(" "));
+    }
+}
+
+void TForm2::closeEvent(QCloseEvent *event)
+{
+    try {
+        FormClose();
+        event->accept();
+    } catch (...) {
+        // An error of the store keeps the window open.
+        event->ignore();
+        ErrorBox::report(std::current_exception());
+    }
+}
+
+void TForm2::FormClose()
+{
+    writeini();
+    if (ViewBox)
+        delete ViewBox.data();
+}
+
+void TForm2::Panel20Resize()
+{
+    // The two picture frames share the centre column about equally, whatever Splitter3 said before.
+    const int frameHeight = Panel20->height() / 2 - 23;
+    const int total = Splitter3->height() - Splitter3->handleWidth();
+    Splitter3->setSizes({frameHeight, qMax(0, total - frameHeight)});
+}
+
+bool TForm2::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Panel20 && event->type() == QEvent::Resize)
+        guarded([this] { Panel20Resize(); });
+    return QWidget::eventFilter(watched, event);
+}

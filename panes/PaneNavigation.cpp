@@ -1,0 +1,101 @@
+#include "panes/PaneNavigation.h"
+
+#include "panes/HideDirectoryListBox.h"
+#include "platform/controls/TDriveComboBox.h"
+#include "platform/controls/TFileListBox.h"
+#include "platform/controls/TRadioGroup.h"
+#include "platform/sysutils/CurrentFolder.h"
+#include "platform/sysutils/Drives.h"
+#include "platform/sysutils/Exceptions.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+
+QString panePathOf(const QString &folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+namespace PaneNavigation {
+
+// The entry that means "nothing remembered for this drive".
+static const QString nothingRemembered = QStringLiteral(" ");
+
+QString maskForExtensionItem(int itemIndex)
+{
+    static const QStringList masks = {
+        QStringLiteral("*.BMP;*.JPG;*.ICO;*.JPEG;*.GIF"),
+        QStringLiteral("*.JPG"),
+        QStringLiteral("*.BMP"),
+        QStringLiteral("*.GIF"),
+        QStringLiteral("*.ICO"),
+    };
+    return itemIndex >= 0 && itemIndex < masks.size() ? masks.at(itemIndex) : QString();
+}
+
+void rememberFolderOfDrive(Pane &pane)
+{
+    const int index = pane.lecteur.itemIndex();
+    if (index < 0 || index >= pane.listPath.count())
+        return;
+    pane.listPath.setItemText(index, pane.repertList.directory());
+}
+
+void returnToRememberedFolder(Pane &pane)
+{
+    const int index = pane.lecteur.itemIndex();
+    // An index without an entry reads as the empty text, which the folder list ignores.
+    const QString remembered
+        = index >= 0 && index < pane.listPath.count() ? pane.listPath.itemText(index) : QString();
+    if (remembered == nothingRemembered)
+        return;
+    try {
+        pane.repertList.setDirectory(remembered);
+    } catch (const Exception &) {
+        // The remembered folder is gone: land on the drive's root instead.
+        pane.repertList.setDirectory(pane.lecteur.drive());
+    }
+}
+
+void goToRoot(Pane &pane)
+{
+    pane.repertList.setDirectory(pane.lecteur.drive());
+}
+
+void goToParent(Pane &pane)
+{
+    CurrentFolder &current = CurrentFolder::instance();
+    current.set(pane.repertList.directory());
+    current.set(QStringLiteral(".."));
+    pane.repertList.setDirectory(current.get());
+}
+
+void recoverFromMissingFile(Pane &pane)
+{
+    const QString fileName = pane.fileList.fileName();
+    if (fileName.isEmpty() || QFileInfo::exists(fileName))
+        return;
+    // The current folder is where either pane moved or re-read last.
+    const QString folder = CurrentFolder::instance().get();
+    pane.lecteur.setDrive(Drives::instance().driveOf(folder));
+    pane.repertList.setDirectory(folder);
+}
+
+void followFolderList(Pane &pane)
+{
+    pane.panePath = panePathOf(pane.repertList.directory());
+}
+
+void applyExtensionChoice(Pane &pane)
+{
+    const QString mask = maskForExtensionItem(pane.radioExt.itemIndex());
+    if (!mask.isEmpty())
+        pane.fileList.setMask(mask);
+}
+
+void refresh(Pane &pane)
+{
+    pane.fileList.update();
+}
+
+} // namespace PaneNavigation

@@ -1,0 +1,26 @@
+#pragma once
+
+// The picture of the file selected in a pane, and files dropped on the window.
+
+#include "panes/Pane.h"
+
+class QLabel;
+
+namespace PanePreview {
+
+// The extension of a path as spelled, from the last dot of its name, dot included; empty when none.
+QString extensionOf(const QString &path);
+// The upper-cased extension of a path, dot included (".JPG"); empty when it has none.
+QString upperExtension(const QString &path);
+
+// Loads the pane's selected file into its picture and decides the stretch.
+// `pathLabel` is the enlarged view's caption once that exists.
+void showSelection(Pane &pane, QLabel *pathLabel);
+
+// The Stretch box follows the user's choice.
+void applyStretchBox(Pane &pane);
+
+// Opens the folder of a dropped file in the pane and shows the file's picture.
+void openDroppedFile(Pane &pane, const QString &fileName);
+
+} // namespace PanePreview

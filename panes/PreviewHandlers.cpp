@@ -1,0 +1,54 @@
+// The preview handlers of the main window, and the drop from the file manager (pane 2 only).
+
+#include "app/TForm2.h"
+#include "panes/PanePreview.h"
+#include "platform/desktop/ErrorBox.h"
+#include "platform/desktop/FileDrop.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+
+void TForm2::filtre_repChange()
+{
+    auto pane = pane1();
+    PanePreview::showSelection(pane, PathLabel);
+}
+
+void TForm2::filtre_rep2Change()
+{
+    auto pane = pane2();
+    PanePreview::showSelection(pane, PathLabel);
+}
+
+void TForm2::OptionStretchClick()
+{
+    auto pane = pane1();
+    PanePreview::applyStretchBox(pane);
+}
+
+void TForm2::OptionStretch2Click()
+{
+    auto pane = pane2();
+    PanePreview::applyStretchBox(pane);
+}
+
+void TForm2::dropFilesOnPane2(const QString &firstFileName)
+{
+    auto pane = pane2();
+    PanePreview::openDroppedFile(pane, firstFileName);
+}
+
+void TForm2::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!FileDrop::localFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm2::dropEvent(QDropEvent *event)
+{
+    const QStringList files = FileDrop::localFiles(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    guarded([&] { dropFilesOnPane2(files.first()); });
+}

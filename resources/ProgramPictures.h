@@ -1,0 +1,15 @@
+#pragma once
+
+// The program's own pictures, kept as XPM text in resources/glyphs.
+
+#include <QCursor>
+#include <QIcon>
+#include <QPixmap>
+
+namespace ProgramPictures {
+QIcon programIcon();
+QPixmap rootButtonGlyph(); // a folder crossed by a backslash
+QPixmap parentButtonGlyph(); // a folder with an arrow pointing up and left
+QPixmap bin(); // a grey waste bin, 32 x 32
+QCursor handCursor(); // "HANDFLAT": a flat open hand, hot spot at the top-left corner
+} // namespace ProgramPictures

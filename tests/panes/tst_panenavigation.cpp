@@ -1,0 +1,196 @@
+// Moving a pane: drives with a folder remembered per drive, the root and parent
+// buttons, the extension choice, the recovery click and the refresh.
+
+#include "app/TForm2.h"
+#include "panes/HideDirectoryListBox.h"
+#include "panes/PaneNavigation.h"
+#include "platform/controls/TDriveComboBox.h"
+#include "platform/controls/TFileListBox.h"
+#include "platform/controls/TRadioGroup.h"
+#include "platform/sysutils/Exceptions.h"
+#include "tests/panes/support/TwoDrives.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/TestMain.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QToolButton>
+#include <QtTest>
+
+static QStringList items(const TFileListBox &list)
+{
+    QStringList names;
+    for (int i = 0; i < list.count(); ++i)
+        names << list.item(i);
+    return names;
+}
+
+class TestPaneNavigation : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void driveSelectorReturnsToTheRememberedFolder()
+    {
+        TwoDrives drives;
+        const QString photos = drives.dir.makeDir(QStringLiteral("A/Photos"));
+        const QString other = drives.dir.makeDir(QStringLiteral("A/Other"));
+        TForm2 form;
+        form.repert_list->setDirectory(photos);
+        form.lecteurEnter(); // the focus enters pane 1's selector on drive A
+
+        form.lecteur->setDrive(drives.b);
+        // First visit of B in this run: its current folder, nothing remembered.
+        QCOMPARE(form.repert_list->directory(), drives.b);
+        QCOMPARE(form.PanePath1, drives.b + QLatin1Char('/'));
+
+        // Pane 2 moves drive A's own current folder elsewhere; the memory still wins.
+        form.repert_list2->setDirectory(other);
+        form.lecteur->setDrive(drives.a);
+        QCOMPARE(form.repert_list->directory(), photos);
+        QCOMPARE(form.PanePath1, photos + QLatin1Char('/'));
+    }
+
+    void rememberedFolderRemovedLandsOnTheRoot()
+    {
+        TwoDrives drives;
+        const QString gone = drives.dir.makeDir(QStringLiteral("A/Gone"));
+        TForm2 form;
+        form.repert_list->setDirectory(gone);
+        form.lecteurEnter();
+        form.lecteur->setDrive(drives.b);
+        QVERIFY(QDir(gone).removeRecursively());
+        ModalAnswerer *noBox = ModalAnswerer::pressButton(QStringLiteral("OK"));
+        form.lecteur->setDrive(drives.a);
+        QCOMPARE(form.repert_list->directory(), drives.a);
+        QCOMPARE(noBox->answered(), 0);
+        delete noBox;
+    }
+
+    void rootAndParentButtons()
+    {
+        TwoDrives drives;
+        const QString deep = drives.dir.makeDir(QStringLiteral("A/X/Y"));
+        TForm2 form;
+        form.repert_list->setDirectory(deep);
+        form.BtnPrecRepClick();
+        QCOMPARE(form.repert_list->directory(), drives.onA(QStringLiteral("X")));
+        QCOMPARE(form.PanePath1, drives.onA(QStringLiteral("X/")));
+
+        form.repert_list->setDirectory(deep);
+        form.BtnRacineClick();
+        QCOMPARE(form.repert_list->directory(), drives.a);
+        QCOMPARE(form.PanePath1, drives.a + QLatin1Char('/'));
+
+        // At the root the parent button changes nothing.
+        form.BtnPrecRepClick();
+        QCOMPARE(form.repert_list->directory(), drives.a);
+    }
+
+    void parentOfARemovedFolderFailsAndChangesNothing()
+    {
+        TwoDrives drives;
+        const QString doomed = drives.dir.makeDir(QStringLiteral("A/Doomed"));
+        TForm2 form;
+        form.repert_list2->setDirectory(doomed);
+        QVERIFY(QDir(doomed).removeRecursively());
+        QVERIFY_THROWS_EXCEPTION(EInOutError, form.BtnPrecRep2Click());
+        QCOMPARE(form.repert_list2->directory(), doomed);
+        QCOMPARE(form.PanePath2, doomed + QLatin1Char('/'));
+
+        // Through the button the user sees the error box naming the folder.
+        ModalAnswerer *box = ModalAnswerer::pressButton(QStringLiteral("OK"));
+        form.BtnPrecRep2->click();
+        QTRY_COMPARE(box->answered(), 1);
+        QVERIFY(box->seenTexts().first().contains(doomed));
+        delete box;
+    }
+
+    void extensionChoice_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("*.*") << 0 << QStringList {"a.jpg", "b.jpeg", "c.JPG", "d.bmp", "e.GIF", "f.ico"};
+        QTest::newRow("JPG") << 1 << QStringList {"a.jpg", "c.JPG"};
+        QTest::newRow("BMP") << 2 << QStringList {"d.bmp"};
+        QTest::newRow("GIF") << 3 << QStringList {"e.GIF"};
+        QTest::newRow("ICO") << 4 << QStringList {"f.ico"};
+    }
+
+    void extensionChoice()
+    {
+        QFETCH(int, item);
+        QFETCH(QStringList, shown);
+        TwoDrives drives;
+        for (const char *name : {"a.jpg", "b.jpeg", "c.JPG", "d.bmp", "e.GIF", "f.ico", "g.txt", "h.png"})
+            drives.dir.makeFile(QStringLiteral("A/") + QLatin1String(name));
+        TForm2 form;
+        form.repert_list->setDirectory(drives.a);
+        form.RadioExt1->setItemIndex(item);
+        QCOMPARE(items(*form.filtre_rep), shown);
+        QCOMPARE(form.filtre_rep->mask(), PaneNavigation::maskForExtensionItem(item));
+    }
+
+    void recoveryClickFollowsTheOtherPane()
+    {
+        TwoDrives drives;
+        const QString first = drives.dir.makeDir(QStringLiteral("A/First"));
+        const QString second = drives.dir.makeDir(QStringLiteral("B/Second"));
+        const QString doomed = drives.dir.makeFile(QStringLiteral("A/First/doomed.bmp"));
+        TForm2 form;
+        form.repert_list->setDirectory(first);
+        form.filtre_rep->setItemIndex(0);
+        form.filtre_rep->setSelected(0, true);
+        form.repert_list2->setDirectory(second);
+
+        // The file still exists: nothing changes.
+        form.repert_listClick();
+        QCOMPARE(form.repert_list->directory(), first);
+
+        // Deleted by another program: pane 1 moves where pane 2 went last, drive included.
+        QVERIFY(QFile::remove(doomed));
+        form.repert_listClick();
+        QCOMPARE(form.repert_list->directory(), second);
+        QCOMPARE(form.lecteur->drive(), drives.b);
+        QCOMPARE(form.PanePath1, second + QLatin1Char('/'));
+    }
+
+    void updateRereadsThePane()
+    {
+        TwoDrives drives;
+        drives.dir.makeFile(QStringLiteral("A/one.bmp"));
+        TForm2 form;
+        form.repert_list->setDirectory(drives.a);
+        form.filtre_rep->setItemIndex(0);
+        form.filtre_rep->setSelected(0, true);
+        drives.dir.makeFile(QStringLiteral("A/two.bmp"));
+        form.Update2Click();
+        QCOMPARE(items(*form.filtre_rep), (QStringList {"one.bmp", "two.bmp"}));
+        QVERIFY(!form.filtre_rep->selected(0));
+    }
+
+    void awkwardFolderNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("spaces") << QStringLiteral("my holiday photos");
+        QTest::newRow("quotes") << QStringLiteral("it's \"ours\"");
+        QTest::newRow("leading dash") << QStringLiteral("-rf");
+        QTest::newRow("200 characters") << QString(200, QLatin1Char('n'));
+    }
+
+    void awkwardFolderNames()
+    {
+        QFETCH(QString, name);
+        TwoDrives drives;
+        const QString folder = drives.dir.makeDir(QStringLiteral("A/") + name);
+        drives.dir.makeFile(QStringLiteral("A/") + name + QStringLiteral("/x.jpg"));
+        TForm2 form;
+        form.repert_list->setDirectory(folder);
+        QCOMPARE(form.PanePath1, folder + QLatin1Char('/'));
+        QCOMPARE(items(*form.filtre_rep), QStringList {"x.jpg"});
+        form.BtnPrecRepClick();
+        QCOMPARE(form.repert_list->directory(), drives.a);
+    }
+};
+
+BRINDLEWICK_TEST_MAIN(TestPaneNavigation)
+#include "tst_panenavigation.moc"
