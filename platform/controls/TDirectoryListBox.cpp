@@ -96,7 +96,12 @@ void TDirectoryListBox::setDirectory(const QString &path)
     } catch (const Exception &) {
         // The old folder may be gone; only the new one has to be entered.
     }
-    CurrentFolder::instance().set(target);
+    try {
+        CurrentFolder::instance().set(target);
+    } catch (const Exception &) {
+        returnTo(previous);
+        throw;
+    }
     m_folder = CurrentFolder::instance().get();
     rebuildOrReturnTo(previous);
     notify();
@@ -124,11 +129,20 @@ void TDirectoryListBox::rebuildOrReturnTo(const QString &previous)
     try {
         buildList();
     } catch (const Exception &) {
-        m_folder = previous;
-        try {
-            CurrentFolder::instance().set(previous);
-        } catch (const Exception &) { }
+        returnTo(previous);
         throw;
+    }
+}
+
+// After a drive change on the way to a folder that then failed, the list still shows
+// its old items: its folder goes back with them.
+void TDirectoryListBox::returnTo(const QString &previous)
+{
+    m_folder = previous;
+    try {
+        CurrentFolder::instance().set(previous);
+    } catch (const Exception &) {
+        // Gone meanwhile: the process stays where the failed step left it.
     }
 }
 

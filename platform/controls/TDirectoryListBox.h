@@ -98,6 +98,7 @@ private:
 
     void notify();
     void rebuildOrReturnTo(const QString &previous);
+    void returnTo(const QString &previous);
     bool namesCurrentFolder(const QString &path) const;
     void changeDriveFor(const QString &root);
     void updateItemHeight();

@@ -345,6 +345,18 @@ private Q_SLOTS:
         QCOMPARE(changes, 0);
     }
 
+    // The drive changes on the way, the folder then fails: the list stays where it was.
+    void missingFolderOnAnotherDrive()
+    {
+        const QString data = m_dir->makeDir(QStringLiteral("driveA/Data"));
+        const auto list = listOn(data);
+        const QStringList before = describe(*list);
+        QVERIFY_THROWS_EXCEPTION(EInOutError, list->setDirectory(m_rootB + "/missing"));
+        QCOMPARE(list->directory(), data);
+        QCOMPARE(CurrentFolder::instance().get(), data);
+        QCOMPARE(describe(*list), before);
+    }
+
     void windowCreationSelects_data()
     {
         QTest::addColumn<QString>("folder");
