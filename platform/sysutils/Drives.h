@@ -30,7 +30,8 @@ public:
     static Drives &instance();
 
     QList<DriveInfo> list() const;
-    // The root of the drive holding the absolute `path`.
+    // The root of the drive holding the absolute `path`; "/" when none holds it (drives
+    // replaced by a test's folders need not include "/").
     QString driveOf(const QString &path) const;
     // Replaces the mount table by `drives` (tests); an empty list returns to the mount table.
     void replaceForTesting(const QList<DriveInfo> &drives);

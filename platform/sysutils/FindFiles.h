@@ -16,5 +16,6 @@ enum class FindDetail {
 };
 
 // The entries of `folder` except "." and "..", in the order the system gives them.
+// Names that are not valid UTF-8 are left out: QString could not give them back to the system.
 // Raises EInOutError when the folder cannot be read.
 QList<FoundEntry> findEntries(const QString &folder, FindDetail detail = FindDetail::Full);
