@@ -1,0 +1,237 @@
+// JPEG benchmark on real photos, with bare libjpeg decodes in the same run as the baseline:
+// - a pane selection (load, then paint in a 191 x 193 frame) against a bare 1/8 decode;
+// - the full-size decode of the enlarged path against a bare full decode into a new buffer;
+// - the 1/8 preview of a progressive file against a bare 1/8 decode of every scan, and its PSNR;
+// - the memory taken while a 24 MP picture is shown in a picture control.
+// Usage: jpeg_bench [photo.jpg ...]; without arguments it takes the installed wallpapers.
+
+#include "platform/controls/TImage.h"
+#include "platform/graphics/JpegCodec.h"
+#include "platform/graphics/TJPEGImage.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFrame>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <functional>
+#include <jpeglib.h>
+#include <vector>
+
+namespace {
+
+struct BareError {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+extern "C" void bareErrorExit(j_common_ptr cinfo)
+{
+    std::longjmp(reinterpret_cast<BareError *>(cinfo->err)->jump, 1);
+}
+
+// The baseline: libjpeg alone, from the bytes to an RGB buffer of its own.
+bool bareDecode(const QByteArray *data, unsigned scaleNum, std::vector<unsigned char> *out)
+{
+    jpeg_decompress_struct cinfo;
+    BareError error;
+    cinfo.err = jpeg_std_error(&error.pub);
+    error.pub.error_exit = bareErrorExit;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(
+        &cinfo, reinterpret_cast<const unsigned char *>(data->constData()), (unsigned long)data->size());
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.scale_num = scaleNum;
+    cinfo.scale_denom = 8;
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    const size_t stride = size_t(cinfo.output_width) * 3;
+    out->resize(stride * cinfo.output_height);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = out->data() + stride * cinfo.output_scanline;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+double medianMs(int runs, const std::function<void()> &work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+long rssKb()
+{
+    const QByteArray status = readAll(QStringLiteral("/proc/self/status"));
+    const qsizetype at = status.indexOf("VmRSS:");
+    return at < 0 ? 0 : status.mid(at + 6).trimmed().split(' ').first().toLong();
+}
+
+double psnr(const QImage &a, const QImage &b)
+{
+    double squares = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            for (int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
+                squares += double(d) * d;
+        }
+    }
+    const double mse = squares / (3.0 * a.width() * a.height());
+    return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+QStringList installedPhotos()
+{
+    QStringList photos;
+    for (const QString &root :
+        {QStringLiteral("/usr/share/backgrounds"), QStringLiteral("/usr/share/wallpapers")}) {
+        QDirIterator it(root, {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")}, QDir::Files,
+            QDirIterator::Subdirectories);
+        while (it.hasNext())
+            photos << it.next();
+    }
+    std::sort(photos.begin(), photos.end());
+    return photos;
+}
+
+// A pane: a frame of 191 x 193 whose layout the picture control fills.
+struct Pane {
+    QFrame frame;
+    TImage *image = new TImage;
+    Pane()
+    {
+        auto *layout = new QVBoxLayout(&frame);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(image);
+        image->setStretch(true);
+        image->setAutoSize(true);
+        frame.resize(191, 193);
+        frame.show();
+    }
+};
+
+void selectionAndFullDecode(const QStringList &photos)
+{
+    double selectSum = 0, bareEighthSum = 0, fullSum = 0, bareFullSum = 0;
+    Pane pane;
+    for (const QString &path : photos) {
+        const QByteArray data = readAll(path);
+        std::vector<unsigned char> buffer;
+        const double bareEighth = medianMs(5, [&] {
+            const QByteArray bytes = readAll(path);
+            bareDecode(&bytes, 1, &buffer);
+        });
+        const double select = medianMs(5, [&] {
+            pane.image->picture().clear();
+            pane.image->picture().loadFromFile(path);
+            pane.image->repaint();
+        });
+        const double bareFull = medianMs(3, [&] {
+            std::vector<unsigned char> fresh;
+            bareDecode(&data, 8, &fresh);
+        });
+        const double full = medianMs(3, [&] {
+            TJPEGImage jpeg;
+            jpeg.loadFromBytes(data);
+            jpeg.fullImage();
+        });
+        std::printf("%-60s select %7.1f ms  bare 1/8 %7.1f ms  full %7.1f ms  bare full %7.1f ms\n",
+            qPrintable(path.section(QLatin1Char('/'), -2)), select, bareEighth, full, bareFull);
+        selectSum += select;
+        bareEighthSum += bareEighth;
+        fullSum += full;
+        bareFullSum += bareFull;
+    }
+    std::printf("select-to-paint / bare 1/8 decode: %.2fx (target <= 1.5x)\n", selectSum / bareEighthSum);
+    std::printf("full decode / bare full decode:    %.2fx (target <= 1.2x)\n", fullSum / bareFullSum);
+}
+
+void progressivePreview(const QString &photo)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.setQuality(90);
+    writer.write(QImage(photo));
+    const QByteArray data = buffer.data();
+    QImage preview;
+    std::vector<unsigned char> bare;
+    const double previewMs = medianMs(7, [&] { preview = JpegCodec::decode(data, 1); });
+    const double bareMs = medianMs(7, [&] { bareDecode(&data, 1, &bare); });
+    const QImage reference = JpegCodec::decodeAllScans(data, 1);
+    std::printf(
+        "progressive 1/8 preview %.1f ms, bare 1/8 decode %.1f ms: %.2f (target < 0.33), PSNR %.1f dB "
+        "(target > 40)\n",
+        previewMs, bareMs, previewMs / bareMs, psnr(preview, reference));
+}
+
+void memoryOf24MegapixelPicture(const QString &photo)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.jpg"));
+    {
+        TJPEGImage big;
+        big.assign(QImage(photo).scaled(6000, 4000, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        big.saveToFile(path);
+    }
+    Pane pane;
+    QApplication::processEvents();
+    const long before = rssKb();
+    pane.image->picture().loadFromFile(path);
+    pane.image->repaint();
+    QApplication::processEvents();
+    const long after = rssKb();
+    std::printf(
+        "24 MP picture (%lld bytes of JPEG) shown in a pane: memory growth %.1f MB (target < 25 MB)\n",
+        (long long)QFileInfo(path).size(), double(after - before) / 1024.0);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStringList photos = app.arguments().mid(1);
+    if (photos.isEmpty())
+        photos = installedPhotos();
+    if (photos.isEmpty()) {
+        std::printf("no photos found\n");
+        return 1;
+    }
+    std::printf("%lld photos\n", (long long)photos.size());
+    memoryOf24MegapixelPicture(photos.first());
+    selectionAndFullDecode(photos);
+    progressivePreview(photos.first());
+    return 0;
+}

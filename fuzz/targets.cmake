@@ -1,0 +1,10 @@
+# The decoders that are fuzzed, each with the folder of its seeds.
+set(BRINDLEWICK_SHARED_CORPUS "${CMAKE_SOURCE_DIR}/../shared/corpus")
+set(BRINDLEWICK_TESTPICTURES "${CMAKE_SOURCE_DIR}/resources/testpictures")
+set(brindlewick_fuzz_targets bmp ico gif jpeg wmf emf)
+set(brindlewick_fuzz_seeds_bmp "${BRINDLEWICK_SHARED_CORPUS}/bmp")
+set(brindlewick_fuzz_seeds_ico "${BRINDLEWICK_SHARED_CORPUS}/ico")
+set(brindlewick_fuzz_seeds_gif "${BRINDLEWICK_SHARED_CORPUS}/gif" "${BRINDLEWICK_TESTPICTURES}/animated.gif")
+set(brindlewick_fuzz_seeds_jpeg "${BRINDLEWICK_SHARED_CORPUS}/jpeg")
+set(brindlewick_fuzz_seeds_wmf "${BRINDLEWICK_TESTPICTURES}/halfred.wmf")
+set(brindlewick_fuzz_seeds_emf "${BRINDLEWICK_TESTPICTURES}/halfblue.emf")

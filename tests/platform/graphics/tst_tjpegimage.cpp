@@ -1,0 +1,286 @@
+// The JPEG picture: the scale chosen for a target, one decode per picture, full-size
+// decoding, the encoder's settings, colour conversion, files cut short and the 1/8
+// preview of progressive files.
+
+#include "platform/graphics/JpegCodec.h"
+#include "platform/graphics/TJPEGImage.h"
+#include "platform/graphics/TPicture.h"
+#include "platform/sysutils/Exceptions.h"
+#include "tests/support/TestDir.h"
+#include "tests/support/TestMain.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageWriter>
+#include <QPainter>
+#include <QTest>
+#include <cmath>
+
+class TJPEGImageTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void scaleChoice_data();
+    void scaleChoice();
+    void loadReadsOnlyTheHeader();
+    void drawDecodesOnce();
+    void doubleLoadDecodesOnce();
+    void fullImage();
+    void encoderSettings();
+    void saveRoundTrip();
+    void saveRefusesReadOnlyFile();
+    void greyBecomesRgb();
+    void cmykBecomesRgb();
+    void truncatedFileShowsWhatWasRead();
+    void progressivePreviewStopsAfterDcScans();
+
+private:
+    static QImage drawInto(const TGraphic &graphic, QSize size);
+    TestDir m_dir;
+};
+
+QImage TJPEGImageTest::drawInto(const TGraphic &graphic, QSize size)
+{
+    QImage target(size, QImage::Format_RGB32);
+    target.fill(Qt::white);
+    QPainter painter(&target);
+    graphic.draw(painter, QRectF(target.rect()), false);
+    return target;
+}
+
+namespace {
+
+QByteArray encodeWithQt(const QImage &image, bool progressive)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(progressive);
+    writer.setQuality(90);
+    writer.write(image);
+    return buffer.data();
+}
+
+int maxChannelDifference(QRgb a, QRgb b)
+{
+    return qMax(qAbs(qRed(a) - qRed(b)), qMax(qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))));
+}
+
+double psnr(const QImage &a, const QImage &b)
+{
+    double squares = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            for (int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
+                squares += double(d) * d;
+        }
+    }
+    const double mse = squares / (3.0 * a.width() * a.height());
+    return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+} // namespace
+
+void TJPEGImageTest::scaleChoice_data()
+{
+    QTest::addColumn<QSize>("natural");
+    QTest::addColumn<QSize>("target");
+    QTest::addColumn<int>("scale");
+    QTest::newRow("one eighth exactly") << QSize(800, 600) << QSize(100, 75) << 1;
+    QTest::newRow("one pixel more") << QSize(800, 600) << QSize(101, 75) << 2;
+    QTest::newRow("height decides") << QSize(800, 600) << QSize(10, 226) << 4;
+    QTest::newRow("pane frame") << QSize(4000, 3000) << QSize(191, 193) << 1;
+    QTest::newRow("natural size") << QSize(800, 600) << QSize(800, 600) << 8;
+    QTest::newRow("enlarged beyond") << QSize(800, 600) << QSize(1600, 1200) << 8;
+    QTest::newRow("rounded up side") << QSize(801, 9) << QSize(101, 2) << 1;
+    QTest::newRow("empty target") << QSize(800, 600) << QSize(0, 0) << 1;
+}
+
+void TJPEGImageTest::scaleChoice()
+{
+    QFETCH(QSize, natural);
+    QFETCH(QSize, target);
+    QFETCH(int, scale);
+    QCOMPARE(JpegCodec::scaleFor(natural, target), scale);
+}
+
+void TJPEGImageTest::loadReadsOnlyTheHeader()
+{
+    TJPEGImage made;
+    made.assign(TestDir::pattern(800, 600));
+    TJPEGImage jpeg;
+    jpeg.loadFromBytes(made.data());
+    QCOMPARE(jpeg.width(), 800);
+    QCOMPARE(jpeg.height(), 600);
+    QCOMPARE(jpeg.decodeCount(), 0);
+}
+
+void TJPEGImageTest::drawDecodesOnce()
+{
+    TJPEGImage jpeg;
+    jpeg.assign(TestDir::pattern(800, 600));
+    drawInto(jpeg, QSize(191, 193));
+    QCOMPARE(jpeg.decodeCount(), 1);
+    QCOMPARE(jpeg.decodedScale(), 3); // 300 x 225 covers 191 x 193
+    drawInto(jpeg, QSize(191, 193));
+    drawInto(jpeg, QSize(50, 50)); // a smaller target uses the kept picture
+    QCOMPARE(jpeg.decodeCount(), 1);
+    drawInto(jpeg, QSize(400, 300));
+    QCOMPARE(jpeg.decodeCount(), 2);
+    QCOMPARE(jpeg.decodedScale(), 4);
+}
+
+void TJPEGImageTest::doubleLoadDecodesOnce()
+{
+    TJPEGImage made;
+    made.assign(TestDir::pattern(640, 480));
+    const QString path = m_dir.makeFile(QStringLiteral("twice.jpg"), made.data());
+    // A click that moves the focus mark loads the file twice before the frame repaints.
+    TPicture picture;
+    picture.loadFromFile(path);
+    picture.loadFromFile(path);
+    auto *jpeg = qobject_cast<TJPEGImage *>(picture.graphic());
+    QVERIFY(jpeg);
+    QCOMPARE(jpeg->decodeCount(), 0);
+    drawInto(*jpeg, QSize(191, 193));
+    drawInto(*jpeg, QSize(191, 193));
+    QCOMPARE(jpeg->decodeCount(), 1);
+}
+
+void TJPEGImageTest::fullImage()
+{
+    const QImage source = TestDir::pattern(333, 211);
+    TJPEGImage jpeg;
+    jpeg.assign(source);
+    const QImage full = jpeg.fullImage();
+    QCOMPARE(full.size(), QSize(333, 211));
+    QCOMPARE(full.format(), QImage::Format_RGB888);
+    QVERIFY(maxChannelDifference(full.pixel(10, 10), source.pixel(10, 10)) < 12);
+    QVERIFY(maxChannelDifference(full.pixel(300, 200), source.pixel(300, 200)) < 12);
+    jpeg.fullImage();
+    drawInto(jpeg, QSize(40, 40)); // the full picture serves every smaller target
+    QCOMPARE(jpeg.decodeCount(), 1);
+}
+
+void TJPEGImageTest::encoderSettings()
+{
+    TJPEGImage jpeg;
+    jpeg.assign(TestDir::pattern(64, 48));
+    const QByteArray data = jpeg.data();
+    QVERIFY(data.contains(QByteArray("\xff\xc0", 2))); // baseline frame
+    QVERIFY(!data.contains(QByteArray("\xff\xc2", 2))); // not progressive
+    QVERIFY(!jpeg.progressive());
+    // Quality 90 scales the standard luminance table by 20 %: its first entry 16 becomes 3.
+    const qsizetype dqt = data.indexOf(QByteArray("\xff\xdb", 2));
+    QVERIFY(dqt > 0);
+    QCOMPARE(quint8(data[dqt + 4]), quint8(0));
+    QCOMPARE(quint8(data[dqt + 5]), quint8(3));
+    // Three components: colour.
+    const qsizetype sof = data.indexOf(QByteArray("\xff\xc0", 2));
+    QCOMPARE(quint8(data[sof + 9]), quint8(3));
+}
+
+void TJPEGImageTest::saveRoundTrip()
+{
+    TJPEGImage jpeg;
+    jpeg.assign(TestDir::pattern(120, 90));
+    const QString path = m_dir.path(QStringLiteral("saved.JPG"));
+    jpeg.saveToFile(path);
+    const QImage back(path, "jpeg");
+    QCOMPARE(back.size(), QSize(120, 90));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), jpeg.data());
+}
+
+void TJPEGImageTest::saveRefusesReadOnlyFile()
+{
+    const QString path = m_dir.makeFile(QStringLiteral("locked.jpg"), "old");
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    TJPEGImage jpeg;
+    jpeg.assign(TestDir::pattern(10, 10));
+    QVERIFY_THROWS_EXCEPTION(EFCreateError, jpeg.saveToFile(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("old"));
+}
+
+void TJPEGImageTest::greyBecomesRgb()
+{
+    QImage grey(64, 32, QImage::Format_Grayscale8);
+    for (int y = 0; y < grey.height(); ++y)
+        memset(grey.scanLine(y), y * 8, size_t(grey.width()));
+    TJPEGImage jpeg;
+    jpeg.loadFromBytes(encodeWithQt(grey, false));
+    const QImage full = jpeg.fullImage();
+    QCOMPARE(full.format(), QImage::Format_RGB888);
+    const QRgb pixel = full.pixel(30, 20);
+    QCOMPARE(qRed(pixel), qGreen(pixel));
+    QCOMPARE(qGreen(pixel), qBlue(pixel));
+    QVERIFY(qAbs(qRed(pixel) - 160) < 6);
+}
+
+void TJPEGImageTest::cmykBecomesRgb()
+{
+    const QString corpus = TestMain::sharedCorpus();
+    if (corpus.isEmpty())
+        QSKIP("the shared picture corpus is not beside the checkout");
+    QFile file(corpus + QStringLiteral("/jpeg/valid/jpg-cmyk-1.jpg"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    TJPEGImage jpeg;
+    jpeg.loadFromBytes(file.readAll());
+    const QImage full = jpeg.fullImage();
+    QCOMPARE(full.format(), QImage::Format_RGB888);
+    QCOMPARE(full.size(), QSize(jpeg.width(), jpeg.height()));
+    // Qt's own reader converts CMYK as well: both agree on the colours.
+    const QImage reference = QImage(file.fileName(), "jpeg").convertToFormat(QImage::Format_RGB32);
+    for (const QPoint &p : {QPoint(5, 5), QPoint(full.width() / 2, full.height() / 2)})
+        QVERIFY2(
+            maxChannelDifference(full.pixel(p), reference.pixel(p)) < 16, qPrintable(QString::number(p.x())));
+}
+
+// A file cut short is a warning to libjpeg: the picture shows what was read and grey below.
+void TJPEGImageTest::truncatedFileShowsWhatWasRead()
+{
+    TJPEGImage whole;
+    whole.assign(TestDir::pattern(256, 256));
+    const QByteArray cut = whole.data().left(whole.data().size() / 2);
+
+    TJPEGImage jpeg;
+    jpeg.loadFromBytes(cut);
+    QCOMPARE(jpeg.width(), 256);
+    JpegCodec::DecodeInfo info;
+    const QImage full = JpegCodec::decode(cut, 8, &info);
+    QVERIFY(info.warnings > 0);
+    const QImage reference = whole.fullImage();
+    QCOMPARE(full.pixel(20, 2), reference.pixel(20, 2));
+    QCOMPARE(full.pixel(128, 254), qRgb(128, 128, 128));
+    QCOMPARE(jpeg.fullImage().size(), QSize(256, 256));
+}
+
+void TJPEGImageTest::progressivePreviewStopsAfterDcScans()
+{
+    const QByteArray data = encodeWithQt(TestDir::pattern(800, 640), true);
+    TJPEGImage jpeg;
+    jpeg.loadFromBytes(data);
+    QVERIFY(jpeg.progressive());
+
+    JpegCodec::DecodeInfo preview, all;
+    const QImage dcOnly = JpegCodec::decode(data, 1, &preview);
+    const QImage reference = JpegCodec::decodeAllScans(data, 1, &all);
+    QVERIFY(preview.stoppedEarly);
+    QVERIFY(preview.scansRead < all.scansRead);
+    // At 1/8 the luminance needs only DC coefficients; subsampled colour takes a little more.
+    QCOMPARE(dcOnly.size(), reference.size());
+    QVERIFY2(psnr(dcOnly, reference) > 40.0, qPrintable(QString::number(psnr(dcOnly, reference))));
+
+    drawInto(jpeg, QSize(100, 80));
+    QCOMPARE(jpeg.decodedScale(), 1);
+    // A larger target decodes every scan.
+    QCOMPARE(jpeg.imageAtScale(8).size(), QSize(800, 640));
+    QVERIFY(maxChannelDifference(jpeg.fullImage().pixel(400, 320), qRgb(255, 255, 255)) < 10);
+}
+
+BRINDLEWICK_TEST_MAIN(TJPEGImageTest)
+#include "tst_tjpegimage.moc"
