@@ -6,7 +6,9 @@
 #include "platform/controls/TImage.h"
 #include "platform/controls/TRadioGroup.h"
 #include "platform/desktop/ErrorBox.h"
+#include "platform/dialogs/TSavePictureDialog.h"
 #include "resources/ProgramPictures.h"
+#include "tools/PaneMenus.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,6 +35,7 @@ TForm2::TForm2(QWidget *parent)
     resize(628, 439);
 
     createLayout();
+    createComponents();
     connectHandlers();
     FormCreate();
 }
@@ -49,6 +52,17 @@ Pane TForm2::pane2()
 {
     return Pane {*lecteur2, *repert_list2, *filtre_rep2, *RadioExt2, *OptionStretch2, *BtnRacine2,
         *BtnPrecRep2, *ListPath2, *Panel3, *Image2, PopupMenu2, PanePath2};
+}
+
+void TForm2::createComponents()
+{
+    PaneMenus::create(*this);
+    SavePictureDialog1 = new TSavePictureDialog(this);
+    SavePictureDialog1->setObjectName(QStringLiteral("SavePictureDialog1"));
+    SavePictureDialog1->Filter = QStringLiteral(
+        "Tout (*.gif;*.bmp;*.ico;*.emf;*.wmf)|*.gif;*.bmp;*.ico;*.emf;*.wmf|GIF Image (*.gif)|*.gif|"
+        "Bitmaps (*.bmp)|*.bmp|Icônes (*.ico)|*.ico|MétaFichiers améliorés (*.emf)|*.emf|"
+        "MetaFichiers (*.wmf)|*.wmf");
 }
 
 void TForm2::connectHandlers()

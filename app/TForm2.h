@@ -148,6 +148,7 @@ private:
     void createPane1Column();
     void createCentreColumn();
     void createPane2Column();
+    void createComponents();
     void connectHandlers();
     void setApplicationOptions();
     void fillFolderMemories();

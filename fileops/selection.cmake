@@ -1,0 +1,5 @@
+target_sources(brindlewick_app PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/SelectionCommands.h
+  ${CMAKE_CURRENT_LIST_DIR}/SelectionCommands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SelectionHandlers.cpp
+)
