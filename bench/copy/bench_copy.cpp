@@ -177,9 +177,10 @@ int main(int argc, char **argv)
         report(QStringLiteral("%1 files of %2 MB").arg(options.files).arg(options.sizeMb),
             qint64(options.files) * (options.sizeMb << 20), options.rounds, smallTimes);
     }
-    const Totals bigTimes = measure(root, root + QStringLiteral("/big"), big, options.rounds);
-    report(
-        QStringLiteral("1 file of %1 MB").arg(options.bigMb), options.bigMb << 20, options.rounds, bigTimes);
+    // One file is quickly copied, so more rounds even out a disk still busy with the previous phase.
+    const int bigRounds = 3 * options.rounds;
+    const Totals bigTimes = measure(root, root + QStringLiteral("/big"), big, bigRounds);
+    report(QStringLiteral("1 file of %1 MB").arg(options.bigMb), options.bigMb << 20, bigRounds, bigTimes);
 
     if (!options.keep)
         QDir(root).removeRecursively();

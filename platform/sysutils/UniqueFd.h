@@ -3,6 +3,7 @@
 // An owned file descriptor: closed when it goes out of scope, or by close()
 // where the caller must learn whether the last writes reached the file.
 
+#include <cerrno>
 #include <unistd.h>
 #include <utility>
 
