@@ -294,7 +294,8 @@ void TFileListBox::keyPressEvent(QKeyEvent *event)
     guarded([&] {
         if (OnShortCut && OnShortCut(event))
             return;
-        if (OnKeyPress)
+        // Like the host's character message: only keys that type a character, control characters included.
+        if (OnKeyPress && !event->text().isEmpty())
             OnKeyPress(event);
         const ViewState before = viewState();
         QListView::keyPressEvent(event);

@@ -57,6 +57,8 @@ public:
     std::function<void()> OnClick;
     // Runs first on every key press; returning true consumes the key.
     std::function<bool(QKeyEvent *)> OnShortCut;
+    // A key press that types a character (Enter, Escape and Ctrl+letter included), before the list's own
+    // handling.
     std::function<void(QKeyEvent *)> OnKeyPress;
     std::function<void(QKeyEvent *)> OnKeyUp;
     std::function<void(QMouseEvent *)> OnMouseDown;

@@ -420,6 +420,10 @@ private Q_SLOTS:
         QTest::keyClick(m_list.get(), Qt::Key_Plus, Qt::NoModifier, -1);
         QCOMPARE(m_events.first(), QStringLiteral("shortcut +"));
         QCOMPARE(m_events.at(1), QStringLiteral("press +"));
+        // A key that types nothing is no character for the list.
+        m_events.clear();
+        QTest::keyClick(m_list.get(), Qt::Key_Down);
+        QCOMPARE(m_events.filter(QStringLiteral("press")), QStringList {});
     }
 
     void keyboardMoveRunsClickThenChange()
