@@ -231,9 +231,9 @@ private Q_SLOTS:
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("cut inside a section name") << QByteArray("[PREFER");
         QTest::newRow("cut inside a value") << QByteArray("[PREFERENCE]\nheightdir1=@Variant(\\0\\0\\0");
-        QTest::newRow("binary") << QByteArray("\x7f"
-                                              "ELF\x02\x01\x01\0\0\xff\xfe[[[\n=\n\x01\x02",
-            22);
+        static const char binary[] = "\x7f"
+                                     "ELF\x02\x01\x01\0\0\xff\xfe[[[\n=\n\x01\x02";
+        QTest::newRow("binary") << QByteArray(binary, sizeof binary - 1);
         QTest::newRow("unterminated quote") << QByteArray("[PREFERENCE]\nheightdir1=\"12\n");
     }
 
