@@ -146,11 +146,15 @@ bool TRegistry::readBool(const QString &section, const QString &name, bool defau
 void TRegistry::writeString(const QString &section, const QString &name, const QString &value)
 {
     requireOpen();
+    const QString key = keyOf(section, name);
     bool sectionExisted = false;
+    std::optional<QVariant> previous;
     {
         const auto store = openStore(m_organisation, m_application);
         sectionExisted = store->childGroups().contains(section);
-        store->setValue(keyOf(section, name), value);
+        if (store->contains(key))
+            previous = store->value(key);
+        store->setValue(key, value);
         store->sync();
         if (store->status() == QSettings::NoError)
             return;
@@ -161,6 +165,11 @@ void TRegistry::writeString(const QString &section, const QString &name, const Q
     check->sync();
     if (check->status() == QSettings::NoError)
         return;
+    // The process shares one copy of the file's values: take back what did not reach the file.
+    if (previous)
+        check->setValue(key, *previous);
+    else
+        check->remove(key);
     if (!sectionExisted)
         throw ERegistryException(QStringLiteral("Erreur de création de la clé %1").arg(section));
     throw ERegistryException(QStringLiteral("Erreur à définition des données pour '%1'").arg(name));

@@ -280,7 +280,12 @@ private Q_SLOTS:
             } catch (const ERegistryException &e) {
                 failures += e.message() == QStringLiteral("Erreur de création de la clé WINDOW");
             }
-            return failures == 2 ? 0 : 1;
+            // Nothing of the failed writes shows to later readers in this process either.
+            const bool clean = !registry.valueExists(QStringLiteral("CHEMIN"), QStringLiteral("lecteur2"))
+                && !registry.sectionExists(QStringLiteral("WINDOW"))
+                && registry.readString(QStringLiteral("CHEMIN"), QStringLiteral("lecteur1"), {})
+                    == QStringLiteral("C");
+            return failures == 2 && clean ? 0 : 1;
         });
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(status, 0);
