@@ -15,6 +15,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QMimeData;
 class QFrame;
 class QSplitter;
 class QToolButton;
@@ -122,6 +123,8 @@ public:
     void OptionStretchClick();
     void OptionStretch2Click();
     void dropFilesOnPane2(const QString &firstFileName);
+    // Files dropped from the file manager: returns whether the drop held a local file.
+    bool filesDropped(const QMimeData *data);
 
     // Commands on the selected files.
     void Copier1Click();

@@ -46,9 +46,16 @@ void TForm2::dragEnterEvent(QDragEnterEvent *event)
 
 void TForm2::dropEvent(QDropEvent *event)
 {
-    const QStringList files = FileDrop::localFiles(event->mimeData());
+    if (filesDropped(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+bool TForm2::filesDropped(const QMimeData *data)
+{
+    // Only the first file counts; names of further files are not read.
+    const QStringList files = FileDrop::localFiles(data);
     if (files.isEmpty())
-        return;
-    event->acceptProposedAction();
+        return false;
     guarded([&] { dropFilesOnPane2(files.first()); });
+    return true;
 }

@@ -1,0 +1,233 @@
+// The picture of a pane's selected file: when it is stretched, when it is
+// transparent, what a refused file leaves; and files dropped from the file
+// manager, which open in pane 2.
+
+#include "app/TForm2.h"
+#include "panes/HideDirectoryListBox.h"
+#include "platform/controls/TDriveComboBox.h"
+#include "platform/controls/TFileListBox.h"
+#include "platform/controls/TImage.h"
+#include "platform/sysutils/Exceptions.h"
+#include "tests/panes/support/TwoDrives.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/TestMain.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QMimeData>
+#include <QUrl>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// Selects the item `name` of a file list as a click would: focus mark and selection.
+void select(TFileListBox &list, const QString &name)
+{
+    for (int i = 0; i < list.count(); ++i) {
+        if (list.item(i) == name) {
+            list.setItemIndex(i);
+            list.setSelected(i, true);
+            list.OnChange();
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no item ") + name));
+}
+
+void drop(TForm2 &form, const QStringList &paths)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls << QUrl::fromLocalFile(path);
+    data.setUrls(urls);
+    QVERIFY(form.acceptDrops());
+    QVERIFY(form.filesDropped(&data));
+}
+
+struct ShownForm {
+    TwoDrives drives;
+    std::unique_ptr<TForm2> form;
+    ShownForm()
+    {
+        form = std::make_unique<TForm2>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QTRY_COMPARE(form->Panel2->height(), 196);
+        form->repert_list->setDirectory(drives.a);
+        form->repert_list2->setDirectory(drives.b);
+    }
+};
+
+} // namespace
+
+class TestPanePreview : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void stretchFollowsTheFrame_data()
+    {
+        QTest::addColumn<int>("extraWidth");
+        QTest::addColumn<int>("extraHeight");
+        QTest::addColumn<bool>("small");
+        QTest::addColumn<bool>("stretched");
+        QTest::newRow("100 x 100") << 0 << 0 << true << false;
+        QTest::newRow("exactly the frame") << 0 << 0 << false << false;
+        QTest::newRow("one pixel wider") << 1 << 0 << false << true;
+        QTest::newRow("one pixel taller") << 0 << 1 << false << true;
+    }
+
+    void stretchFollowsTheFrame()
+    {
+        QFETCH(int, extraWidth);
+        QFETCH(int, extraHeight);
+        QFETCH(bool, small);
+        QFETCH(bool, stretched);
+        ShownForm shown;
+        TForm2 &form = *shown.form;
+        // The frame's outer size, border included, is what a picture is measured against.
+        const QSize frame = small
+            ? QSize(100, 100)
+            : QSize(form.Panel2->width() + extraWidth, form.Panel2->height() + extraHeight);
+        shown.drives.dir.makeImage(
+            QStringLiteral("A/p.bmp"), TestDir::pattern(frame.width(), frame.height()));
+        form.Update2Click();
+        select(*form.filtre_rep, QStringLiteral("p.bmp"));
+        QCOMPARE(form.OptionStretch->isChecked(), stretched);
+        QCOMPARE(form.Image1->stretch(), stretched);
+        QCOMPARE(form.Image1->picture().width(), frame.width());
+        QVERIFY(form.Image1->isVisible());
+    }
+
+    void stretchBoxOverridesUntilTheNextSelection()
+    {
+        ShownForm shown;
+        TForm2 &form = *shown.form;
+        shown.drives.dir.makeImage(QStringLiteral("A/big.bmp"), TestDir::pattern(640, 480));
+        shown.drives.dir.makeImage(QStringLiteral("A/big2.bmp"), TestDir::pattern(640, 480));
+        form.Update2Click();
+        select(*form.filtre_rep, QStringLiteral("big.bmp"));
+        QVERIFY(form.Image1->stretch());
+        form.OptionStretch->setChecked(false);
+        QVERIFY(!form.Image1->stretch());
+        select(*form.filtre_rep, QStringLiteral("big2.bmp"));
+        QVERIFY(form.OptionStretch->isChecked());
+        QVERIFY(form.Image1->stretch());
+    }
+
+    void transparencyFollowsEachSelection()
+    {
+        ShownForm shown;
+        TForm2 &form = *shown.form;
+        QVERIFY(QFile::copy(
+            QStringLiteral(TESTPICTURES "/animated.gif"), shown.drives.onB(QStringLiteral("a.gif"))));
+        shown.drives.dir.makeImage(QStringLiteral("B/b.bmp"), TestDir::pattern(50, 40));
+        form.Update1Click();
+        select(*form.filtre_rep2, QStringLiteral("a.gif"));
+        QVERIFY(form.Image2->transparent());
+        QVERIFY(!form.Image2->picture().empty());
+        form.filtre_rep2->setSelected(0, false);
+        select(*form.filtre_rep2, QStringLiteral("b.bmp"));
+        QVERIFY(!form.Image2->transparent());
+    }
+
+    void damagedPictureLeavesTheFrameEmpty()
+    {
+        ShownForm shown;
+        TForm2 &form = *shown.form;
+        shown.drives.dir.makeImage(QStringLiteral("A/big.bmp"), TestDir::pattern(640, 480));
+        shown.drives.dir.makeFile(QStringLiteral("A/x.jpg"), QByteArray("this is not a picture at all"));
+        form.Update2Click();
+        select(*form.filtre_rep, QStringLiteral("big.bmp"));
+        QVERIFY(form.OptionStretch->isChecked());
+
+        form.filtre_rep->setSelected(0, false);
+        QVERIFY_THROWS_EXCEPTION(Exception, select(*form.filtre_rep, QStringLiteral("x.jpg")));
+        QVERIFY(form.Image1->picture().empty());
+        QVERIFY(form.OptionStretch->isChecked());
+    }
+
+    void refreshClearsThePicture()
+    {
+        ShownForm shown;
+        TForm2 &form = *shown.form;
+        shown.drives.dir.makeImage(QStringLiteral("B/b.bmp"), TestDir::pattern(50, 40));
+        form.Update1Click();
+        select(*form.filtre_rep2, QStringLiteral("b.bmp"));
+        QVERIFY(!form.Image2->picture().empty());
+        form.Update1Click();
+        QVERIFY(form.Image2->picture().empty());
+    }
+
+    void dropOpensTheFirstFilesFolderInPane2()
+    {
+        ShownForm shown;
+        TForm2 &form = *shown.form;
+        const QString photo
+            = shown.drives.dir.makeImage(QStringLiteral("A/Pics/photo.bmp"), TestDir::pattern(30, 20));
+        const QString second
+            = shown.drives.dir.makeImage(QStringLiteral("B/other.bmp"), TestDir::pattern(10, 10));
+        const QString third = shown.drives.dir.makeFile(QStringLiteral("B/notes.txt"));
+        drop(form, {photo, second, third});
+        // Another drive: the selector, the folder list and the pane path follow.
+        QCOMPARE(form.lecteur2->drive(), shown.drives.a);
+        QCOMPARE(form.repert_list2->directory(), shown.drives.onA(QStringLiteral("Pics")));
+        QCOMPARE(form.PanePath2, shown.drives.onA(QStringLiteral("Pics/")));
+        QCOMPARE(form.Image2->picture().width(), 30);
+        // Shown without being selected in the list.
+        QCOMPARE(form.filtre_rep2->fileName(), QString());
+    }
+
+    void droppedFolderAndTextFile_data()
+    {
+        QTest::addColumn<QString>("dropped");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("folder") << QStringLiteral("B/Inner/Deeper") << QStringLiteral("B/Inner");
+        QTest::newRow("text file") << QStringLiteral("B/Inner/notes.txt") << QStringLiteral("B/Inner");
+    }
+
+    void droppedFolderAndTextFile()
+    {
+        QFETCH(QString, dropped);
+        QFETCH(QString, opened);
+        ShownForm shown;
+        TForm2 &form = *shown.form;
+        shown.drives.dir.makeDir(QStringLiteral("B/Inner/Deeper"));
+        shown.drives.dir.makeFile(QStringLiteral("B/Inner/notes.txt"));
+        ModalAnswerer *noBox = ModalAnswerer::pressButton(QStringLiteral("OK"));
+        drop(form, {shown.drives.dir.path(dropped)});
+        QCOMPARE(form.repert_list2->directory(), shown.drives.dir.path(opened));
+        QVERIFY(form.Image2->picture().empty());
+        QCOMPARE(noBox->answered(), 0);
+        delete noBox;
+    }
+
+    void droppedNameThatPassesTheTestButNotTheLoader()
+    {
+        ShownForm shown;
+        TForm2 &form = *shown.form;
+        const QString odd = shown.drives.dir.makeFile(QStringLiteral("B/odd.JP"), QByteArray("x"));
+        ModalAnswerer *box = ModalAnswerer::pressButton(QStringLiteral("OK"));
+        drop(form, {odd});
+        QTRY_COMPARE(box->answered(), 1);
+        QCOMPARE(box->seenTexts().first(), QStringLiteral("Extension de fichier graphique inconnue (.JP)"));
+        QCOMPARE(form.repert_list2->directory(), shown.drives.b);
+        delete box;
+    }
+
+    void dropOfAVanishedFolderKeepsThePane()
+    {
+        ShownForm shown;
+        TForm2 &form = *shown.form;
+        ModalAnswerer *box = ModalAnswerer::pressButton(QStringLiteral("OK"));
+        drop(form, {shown.drives.onA(QStringLiteral("Gone/photo.jpg"))});
+        QTRY_COMPARE(box->answered(), 1);
+        QCOMPARE(form.repert_list2->directory(), shown.drives.b);
+        QVERIFY(form.Image2->picture().empty());
+        delete box;
+    }
+};
+
+BRINDLEWICK_TEST_MAIN(TestPanePreview)
+#include "tst_panepreview.moc"
