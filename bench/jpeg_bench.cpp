@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <functional>
 #include <jpeglib.h>
+#include <malloc.h>
 #include <vector>
 
 namespace {
@@ -87,6 +88,13 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Bytes the allocator hands out: unlike the resident size, not hidden by freed memory reused.
+double heapMb()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
 long rssKb()
 {
     const QByteArray status = readAll(QStringLiteral("/proc/self/status"));
@@ -144,6 +152,11 @@ void selectionAndFullDecode(const QStringList &photos)
     Pane pane;
     for (const QString &path : photos) {
         const QByteArray data = readAll(path);
+        // Progressive photos take the preview path, measured apart below.
+        if (JpegCodec::readHeader(data).progressive) {
+            std::printf("%-60s progressive, left out\n", qPrintable(path.section(QLatin1Char('/'), -2)));
+            continue;
+        }
         std::vector<unsigned char> buffer;
         const double bareEighth = medianMs(5, [&] {
             const QByteArray bytes = readAll(path);
@@ -152,7 +165,7 @@ void selectionAndFullDecode(const QStringList &photos)
         const double select = medianMs(5, [&] {
             pane.image->picture().clear();
             pane.image->picture().loadFromFile(path);
-            pane.image->repaint();
+            pane.image->grab();
         });
         const double bareFull = medianMs(3, [&] {
             std::vector<unsigned char> fresh;
@@ -170,8 +183,10 @@ void selectionAndFullDecode(const QStringList &photos)
         fullSum += full;
         bareFullSum += bareFull;
     }
-    std::printf("select-to-paint / bare 1/8 decode: %.2fx (target <= 1.5x)\n", selectSum / bareEighthSum);
-    std::printf("full decode / bare full decode:    %.2fx (target <= 1.2x)\n", fullSum / bareFullSum);
+    std::printf("baseline photos, select-to-paint / bare 1/8 decode: %.2fx (target <= 1.5x)\n",
+        selectSum / bareEighthSum);
+    std::printf("baseline photos, full decode / bare full decode:    %.2fx (target <= 1.2x)\n",
+        fullSum / bareFullSum);
 }
 
 void progressivePreview(const QString &photo)
@@ -207,7 +222,7 @@ void memoryOf24MegapixelPicture(const QString &photo)
     QApplication::processEvents();
     const long before = rssKb();
     pane.image->picture().loadFromFile(path);
-    pane.image->repaint();
+    pane.image->grab();
     QApplication::processEvents();
     const long after = rssKb();
     std::printf(

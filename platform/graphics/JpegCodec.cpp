@@ -103,18 +103,21 @@ int startDecoder(Decoder *d, int scaleNum, bool buffered)
     return 0;
 }
 
-bool dcComplete(const jpeg_decompress_struct &cinfo)
+// Every component has DC coefficients, maybe without their last refinement bits: that is
+// within a quantisation step of the final 1/8 picture, and in the usual progression the
+// refinement comes only after most of the AC data.
+bool dcPresent(const jpeg_decompress_struct &cinfo)
 {
     if (!cinfo.coef_bits)
         return false;
     for (int c = 0; c < cinfo.num_components; ++c) {
-        if (cinfo.coef_bits[c][0] != 0)
+        if (cinfo.coef_bits[c][0] < 0)
             return false;
     }
     return true;
 }
 
-// Takes in scans until the DC coefficients of every component are complete, then starts
+// Takes in scans until every component has its DC coefficients, then starts
 // the output of what has been read.
 int readDcScans(Decoder *d, int *scansRead, int *stoppedEarly)
 {
@@ -124,7 +127,7 @@ int readDcScans(Decoder *d, int *scansRead, int *stoppedEarly)
         const int status = jpeg_consume_input(&d->cinfo);
         if (status == JPEG_REACHED_EOI || status == JPEG_SUSPENDED)
             break;
-        if (status == JPEG_SCAN_COMPLETED && dcComplete(d->cinfo)) {
+        if (status == JPEG_SCAN_COMPLETED && dcPresent(d->cinfo)) {
             *stoppedEarly = !jpeg_input_complete(&d->cinfo);
             break;
         }

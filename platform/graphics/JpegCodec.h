@@ -29,7 +29,7 @@ Header readHeader(const QByteArray &data);
 int scaleFor(QSize natural, QSize target);
 
 // Decodes at scale n/8. A progressive file at scale 1/8 is read only until every component's
-// DC coefficients are complete: at that scale nothing else is shown.
+// DC coefficients are in (their first scan): at that scale little else shows.
 QImage decode(const QByteArray &data, int scaleNum, DecodeInfo *info = nullptr);
 
 // The same without the early stop, for comparing against it.
