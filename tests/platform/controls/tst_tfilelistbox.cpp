@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMimeData>
 #include <QTest>
 #include <memory>
 #include <sys/stat.h>
@@ -455,6 +456,52 @@ private Q_SLOTS:
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 6), m_list->mapToGlobal(QPoint(5, 6)));
         QApplication::sendEvent(m_list->viewport(), &event);
         QCOMPARE(places, QList<QPoint> {m_list->mapToGlobal(QPoint(5, 6))});
+    }
+
+    // A deferred drag waits for the pointer to travel; a press released before is a plain click.
+    void deferredDragWaitsForTheThreshold()
+    {
+        makeFiles({"a.jpg", "b.jpg"});
+        m_list = std::make_unique<TFileListBox>();
+        showList();
+        m_list->OnMouseDown = [this](QMouseEvent *event) {
+            if (event->button() == Qt::LeftButton)
+                m_list->beginDrag(false);
+        };
+        const QPoint start = rowCentre(0);
+        QTest::mousePress(m_list->viewport(), Qt::LeftButton, {}, start);
+        QVERIFY(m_list->dragPending());
+        QMouseEvent move(QEvent::MouseMove, start + QPoint(4, 4),
+            m_list->viewport()->mapToGlobal(start + QPoint(4, 4)), Qt::NoButton, Qt::LeftButton,
+            Qt::NoModifier);
+        QApplication::sendEvent(m_list->viewport(), &move);
+        QVERIFY(m_list->dragPending());
+        QTest::mouseRelease(m_list->viewport(), Qt::LeftButton, {}, start + QPoint(4, 4));
+        QVERIFY(!m_list->dragPending());
+        QCOMPARE(m_list->fileName(), m_folder + QStringLiteral("/a.jpg"));
+    }
+
+    void dragHooksDecideAndReceiveTheDrop()
+    {
+        m_list = std::make_unique<TFileListBox>();
+        showList();
+        QMimeData data;
+        QDragEnterEvent refused(QPoint(4, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_list->viewport(), &refused);
+        QVERIFY(!refused.isAccepted()); // no hook: nothing is accepted
+        QList<QPoint> overs, drops;
+        m_list->OnDragOver = [&](QObject *, const QPoint &pos) {
+            overs.append(pos);
+            return true;
+        };
+        m_list->OnDragDrop = [&](QObject *, const QPoint &pos) { drops.append(pos); };
+        QDragEnterEvent enter(QPoint(4, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_list->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(6, 7), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_list->viewport(), &drop);
+        QCOMPARE(overs, QList<QPoint> {QPoint(4, 5)});
+        QCOMPARE(drops, QList<QPoint> {QPoint(6, 7)});
     }
 
     void fileNameAppliesItsParts()
