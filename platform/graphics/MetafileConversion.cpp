@@ -161,7 +161,7 @@ Result fromEmf(const QByteArray &bytes)
         std::abs(frame(2) - frame(0)) * perHundredthMm, std::abs(frame(3) - frame(1)) * perHundredthMm);
 
     generatorOptions options {};
-    options.nameSpace = const_cast<char *>("svg");
+    options.nameSpace = nullptr; // plain SVG elements; a prefix would also be leaked by the library
     options.svgDelimiter = true;
     options.imgWidth = result.naturalSize.width();
     options.imgHeight = result.naturalSize.height();
