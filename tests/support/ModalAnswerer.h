@@ -4,6 +4,7 @@
 // real dialogs exactly as it does for a user.
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 
@@ -31,7 +32,8 @@ private:
     std::function<void(QWidget *)> m_answer;
     int m_remaining;
     int m_answered = 0;
-    QWidget *m_last = nullptr;
+    // Guarded: a dialog shown after this one may reuse its address (a box on the stack in a loop).
+    QPointer<QWidget> m_last;
     QStringList m_seenTexts;
     QStringList m_seenTitles;
     int m_timerId = 0;
