@@ -1,0 +1,465 @@
+// Copy, Move, Delete and Rename on a pane's selected files, through the main
+// window on two test folders standing in for drives, with the real warning
+// boxes, error box and save dialog answered as a user would.
+
+#include "app/TForm2.h"
+#include "panes/HideDirectoryListBox.h"
+#include "platform/controls/TFileListBox.h"
+#include "platform/dialogs/TSavePictureDialog.h"
+#include "platform/sysutils/Exceptions.h"
+#include "tests/panes/support/TwoDrives.h"
+#include "tests/platform/sysutils/NonRootRun.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/TestMain.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QtTest>
+
+namespace {
+
+QStringList items(const TFileListBox &list)
+{
+    QStringList names;
+    for (int i = 0; i < list.count(); ++i)
+        names << list.item(i);
+    return names;
+}
+
+QStringList selectedItems(const TFileListBox &list)
+{
+    QStringList names;
+    for (int i = 0; i < list.count(); ++i)
+        if (list.selected(i))
+            names << list.item(i);
+    return names;
+}
+
+// Selects exactly `names` and puts the focus mark on `current` (none when empty).
+void select(TFileListBox &list, const QStringList &names, const QString &current)
+{
+    for (int i = 0; i < list.count(); ++i)
+        list.setSelected(i, names.contains(list.item(i)));
+    list.setItemIndex(int(items(list).indexOf(current)));
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+void makeReadOnly(const QString &path)
+{
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+}
+
+TFileListBox &fileList(TForm2 &form, int pane)
+{
+    return pane == 1 ? *form.filtre_rep : *form.filtre_rep2;
+}
+
+// The pane handlers by command name.
+void runCommand(TForm2 &form, int pane, const QString &command)
+{
+    using Handler = void (TForm2::*)();
+    const QHash<QString, std::pair<Handler, Handler>> handlers {
+        {QStringLiteral("copy"), {&TForm2::Copier1Click, &TForm2::Copier2Click}},
+        {QStringLiteral("move"), {&TForm2::deplacer1Click, &TForm2::Deplacer2Click}},
+        {QStringLiteral("delete"), {&TForm2::effecer1Click, &TForm2::effacer2Click}},
+        {QStringLiteral("rename"), {&TForm2::renomer1Click, &TForm2::Renomer2Click}},
+    };
+    const auto [first, second] = handlers.value(command);
+    (form.*(pane == 1 ? first : second))();
+}
+
+// Types `name` into the save dialog's name box and presses Return, later, so that a
+// question it raises finds the answerer free.
+void typeAndSave(QWidget *modal, const QString &name)
+{
+    auto *dialog = qobject_cast<QFileDialog *>(modal);
+    QVERIFY(dialog);
+    auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QVERIFY(edit);
+    dialog->activateWindow();
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    edit->clear();
+    QTest::keyClicks(edit, name);
+    QMetaObject::invokeMethod(
+        edit, [edit] { QTest::keyClick(edit, Qt::Key_Return); }, Qt::QueuedConnection);
+}
+
+// Pane 1 on drive A, pane 2 on drive B (or both on A), each with its files.
+struct Window {
+    TwoDrives drives;
+    std::unique_ptr<TForm2> form;
+
+    Window(const QStringList &onA, const QStringList &onB, bool bothOnA = false)
+    {
+        for (const QString &name : onA)
+            drives.dir.makeFile(QStringLiteral("A/") + name, "A:" + name.toUtf8());
+        for (const QString &name : onB)
+            drives.dir.makeFile(QStringLiteral("B/") + name, "B:" + name.toUtf8());
+        form = std::make_unique<TForm2>();
+        form->repert_list->setDirectory(drives.a);
+        form->repert_list2->setDirectory(bothOnA ? drives.a : drives.b);
+    }
+    QString folder(int pane) const { return pane == 1 ? drives.a : drives.b; }
+    QString file(int pane, const QString &name) const { return folder(pane) + QLatin1Char('/') + name; }
+};
+
+} // namespace
+
+class TestSelectionCommands : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void copySendsTheSelectionToTheOtherPane_data()
+    {
+        QTest::addColumn<int>("pane");
+        QTest::newRow("pane 1 to pane 2") << 1;
+        QTest::newRow("pane 2 to pane 1") << 2;
+    }
+
+    void copySendsTheSelectionToTheOtherPane()
+    {
+        QFETCH(int, pane);
+        const int other = 3 - pane;
+        const QStringList names {"a.bmp", "b.jpg", "c.gif"};
+        Window window(pane == 1 ? names : QStringList {}, pane == 2 ? names : QStringList {});
+        TForm2 &form = *window.form;
+        select(fileList(form, pane), {"a.bmp", "c.gif"}, QStringLiteral("c.gif"));
+        QTest::keyClick(&fileList(form, pane), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(filesIn(window.folder(other)), (QStringList {"a.bmp", "c.gif"}));
+        QCOMPARE(contents(window.file(other, QStringLiteral("c.gif"))), contents(window.file(pane, "c.gif")));
+        QCOMPARE(filesIn(window.folder(pane)), names);
+        // The other list is read again; this one keeps its selection.
+        QCOMPARE(items(fileList(form, other)), (QStringList {"a.bmp", "c.gif"}));
+        QCOMPARE(selectedItems(fileList(form, pane)), (QStringList {"a.bmp", "c.gif"}));
+    }
+
+    void deleteAsksForEachFile_data()
+    {
+        QTest::addColumn<int>("pane");
+        QTest::addColumn<bool>("warning");
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QStringList>("remaining");
+        const QStringList cancelSecond {"OK", "Annuler", "OK"};
+        QTest::newRow("pane 1, Annuler on the second") << 1 << true << cancelSecond << QStringList {"b.bmp"};
+        QTest::newRow("pane 2, Annuler on the second") << 2 << true << cancelSecond << QStringList {"b.bmp"};
+        QTest::newRow("pane 1, Annuler on all") << 1 << true << QStringList {"Annuler", "Annuler", "Annuler"}
+                                                << QStringList {"a.bmp", "b.bmp", "c.bmp"};
+        QTest::newRow("pane 1, no warning") << 1 << false << QStringList {} << QStringList {};
+        QTest::newRow("pane 2, no warning") << 2 << false << QStringList {} << QStringList {};
+    }
+
+    void deleteAsksForEachFile()
+    {
+        QFETCH(int, pane);
+        QFETCH(bool, warning);
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, remaining);
+        const QStringList names {"a.bmp", "b.bmp", "c.bmp", "d.bmp"};
+        Window window(pane == 1 ? names : QStringList {}, pane == 2 ? names : QStringList {});
+        TForm2 &form = *window.form;
+        form.Warning->setChecked(warning);
+        select(fileList(form, pane), {"a.bmp", "b.bmp", "c.bmp"}, QStringLiteral("a.bmp"));
+        std::unique_ptr<ModalAnswerer> answerer(answers.isEmpty()
+                ? ModalAnswerer::pressButton(QStringLiteral("OK"))
+                : ModalAnswerer::pressButtons(answers));
+        QTest::keyClick(&fileList(form, pane), Qt::Key_Delete);
+
+        QCOMPARE(answerer->answered(), int(answers.size()));
+        for (int i = 0; i < answerer->seenTexts().size(); ++i) {
+            const QString name = window.file(pane, names.at(i));
+            QCOMPARE(
+                answerer->seenTexts().at(i), QStringLiteral("delete \n\n") + name + QStringLiteral(" ?"));
+            QCOMPARE(answerer->seenTitles().at(i), QStringLiteral("Avertissement"));
+        }
+        QCOMPARE(filesIn(window.folder(pane)), remaining + QStringList {"d.bmp"});
+        QCOMPARE(items(fileList(form, pane)), remaining + QStringList {"d.bmp"});
+        QVERIFY(selectedItems(fileList(form, pane)).isEmpty());
+    }
+
+    void readOnlyFileStaysAndNothingIsSaid()
+    {
+        Window window({"a.bmp", "b.bmp", "c.bmp"}, {});
+        TForm2 &form = *window.form;
+        makeReadOnly(window.file(1, QStringLiteral("b.bmp")));
+        form.Warning->setChecked(false);
+        select(*form.filtre_rep, {"a.bmp", "b.bmp", "c.bmp"}, QStringLiteral("b.bmp"));
+        std::unique_ptr<ModalAnswerer> noBox(ModalAnswerer::pressButton(QStringLiteral("OK")));
+        QTest::keyClick(form.filtre_rep, Qt::Key_Delete);
+        QCOMPARE(noBox->answered(), 0);
+        QCOMPARE(filesIn(window.drives.a), QStringList {"b.bmp"});
+        QCOMPARE(items(*form.filtre_rep), QStringList {"b.bmp"});
+    }
+
+    void deleteRereadsTheOtherListOnlyOnTheSameFolder_data()
+    {
+        QTest::addColumn<bool>("sameFolder");
+        QTest::newRow("same folder") << true;
+        QTest::newRow("other folder") << false;
+    }
+
+    void deleteRereadsTheOtherListOnlyOnTheSameFolder()
+    {
+        QFETCH(bool, sameFolder);
+        Window window({"a.bmp", "b.bmp"}, {"a.bmp", "b.bmp"}, sameFolder);
+        TForm2 &form = *window.form;
+        form.Warning->setChecked(false);
+        select(*form.filtre_rep, {"a.bmp"}, QStringLiteral("a.bmp"));
+        select(*form.filtre_rep2, {"b.bmp"}, QStringLiteral("b.bmp"));
+        form.effecer1Click();
+        QCOMPARE(items(*form.filtre_rep), QStringList {"b.bmp"});
+        if (sameFolder) {
+            QCOMPARE(items(*form.filtre_rep2), QStringList {"b.bmp"});
+            QVERIFY(selectedItems(*form.filtre_rep2).isEmpty());
+        } else {
+            QCOMPARE(items(*form.filtre_rep2), (QStringList {"a.bmp", "b.bmp"}));
+            QCOMPARE(selectedItems(*form.filtre_rep2), QStringList {"b.bmp"});
+        }
+    }
+
+    void copyOntoItsOwnFolderStopsAtTheFirstFile()
+    {
+        Window window({"a.bmp", "b.bmp"}, {}, true);
+        TForm2 &form = *window.form;
+        select(*form.filtre_rep, {"a.bmp", "b.bmp"}, QStringLiteral("a.bmp"));
+        const QString first = window.file(1, QStringLiteral("a.bmp"));
+        try {
+            form.Copier1Click();
+            QFAIL("a file was copied onto itself");
+        } catch (const EFCreateError &error) {
+            QCOMPARE(error.message(), QStringLiteral("Ne peut créer le fichier ") + first);
+        }
+        QCOMPARE(filesIn(window.drives.a), (QStringList {"a.bmp", "b.bmp"}));
+        QCOMPARE(contents(first), QByteArray("A:a.bmp"));
+
+        // From the keys the user sees the error box; no list is read again.
+        window.drives.dir.makeFile(QStringLiteral("A/late.bmp"));
+        std::unique_ptr<ModalAnswerer> box(ModalAnswerer::pressButton(QStringLiteral("OK")));
+        QTest::keyClick(form.filtre_rep, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(box->answered(), 1);
+        QCOMPARE(box->seenTexts().first(), QStringLiteral("Ne peut créer le fichier ") + first + '.');
+        QCOMPARE(items(*form.filtre_rep2), (QStringList {"a.bmp", "b.bmp"}));
+        QCOMPARE(contents(first), QByteArray("A:a.bmp"));
+    }
+
+    void moveWithinOneFolderLeavesEveryFile()
+    {
+        Window window({"a.bmp", "b.bmp", "c.bmp"}, {}, true);
+        TForm2 &form = *window.form;
+        select(*form.filtre_rep2, {"a.bmp", "c.bmp"}, QStringLiteral("a.bmp"));
+        QVERIFY_THROWS_EXCEPTION(EStreamError, form.Deplacer2Click());
+        QCOMPARE(filesIn(window.drives.a), (QStringList {"a.bmp", "b.bmp", "c.bmp"}));
+        for (const char *name : {"a.bmp", "b.bmp", "c.bmp"})
+            QCOMPARE(contents(window.file(1, QLatin1String(name))), "A:" + QByteArray(name));
+    }
+
+    void moveOntoAnExistingName()
+    {
+        Window window({"pic.bmp", "other.bmp"}, {"pic.bmp"});
+        TForm2 &form = *window.form;
+        select(*form.filtre_rep, {"pic.bmp"}, QStringLiteral("pic.bmp"));
+        QTest::keyClick(form.filtre_rep, Qt::Key_V, Qt::ControlModifier);
+        // The target takes the bytes; the source stays.
+        QCOMPARE(contents(window.file(2, QStringLiteral("pic.bmp"))), QByteArray("A:pic.bmp"));
+        QCOMPARE(contents(window.file(1, QStringLiteral("pic.bmp"))), QByteArray("A:pic.bmp"));
+        QCOMPARE(items(*form.filtre_rep), (QStringList {"other.bmp", "pic.bmp"}));
+        QVERIFY(selectedItems(*form.filtre_rep).isEmpty());
+    }
+
+    void moveRereadsBothLists()
+    {
+        Window window({}, {"a.jpg", "b.jpg"});
+        TForm2 &form = *window.form;
+        select(*form.filtre_rep2, {"b.jpg"}, QStringLiteral("b.jpg"));
+        QTest::keyClick(form.filtre_rep2, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(filesIn(window.drives.a), QStringList {"b.jpg"});
+        QCOMPARE(filesIn(window.drives.b), QStringList {"a.jpg"});
+        QCOMPARE(contents(window.file(1, QStringLiteral("b.jpg"))), QByteArray("B:b.jpg"));
+        QCOMPARE(items(*form.filtre_rep), QStringList {"b.jpg"});
+        QCOMPARE(items(*form.filtre_rep2), QStringList {"a.jpg"});
+    }
+
+    void moveOfReadOnlyFileOntoAnExistingName()
+    {
+        Window window({"a.bmp", "b.bmp", "c.bmp"}, {"b.bmp"});
+        TForm2 &form = *window.form;
+        const QString readOnly = window.file(1, QStringLiteral("b.bmp"));
+        makeReadOnly(readOnly);
+        select(*form.filtre_rep, {"a.bmp", "b.bmp", "c.bmp"}, QStringLiteral("a.bmp"));
+        try {
+            form.deplacer1Click();
+            QFAIL("a read-only file was moved onto an existing name");
+        } catch (const EFCantMove &error) {
+            QCOMPARE(error.message(), QStringLiteral("Cannot move file ") + readOnly);
+        }
+        QCOMPARE(filesIn(window.drives.a), (QStringList {"b.bmp", "c.bmp"}));
+        QCOMPARE(filesIn(window.drives.b), (QStringList {"a.bmp", "b.bmp"}));
+        QCOMPARE(contents(window.file(2, QStringLiteral("b.bmp"))), QByteArray("B:b.bmp"));
+        // Neither list was read again.
+        QCOMPARE(items(*form.filtre_rep), (QStringList {"a.bmp", "b.bmp", "c.bmp"}));
+        QCOMPARE(selectedItems(*form.filtre_rep), (QStringList {"a.bmp", "b.bmp", "c.bmp"}));
+        QCOMPARE(items(*form.filtre_rep2), QStringList {"b.bmp"});
+    }
+
+    void nothingSelectedOnlyRereads_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("thisRead");
+        QTest::addColumn<bool>("otherRead");
+        QTest::newRow("copy") << "copy" << false << true;
+        QTest::newRow("move") << "move" << true << true;
+        QTest::newRow("delete") << "delete" << true << false;
+        QTest::newRow("rename") << "rename" << true << false;
+    }
+
+    void nothingSelectedOnlyRereads()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, thisRead);
+        QFETCH(bool, otherRead);
+        for (int pane : {1, 2}) {
+            Window window({"a.bmp", "b.bmp"}, {"a.bmp", "b.bmp"});
+            TForm2 &form = *window.form;
+            form.Warning->setChecked(true);
+            select(fileList(form, pane), {}, QStringLiteral("a.bmp"));
+            window.drives.dir.makeFile(QStringLiteral("A/late.bmp"));
+            window.drives.dir.makeFile(QStringLiteral("B/late.bmp"));
+            std::unique_ptr<ModalAnswerer> noBox(ModalAnswerer::pressButton(QStringLiteral("OK")));
+            runCommand(form, pane, command);
+            QCOMPARE(noBox->answered(), 0);
+            const QStringList before {"a.bmp", "b.bmp"};
+            const QStringList after {"a.bmp", "b.bmp", "late.bmp"};
+            QCOMPARE(items(fileList(form, pane)), thisRead ? after : before);
+            QCOMPARE(items(fileList(form, 3 - pane)), otherRead ? after : before);
+            QCOMPARE(filesIn(window.drives.a), after);
+            QCOMPARE(filesIn(window.drives.b), after);
+            QCOMPARE(contents(window.file(2, QStringLiteral("a.bmp"))), QByteArray("B:a.bmp"));
+        }
+    }
+
+    void renameIntoAnotherFolder()
+    {
+        Window window({"x.bmp", "y.bmp"}, {"z.bmp"});
+        TForm2 &form = *window.form;
+        select(*form.filtre_rep, {"x.bmp"}, QStringLiteral("x.bmp"));
+        const QString target = window.file(2, QStringLiteral("moved.bmp"));
+        // The user goes to the other folder in the dialog and types the new name there.
+        std::unique_ptr<ModalAnswerer> answer(new ModalAnswerer([&](QWidget *modal) {
+            qobject_cast<QFileDialog *>(modal)->setDirectory(window.drives.b);
+            typeAndSave(modal, QStringLiteral("moved.bmp"));
+        }));
+        QTest::keyClick(form.filtre_rep, Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(answer->answered(), 1);
+        QCOMPARE(contents(target), QByteArray("A:x.bmp"));
+        QCOMPARE(filesIn(window.drives.a), QStringList {"y.bmp"});
+        QCOMPARE(items(*form.filtre_rep), QStringList {"y.bmp"});
+        // Pane 2 shows that folder but is not read again.
+        QCOMPARE(items(*form.filtre_rep2), QStringList {"z.bmp"});
+    }
+
+    void renameOntoAnExistingNameKeepsBoth()
+    {
+        Window window({}, {"x.bmp", "y.bmp"});
+        TForm2 &form = *window.form;
+        select(*form.filtre_rep2, {"x.bmp"}, QStringLiteral("x.bmp"));
+        QString question;
+        // The dialog, then its overwrite question answered yes.
+        std::unique_ptr<ModalAnswerer> answer(new ModalAnswerer(
+            [&](QWidget *modal) {
+                if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                    question = box->text();
+                    for (QAbstractButton *button : box->buttons())
+                        if (button->text().remove(QLatin1Char('&')) == QLatin1String("Oui"))
+                            button->click();
+                } else {
+                    typeAndSave(modal, QStringLiteral("y.bmp"));
+                }
+            },
+            2));
+        form.Renomer2Click();
+        QCOMPARE(answer->answered(), 2);
+        QVERIFY2(question.contains(QStringLiteral("y.bmp")), qPrintable(question));
+        QCOMPARE(contents(window.file(2, QStringLiteral("x.bmp"))), QByteArray("B:x.bmp"));
+        QCOMPARE(contents(window.file(2, QStringLiteral("y.bmp"))), QByteArray("B:y.bmp"));
+        QCOMPARE(items(*form.filtre_rep2), (QStringList {"x.bmp", "y.bmp"}));
+    }
+
+    void renameUsesTheCurrentFilesExtension_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("shownFilter");
+        QTest::addColumn<QString>("defaultExt");
+        QTest::newRow("current file selected") << "b.Bmp"
+                                               << ".Bmp|*.Bmp"
+                                               << ".Bmp (*.[bB][mM][pP])"
+                                               << ".Bmp";
+        QTest::newRow("current file not selected") << "c.gif"
+                                                   << "|*"
+                                                   << "(*)"
+                                                   << "";
+    }
+
+    void renameUsesTheCurrentFilesExtension()
+    {
+        QFETCH(QString, current);
+        QFETCH(QString, filter);
+        QFETCH(QString, shownFilter);
+        QFETCH(QString, defaultExt);
+        Window window({"a.jpg", "b.Bmp", "c.gif"}, {});
+        TForm2 &form = *window.form;
+        select(*form.filtre_rep, {"a.jpg", "b.Bmp"}, current);
+        QStringList proposed, filters, suffixes, folders;
+        std::unique_ptr<ModalAnswerer> answer(new ModalAnswerer(
+            [&](QWidget *modal) {
+                auto *dialog = qobject_cast<QFileDialog *>(modal);
+                QVERIFY(dialog);
+                proposed << dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+                filters << dialog->nameFilters().join(QLatin1Char(';'));
+                suffixes << dialog->defaultSuffix();
+                folders << dialog->directory().absolutePath();
+                dialog->reject();
+            },
+            2));
+        form.renomer1Click();
+        QCOMPARE(answer->answered(), 2);
+        QCOMPARE(proposed, (QStringList {"a.jpg", "b.Bmp"}));
+        QCOMPARE(filters, (QStringList {shownFilter, shownFilter}));
+        const QString suffix = defaultExt.mid(1);
+        QCOMPARE(suffixes, (QStringList {suffix, suffix}));
+        QCOMPARE(folders, (QStringList {window.drives.a, window.drives.a}));
+        // The dialog keeps what Rename set for its next user.
+        QCOMPARE(form.SavePictureDialog1->Filter, filter);
+        QCOMPARE(form.SavePictureDialog1->DefaultExt, defaultExt);
+        QCOMPARE(filesIn(window.drives.a), (QStringList {"a.jpg", "b.Bmp", "c.gif"}));
+    }
+
+    void permissionCasesAsNonRoot()
+    {
+        if (!NonRootRun::isRoot())
+            QSKIP("already running without root's rights");
+        int exitCode = 0;
+        const QString output = NonRootRun::run({QStringLiteral("readOnlyFileStaysAndNothingIsSaid"),
+                                                   QStringLiteral("moveOfReadOnlyFileOntoAnExistingName")},
+            exitCode);
+        QVERIFY2(
+            exitCode == 0 && output.contains(QStringLiteral(", 0 failed, 0 skipped")), qPrintable(output));
+    }
+};
+
+BRINDLEWICK_TEST_MAIN(TestSelectionCommands)
+#include "tst_selectioncommands.moc"
