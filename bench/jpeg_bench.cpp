@@ -221,13 +221,16 @@ void memoryOf24MegapixelPicture(const QString &photo)
     Pane pane;
     QApplication::processEvents();
     const long before = rssKb();
+    const double heapBefore = heapMb();
     pane.image->picture().loadFromFile(path);
     pane.image->grab();
     QApplication::processEvents();
     const long after = rssKb();
+    const double heapAfter = heapMb();
     std::printf(
-        "24 MP picture (%lld bytes of JPEG) shown in a pane: memory growth %.1f MB (target < 25 MB)\n",
-        (long long)QFileInfo(path).size(), double(after - before) / 1024.0);
+        "24 MP picture (%lld bytes of JPEG) shown in a pane: memory growth %.1f MB allocated, %.1f MB "
+        "resident (target < 25 MB)\n",
+        (long long)QFileInfo(path).size(), heapAfter - heapBefore, double(after - before) / 1024.0);
 }
 
 } // namespace

@@ -69,6 +69,35 @@ wmfD_Rect placeableFrameInPoints(const QByteArray &bytes)
     return frame;
 }
 
+// libemf2svg trusts the header's description and reads past the record when it points
+// elsewhere: records must lie inside the file, and a description inside its header, or
+// the description is dropped.
+QByteArray checkedEmfRecords(const QByteArray &bytes)
+{
+    QByteArray checked = bytes;
+    const quint32 headerSize = le32(bytes, 4);
+    if (headerSize < 88 || headerSize % 4 != 0 || headerSize > quint32(bytes.size()))
+        throw EInvalidGraphic(invalidMetafile);
+    const quint64 descriptionChars = le32(bytes, 60);
+    const quint64 descriptionOffset = le32(bytes, 64);
+    if (descriptionChars == 0 || descriptionOffset < 88
+        || descriptionOffset + 2 * descriptionChars > headerSize) {
+        qToLittleEndian(quint32(0), checked.data() + 60);
+        qToLittleEndian(quint32(0), checked.data() + 64);
+    }
+    for (quint64 at = 0; at < quint64(bytes.size());) {
+        if (at + 8 > quint64(bytes.size()))
+            throw EInvalidGraphic(invalidMetafile);
+        const quint32 size = le32(bytes, int(at + 4));
+        if (size < 8 || size % 4 != 0 || at + size > quint64(bytes.size()))
+            throw EInvalidGraphic(invalidMetafile);
+        if (le32(bytes, int(at)) == 14) // EMR_EOF
+            return checked;
+        at += size;
+    }
+    throw EInvalidGraphic(invalidMetafile);
+}
+
 // libwmf's handle, destroyed on every way out.
 class WmfApi {
 public:
@@ -109,6 +138,12 @@ Result fromWmf(const QByteArray &bytes)
 {
     const bool placeable = bytes.size() >= 4 && le32(bytes, 0) == PlaceableKey;
     if (bytes.size() < (placeable ? 22 : 0) + 18)
+        throw EInvalidGraphic(invalidMetafile);
+
+    // libwmf allocates the largest record that the header announces before reading any.
+    const int header = placeable ? 22 : 0;
+    if (qFromLittleEndian<quint16>(reinterpret_cast<const uchar *>(bytes.constData()) + header + 2) != 9
+        || quint64(le32(bytes, header + 12)) * 2 > quint64(bytes.size()))
         throw EInvalidGraphic(invalidMetafile);
 
     WmfApi api;
@@ -160,13 +195,13 @@ Result fromEmf(const QByteArray &bytes)
     result.naturalSize = checkedSize(
         std::abs(frame(2) - frame(0)) * perHundredthMm, std::abs(frame(3) - frame(1)) * perHundredthMm);
 
+    QByteArray input = checkedEmfRecords(bytes); // the library takes a mutable pointer
     generatorOptions options {};
     options.nameSpace = nullptr; // plain SVG elements; a prefix would also be leaked by the library
     options.svgDelimiter = true;
     options.imgWidth = result.naturalSize.width();
     options.imgHeight = result.naturalSize.height();
     options.emfplus = false;
-    QByteArray input = bytes; // the library takes a mutable pointer
     char *svg = nullptr;
     size_t length = 0;
     const int ok = emf2svg(input.data(), size_t(input.size()), &svg, &length, &options);
