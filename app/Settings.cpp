@@ -58,6 +58,13 @@ void requireAbsoluteFolder(const QString &folder)
         throw makeInOutError(folder, ENOENT);
 }
 
+// Until the window is first shown its columns are not laid out and report a made-up height;
+// docked to the full height of the client area, they are as high as the window's client area.
+int columnHeight(const QWidget *column, const QWidget *window)
+{
+    return window->isVisible() ? column->height() : window->height();
+}
+
 void setFolderListHeight(QSplitter *splitter, int height)
 {
     const int total = splitter->height() - splitter->handleWidth();
@@ -101,10 +108,10 @@ void TForm2::readini()
     restorePane(pane2(), QStringLiteral("2"), registry);
 
     Warning->setChecked(registry.readBool(preference, QStringLiteral("warningdelete"), true));
-    setFolderListHeight(
-        Splitter4, registry.readInteger(preference, QStringLiteral("heightdir1"), Panel6->height() / 2 - 25));
-    setFolderListHeight(
-        Splitter5, registry.readInteger(preference, QStringLiteral("heightdir2"), Panel5->height() / 2 - 25));
+    setFolderListHeight(Splitter4,
+        registry.readInteger(preference, QStringLiteral("heightdir1"), columnHeight(Panel6, this) / 2 - 25));
+    setFolderListHeight(Splitter5,
+        registry.readInteger(preference, QStringLiteral("heightdir2"), columnHeight(Panel5, this) / 2 - 25));
     RadioExt1->setItemIndex(registry.readInteger(preference, QStringLiteral("Extention1"), 0));
     RadioExt2->setItemIndex(registry.readInteger(preference, QStringLiteral("Extention2"), 0));
     registry.closeKey();
