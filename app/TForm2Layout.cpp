@@ -114,6 +114,57 @@ Header paneHeader(
     return h;
 }
 
+// The design values that tell pane 1's column from pane 2's.
+struct ColumnDesign {
+    const char *panelName;
+    const char *headerName;
+    int headerHeight;
+    int headerLeft;
+    int stretchTop;
+    const char *headerControls[5];
+    const char *splitterName;
+    const char *folderListName;
+    const char *fileListName;
+    int folderListHeight;
+    int fileListHeight;
+};
+
+struct Column {
+    QWidget *panel;
+    Header header;
+    QSplitter *splitter;
+    TExtDirectoryListBox *folders;
+    TFileListBox *files;
+};
+
+// A pane's column: its header, then the folder list over the file list; the splitter drags the
+// height of the folder list and the file list takes what remains.
+Column paneColumn(const ColumnDesign &design)
+{
+    Column c;
+    c.panel = named(new QWidget, design.panelName);
+    auto *layout = new QVBoxLayout(c.panel);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+    c.header = paneHeader(c.panel, design.headerName, design.headerHeight, design.headerLeft,
+        design.stretchTop, design.headerControls);
+    layout->addWidget(c.header.panel);
+
+    c.splitter = named(new QSplitter(Qt::Vertical, c.panel), design.splitterName);
+    c.splitter->setHandleWidth(3);
+    c.splitter->setChildrenCollapsible(false);
+    c.folders = named(new TExtDirectoryListBox(c.splitter), design.folderListName);
+    c.files = named(new TFileListBox(c.splitter), design.fileListName);
+    c.splitter->addWidget(c.folders);
+    c.splitter->addWidget(c.files);
+    c.splitter->setStretchFactor(1, 1);
+    c.splitter->setSizes({design.folderListHeight, design.fileListHeight});
+    layout->addWidget(c.splitter);
+    paintSilver(c.folders);
+    paintSilver(c.files);
+    return c;
+}
+
 } // namespace
 
 void TForm2::createLayout()
@@ -152,36 +203,22 @@ void TForm2::createLayout()
 
 void TForm2::createPane1Column()
 {
-    Panel6 = named(new QWidget, "Panel6");
-    auto *column = new QVBoxLayout(Panel6);
-    column->setContentsMargins(1, 1, 1, 1);
-    column->setSpacing(0);
-
-    static const char *const names[5] = {"lecteur", "BtnRacine", "BtnPrecRep", "OptionStretch", "RadioExt1"};
-    const Header header = paneHeader(Panel6, "Panel7", 78, 7, 29, names);
-    Panel7 = header.panel;
-    lecteur = header.drive;
-    BtnRacine = header.root;
-    BtnPrecRep = header.parentFolder;
-    OptionStretch = header.stretch;
-    RadioExt1 = header.extensions;
+    static const ColumnDesign design {"Panel6", "Panel7", 78, 7, 29,
+        {"lecteur", "BtnRacine", "BtnPrecRep", "OptionStretch", "RadioExt1"}, "Splitter4", "repert_list",
+        "filtre_rep", 160, 196};
+    const Column column = paneColumn(design);
+    Panel6 = column.panel;
+    Panel7 = column.header.panel;
+    lecteur = column.header.drive;
+    BtnRacine = column.header.root;
+    BtnPrecRep = column.header.parentFolder;
+    OptionStretch = column.header.stretch;
+    RadioExt1 = column.header.extensions;
+    Splitter4 = column.splitter;
+    repert_list = column.folders;
+    filtre_rep = column.files;
     BtnRacine->setIcon(ProgramPictures::rootButtonGlyph());
     BtnPrecRep->setIcon(ProgramPictures::parentButtonGlyph());
-    column->addWidget(Panel7);
-
-    // Splitter4 drags the height of the folder list; the file list takes what remains.
-    Splitter4 = named(new QSplitter(Qt::Vertical, Panel6), "Splitter4");
-    Splitter4->setHandleWidth(3);
-    Splitter4->setChildrenCollapsible(false);
-    repert_list = named(new TExtDirectoryListBox(Splitter4), "repert_list");
-    filtre_rep = named(new TFileListBox(Splitter4), "filtre_rep");
-    Splitter4->addWidget(repert_list);
-    Splitter4->addWidget(filtre_rep);
-    Splitter4->setStretchFactor(1, 1);
-    Splitter4->setSizes({160, 196});
-    column->addWidget(Splitter4);
-    paintSilver(repert_list);
-    paintSilver(filtre_rep);
 }
 
 void TForm2::createCentreColumn()
@@ -231,34 +268,20 @@ void TForm2::createCentreColumn()
 
 void TForm2::createPane2Column()
 {
-    Panel5 = named(new QWidget, "Panel5");
-    auto *column = new QVBoxLayout(Panel5);
-    column->setContentsMargins(1, 1, 1, 1);
-    column->setSpacing(0);
-
-    static const char *const names[5]
-        = {"lecteur2", "BtnRacine2", "BtnPrecRep2", "OptionStretch2", "RadioExt2"};
-    const Header header = paneHeader(Panel5, "Panel8", 79, 5, 30, names);
-    Panel8 = header.panel;
-    lecteur2 = header.drive;
-    BtnRacine2 = header.root;
-    BtnPrecRep2 = header.parentFolder;
-    OptionStretch2 = header.stretch;
-    RadioExt2 = header.extensions;
-    column->addWidget(Panel8);
-
-    Splitter5 = named(new QSplitter(Qt::Vertical, Panel5), "Splitter5");
-    Splitter5->setHandleWidth(3);
-    Splitter5->setChildrenCollapsible(false);
-    repert_list2 = named(new TExtDirectoryListBox(Splitter5), "repert_list2");
-    filtre_rep2 = named(new TFileListBox(Splitter5), "filtre_rep2");
-    Splitter5->addWidget(repert_list2);
-    Splitter5->addWidget(filtre_rep2);
-    Splitter5->setStretchFactor(1, 1);
-    Splitter5->setSizes({162, 193});
-    column->addWidget(Splitter5);
-    paintSilver(repert_list2);
-    paintSilver(filtre_rep2);
+    static const ColumnDesign design {"Panel5", "Panel8", 79, 5, 30,
+        {"lecteur2", "BtnRacine2", "BtnPrecRep2", "OptionStretch2", "RadioExt2"}, "Splitter5", "repert_list2",
+        "filtre_rep2", 162, 193};
+    const Column column = paneColumn(design);
+    Panel5 = column.panel;
+    Panel8 = column.header.panel;
+    lecteur2 = column.header.drive;
+    BtnRacine2 = column.header.root;
+    BtnPrecRep2 = column.header.parentFolder;
+    OptionStretch2 = column.header.stretch;
+    RadioExt2 = column.header.extensions;
+    Splitter5 = column.splitter;
+    repert_list2 = column.folders;
+    filtre_rep2 = column.files;
 
     // The per-drive folder memories: never visible.
     ListPath = named(new QComboBox(Panel5), "ListPath");
