@@ -148,6 +148,7 @@ void TRegistry::writeString(const QString &section, const QString &name, const Q
     requireOpen();
     const QString key = keyOf(section, name);
     bool sectionExisted = false;
+    bool accessFailed = false;
     std::optional<QVariant> previous;
     {
         const auto store = openStore(m_organisation, m_application);
@@ -158,13 +159,18 @@ void TRegistry::writeString(const QString &section, const QString &name, const Q
         store->sync();
         if (store->status() == QSettings::NoError)
             return;
+        // An access error is the write's own: Qt drops the pending value, so a retry would report
+        // success for a value that never reached the file.
+        accessFailed = store->status() == QSettings::AccessError;
     }
     // A store that read a damaged file keeps reporting that, hiding the outcome of the write;
     // a second object retries the pending write and reports on it alone.
     const auto check = openStore(m_organisation, m_application);
-    check->sync();
-    if (check->status() == QSettings::NoError)
-        return;
+    if (!accessFailed) {
+        check->sync();
+        if (check->status() == QSettings::NoError)
+            return;
+    }
     // The process shares one copy of the file's values: take back what did not reach the file.
     if (previous)
         check->setValue(key, *previous);

@@ -467,11 +467,6 @@ private Q_SLOTS:
         else
             settings.block();
         const auto boxes = answerBoxes();
-        if (!fileExisted)
-            QEXPECT_FAIL("",
-                "TRegistry: the write of a file that never existed is retried by an object that "
-                "no longer holds it, and reports success",
-                Abort);
         QVERIFY(!form.close());
         QCOMPARE(boxes->seenTexts(), QStringList {QStringLiteral("Erreur de création de la clé CHEMIN.")});
         QVERIFY(form.isVisible());
