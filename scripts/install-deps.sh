@@ -15,6 +15,8 @@ packages=(
   libcups2-dev cups-client
   # tests and benchmarks: PDF pages read back, FAT images, real photos, a non-root user
   poppler-utils dosfstools mtools util-linux lomiri-wallpapers mate-backgrounds xauth xvfb
+  # FAT card images mounted without kernel support
+  fusefat
 )
 
 missing=()

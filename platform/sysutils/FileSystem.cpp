@@ -1,10 +1,14 @@
 #include "platform/sysutils/FileSystem.h"
 
 #include "platform/sysutils/ByteStream.h"
+#include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/FileAttributes.h"
+#include "platform/sysutils/SafeFileWriter.h"
 #include "platform/sysutils/UniqueFd.h"
+#include "platform/sysutils/VolumeInfo.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
 #include <stdio.h>
@@ -41,19 +45,23 @@ int renameOverPlaceholder(const char *from, const char *to)
     return error;
 }
 
-// Writes the copy of a move between filesystems; the new file is ours until the source goes.
+// Writes the copy of a move between filesystems, with the source's dates and mode.
 int copyForMove(int source, const struct stat &status, int target)
 {
     std::vector<char> buffer(MoveChunkSize);
     if (const StreamFailure failure = streamBytes(source, target, buffer))
         return failure.error;
+    // Where the volume can hold them: a FAT card refuses modes (and through FUSE, dates too),
+    // which must not turn the move into a copy that keeps the source.
     const struct timespec dates[2] = {status.st_atim, status.st_mtim};
     (void)::fchown(target, status.st_uid, status.st_gid);
-    if (::fchmod(target, status.st_mode & 07777) != 0 || ::futimens(target, dates) != 0)
-        return errno;
-    return ::fsync(target) == 0 ? 0 : errno;
+    (void)::fchmod(target, status.st_mode & 07777);
+    (void)::futimens(target, dates);
+    return 0;
 }
 
+// The copy gets its name only once complete and on disk, never over an existing file;
+// the source goes after that, and if it cannot go, the new name is taken back.
 int moveByCopy(const char *from, const char *to)
 {
     UniqueFd source(::open(from, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -63,18 +71,24 @@ int moveByCopy(const char *from, const char *to)
     if (!S_ISREG(status.st_mode))
         return EXDEV; // folders and special files do not travel by copy
     ::fcntl(source.get(), F_SETFL, 0);
-    UniqueFd target(::open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (!target.isOpen())
-        return errno;
-    int error = copyForMove(source.get(), status, target.get());
-    const int closeError = target.close();
-    if (error == 0)
-        error = closeError;
-    if (error == 0 && ::unlink(from) != 0)
-        error = errno;
-    if (error != 0)
+    SafeWriteOptions options;
+    options.replaceExisting = false;
+    options.syncNewFile = true;
+    SafeFileWriter target(QFile::decodeName(to), options);
+    try {
+        target.open();
+        if (const int error = copyForMove(source.get(), status, target.fd()))
+            return error;
+        target.commit();
+    } catch (const Exception &) {
+        return target.lastError();
+    }
+    if (::unlink(from) != 0) {
+        const int error = errno;
         ::unlink(to);
-    return error;
+        return error;
+    }
+    return 0;
 }
 
 // Filesystems that do not know RENAME_NOREPLACE (FUSE, nfs): a hard link never replaces either.
@@ -93,6 +107,37 @@ int linkThenUnlink(const char *from, const char *to)
     return error;
 }
 
+int renameNoReplace(const char *source, const char *target)
+{
+    if (::renameat2(AT_FDCWD, source, AT_FDCWD, target, RENAME_NOREPLACE) == 0)
+        return 0;
+    const int error = errno;
+    if (error == EINVAL || error == ENOSYS)
+        return linkThenUnlink(source, target);
+    if (error == EXDEV)
+        return moveByCopy(source, target);
+    return error;
+}
+
+// On a volume that ignores case, "DSC_1.JPG" finds "dsc_1.jpg" taken by itself. Both names
+// must be one entry: same folder, names equal but for case, one device and inode; on a
+// volume that compares case the two spellings are two files, even when hard-linked.
+bool isCaseOnlyRename(const QString &from, const QString &to)
+{
+    const QFileInfo source(from), target(to);
+    if (source.fileName() == target.fileName()
+        || source.fileName().compare(target.fileName(), Qt::CaseInsensitive) != 0
+        || !isSameFile(source.absolutePath(), target.absolutePath()))
+        return false;
+    struct stat a {
+    }, b {};
+    if (::lstat(QFile::encodeName(from).constData(), &a) != 0
+        || ::lstat(QFile::encodeName(to).constData(), &b) != 0 || !sameInode(a, b))
+        return false;
+    const VolumeCase volume = volumeCase(source.absolutePath());
+    return volume.preservesCase && !volume.caseSensitive;
+}
+
 } // namespace
 
 bool isSameFile(const QString &first, const QString &second)
@@ -107,13 +152,10 @@ int renameFile(const QString &from, const QString &to)
 {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    const int error = errno;
-    if (error == EINVAL || error == ENOSYS)
-        return linkThenUnlink(source.constData(), target.constData());
-    if (error == EXDEV)
-        return moveByCopy(source.constData(), target.constData());
+    int error = renameNoReplace(source.constData(), target.constData());
+    // The name is taken by the source itself: only the case of its spelling changes.
+    if (error == EEXIST && isCaseOnlyRename(from, to))
+        error = ::rename(source.constData(), target.constData()) == 0 ? 0 : errno;
     return error;
 }
 

@@ -14,8 +14,10 @@ bool isSameFile(const QString &first, const QString &second);
 
 // Moves `from` to `to` in one operation, between folders and between filesystems (there
 // by copying, keeping the dates and mode, and removing the source once the copy is safe
-// on disk). Never replaces an existing file. Returns 0 on success, else the errno of the
-// refusal (EEXIST when `to` exists); both names are then as they were.
+// on disk). Never replaces an existing file, except where `to` is the source itself in
+// another case on a volume that ignores case: that rename changes the spelling. Returns 0
+// on success, else the errno of the refusal (EEXIST when `to` exists); both names are
+// then as they were.
 int renameFile(const QString &from, const QString &to);
 
 // Deletes the file `path`. Refuses a file whose read-only bit is set, as the host did,
@@ -23,10 +25,11 @@ int renameFile(const QString &from, const QString &to);
 bool deleteFile(const QString &path);
 
 // Copies the bytes of `source` to `destination`, which is created or, when it exists,
-// replaced. The data streams through `buffer` where the kernel does not copy by itself.
-// Raises EFOpenError naming `source` when it cannot be read; EFCreateError naming
-// `destination` when it cannot be created or written to, is read-only, is a folder, or
-// is the source itself (which is then left intact). A read or write that fails part-way
+// replaced, through SafeFileWriter: the name shows the whole old contents until the whole
+// new ones take their place. The data streams through `buffer` where the kernel does not
+// copy by itself. Raises EFOpenError naming `source` when it cannot be read; EFCreateError
+// naming `destination` when it cannot be created or written to, is read-only, is a folder,
+// or is the source itself (which is then left intact). A read or write that fails part-way
 // raises EInOutError with the system's reason, naming the side that failed; a new
-// destination is then removed and an existing one keeps its former contents.
+// destination then does not exist and an existing one keeps its former contents.
 void copyFileContents(const QString &source, const QString &destination, std::span<char> buffer);

@@ -26,12 +26,14 @@ VolumeCase fatCase(const QString &path)
     return Insensitive;
 }
 
-// A FUSE volume on a block device is ntfs-3g or exfat-fuse, both of which ignore case;
-// other FUSE filesystems (sshfs and kin) keep the case of the host behind them.
+// A FUSE volume on a block device is ntfs-3g or exfat-fuse, and fusefat serves a FAT
+// image: all of them ignore case. Other FUSE filesystems (sshfs and kin) keep the case
+// of the host behind them.
 VolumeCase fuseCase(const QString &path)
 {
     MountEntry mount;
-    if (mountOf(path, &mount) && mount.fsType == QLatin1String("fuseblk"))
+    if (mountOf(path, &mount)
+        && (mount.fsType == QLatin1String("fuseblk") || mount.fsType == QLatin1String("fuse.fusefat")))
         return Insensitive;
     return Sensitive;
 }

@@ -4,3 +4,7 @@ brindlewick_add_test(tst_filesystem
   ${CMAKE_CURRENT_LIST_DIR}/FileSizeLimit.h
   ${CMAKE_CURRENT_LIST_DIR}/NonRootRun.h
 )
+# Replaces in a loop with an fsync each, as other kill-loop suites do: one at a time.
+brindlewick_add_test(tst_safewrite ${CMAKE_CURRENT_LIST_DIR}/tst_safewrite.cpp)
+set_tests_properties(tst_safewrite PROPERTIES RESOURCE_LOCK fsync)
+brindlewick_add_test(tst_fatvolume ${CMAKE_CURRENT_LIST_DIR}/tst_fatvolume.cpp)

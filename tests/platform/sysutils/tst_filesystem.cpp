@@ -3,6 +3,7 @@
 #include "platform/sysutils/FileSystem.h"
 #include "tests/platform/sysutils/FileSizeLimit.h"
 #include "tests/platform/sysutils/NonRootRun.h"
+#include "tests/support/PrivateMountRun.h"
 #include "tests/support/TestDir.h"
 #include "tests/support/TestMain.h"
 
@@ -36,6 +37,7 @@ private Q_SLOTS:
     void copyFailingPartWay();
     void copyOntoFullDisk_data();
     void copyOntoFullDisk();
+    void fullDiskInPrivateMounts();
     void permissionCasesAsNonRoot();
 };
 
@@ -72,7 +74,8 @@ bool otherFilesystem(const TestDir &dir, QTemporaryDir &other)
     return other.isValid() && QStorageInfo(other.path()).device() != QStorageInfo(dir.path()).device();
 }
 
-// A small filesystem of our own, which fills up for real; unmounted when it goes.
+// A small filesystem of our own, which fills up for real; unmounted when it goes. Only in a
+// private mount namespace (PrivateMountRun).
 class SmallDisk {
 public:
     explicit SmallDisk(const QString &folder)
@@ -109,15 +112,27 @@ void TestFileSystem::renameToFreeName()
 void TestFileSystem::renameNeverReplaces_data()
 {
     QTest::addColumn<bool>("destinationIsFolder");
-    QTest::newRow("onto a file") << false;
-    QTest::newRow("onto a folder") << true;
+    QTest::addColumn<bool>("hardLinkInOtherCase");
+    QTest::newRow("onto a file") << false << false;
+    QTest::newRow("onto a folder") << true << false;
+    // Here case counts: the other spelling is another name of the file, not the same one.
+    QTest::newRow("onto a hard link spelled in other case") << false << true;
 }
 
 void TestFileSystem::renameNeverReplaces()
 {
     QFETCH(bool, destinationIsFolder);
+    QFETCH(bool, hardLinkInOtherCase);
     TestDir dir;
     const QString from = dir.makeFile(QStringLiteral("pic.bmp"), "source");
+    if (hardLinkInOtherCase) {
+        const QString to = dir.path(QStringLiteral("PIC.bmp"));
+        QVERIFY(::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0);
+        QCOMPARE(renameFile(from, to), EEXIST);
+        QCOMPARE(contents(from), QByteArray("source"));
+        QVERIFY(isSameFile(from, to));
+        return;
+    }
     const QString to = destinationIsFolder ? dir.makeDir(QStringLiteral("taken"))
                                            : dir.makeFile(QStringLiteral("taken"), "destination");
     QCOMPARE(renameFile(from, to), EEXIST);
@@ -260,27 +275,40 @@ void TestFileSystem::copyThroughSymbolicLinkKeepsTheLink()
 void TestFileSystem::copyFailingPartWay_data()
 {
     QTest::addColumn<bool>("existing");
-    QTest::addColumn<bool>("hardLinked");
-    QTest::newRow("new destination is removed") << false << false;
-    QTest::newRow("existing destination keeps its contents") << true << false;
-    QTest::newRow("hard-linked destination is emptied") << true << true;
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("new destination is removed") << false << QStringLiteral("plain");
+    QTest::newRow("existing destination keeps its contents") << true << QStringLiteral("plain");
+    QTest::newRow("255-byte name keeps its contents") << true << QStringLiteral("long name");
+    QTest::newRow("hard-linked destination keeps its contents") << true << QStringLiteral("hard link");
+    QTest::newRow("symbolic link's target keeps its contents") << true << QStringLiteral("symbolic link");
 }
 
 void TestFileSystem::copyFailingPartWay()
 {
     QFETCH(bool, existing);
-    QFETCH(bool, hardLinked);
+    QFETCH(QString, kind);
     TestDir dir;
     const QByteArray bytes = bytesOf(2 * 1024 * 1024 + 5);
     const QString source = dir.makeFile(QStringLiteral("big.bmp"), bytes);
-    const QString destination = dir.path(QStringLiteral("copy.bmp"));
-    if (existing)
-        dir.makeFile(QStringLiteral("copy.bmp"), "former contents");
-    if (hardLinked)
+    const QString name = kind == QLatin1String("long name")
+        ? QString(251, QLatin1Char('c')) + QStringLiteral(".bmp")
+        : QStringLiteral("copy.bmp");
+    const QString destination = dir.path(name);
+    QString holder = destination; // the file that carries the contents
+    if (kind == QLatin1String("symbolic link")) {
+        holder = dir.makeFile(QStringLiteral("elsewhere/target.bmp"), "former contents");
+        QVERIFY(QFile::link(holder, destination));
+    } else if (existing) {
+        dir.makeFile(name, "former contents");
+    }
+    if (kind == QLatin1String("hard link"))
         QVERIFY(::link(QFile::encodeName(destination).constData(),
                     QFile::encodeName(dir.path(QStringLiteral("alias.bmp"))).constData())
             == 0);
-    const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    const QStringList before
+        = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList beforeElsewhere
+        = QDir(dir.path(QStringLiteral("elsewhere"))).entryList(QDir::Files | QDir::Hidden);
     try {
         FileSizeLimit full(512 * 1024);
         copyWithBuffer(source, destination);
@@ -289,9 +317,15 @@ void TestFileSystem::copyFailingPartWay()
         QCOMPARE(error.errorCode(), EFBIG);
         QCOMPARE(error.message(), QStringLiteral("Le fichier est trop volumineux : ") + destination);
     }
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    QCOMPARE(
+        QDir(dir.path(QStringLiteral("elsewhere"))).entryList(QDir::Files | QDir::Hidden), beforeElsewhere);
     if (existing)
-        QCOMPARE(contents(destination), hardLinked ? QByteArray() : QByteArray("former contents"));
+        QCOMPARE(contents(holder), QByteArray("former contents"));
+    if (kind == QLatin1String("hard link"))
+        QVERIFY(isSameFile(destination, dir.path(QStringLiteral("alias.bmp"))));
+    if (kind == QLatin1String("symbolic link"))
+        QVERIFY(QFileInfo(destination).isSymLink());
     QVERIFY(contents(source) == bytes);
 }
 
@@ -305,12 +339,11 @@ void TestFileSystem::copyOntoFullDisk_data()
 void TestFileSystem::copyOntoFullDisk()
 {
     QFETCH(bool, existing);
-    if (!NonRootRun::isRoot())
-        QSKIP("mounting a small filesystem needs root");
+    if (!PrivateMountRun::inside())
+        QSKIP("run by fullDiskInPrivateMounts in a private mount namespace");
     TestDir dir;
     SmallDisk disk(dir.makeDir(QStringLiteral("small")));
-    if (!disk.isMounted())
-        QSKIP("no small filesystem can be mounted here");
+    QVERIFY2(disk.isMounted(), "no small filesystem could be mounted in the private namespace");
     const QByteArray bytes = bytesOf(3 * 1024 * 1024);
     const QString source = dir.makeFile(QStringLiteral("big.bmp"), bytes);
     const QString destination = dir.path(QStringLiteral("small/copy.bmp"));
@@ -328,6 +361,14 @@ void TestFileSystem::copyOntoFullDisk()
     if (existing)
         QVERIFY(contents(destination) == bytesOf(100000));
     QVERIFY(contents(source) == bytes);
+}
+
+// The small disk is mounted in a namespace of its own, never in the machine's mount table.
+void TestFileSystem::fullDiskInPrivateMounts()
+{
+    if (PrivateMountRun::inside())
+        QSKIP("the runner of the full-disk cases, not one of them");
+    PrivateMountRun::verify({QStringLiteral("copyOntoFullDisk")});
 }
 
 void TestFileSystem::permissionCasesAsNonRoot()
