@@ -48,7 +48,7 @@ void TBitmap::loadFromBytes(const QByteArray &bytes)
     const QByteArray readable = BmpHeader::forReader(bytes);
     const BmpHeader::Facts facts = BmpHeader::read(readable);
     // Up to 8 bits a pixel the picture keeps one byte a pixel, beyond that four.
-    if (!PictureBudget::fits(facts.size, facts.bitCount > 8 ? 4 : 1))
+    if (facts.size.isValid() && !PictureBudget::fits(facts.size, facts.bitCount > 8 ? 4 : 1))
         throw EInvalidGraphic(PictureBudget::tooLargeText(facts.size));
     if (!BmpHeader::rowsFit(facts, readable.size()))
         throw EInvalidGraphic(invalidBitmap);

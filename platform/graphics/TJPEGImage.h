@@ -41,6 +41,8 @@ public:
     // Compresses `image` (baseline, colour, the library's defaults at `quality`).
     void assign(const QImage &image, int quality = DefaultQuality);
 
+    // The file's bytes. A picture read from a file maps it: copies of these bytes are
+    // valid while this picture lives.
     const QByteArray &data() const { return m_data; }
     bool progressive() const { return m_progressive; }
     // How many times this picture's pixels were decoded, at which scale the kept ones are,
