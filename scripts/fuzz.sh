@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for the given number of seconds
-# (default 60), starting from the public picture corpus. Usage: scripts/fuzz.sh [seconds] [target...]
+# (default 60), starting from the seeds kept in fuzz/ and the public picture corpus.
+# Usage: scripts/fuzz.sh [seconds] [target...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,15 +20,17 @@ export QT_QPA_PLATFORM=offscreen
 for t in "${targets[@]}"; do
   work="$build/fuzz-corpus/$t"
   mkdir -p "$work"
+  seeds=(fuzz/regressions/"$t"-*)
   case $t in
-    bmp|ico|gif|jpeg) seeds=("$corpus/$t") ;;
-    wmf) seeds=(resources/testpictures/halfred.wmf) ;;
-    emf) seeds=(resources/testpictures/halfblue.emf) ;;
+    bmp|ico|gif|jpeg) seeds+=("fuzz/seeds/$t" "$corpus/$t") ;;
+    wmf) seeds+=(resources/testpictures/halfred.wmf) ;;
+    emf) seeds+=(resources/testpictures/halfblue.emf) ;;
   esac
   for s in "${seeds[@]}"; do
-    if [ -d "$s" ]; then find "$s" -type f -exec cp -n {} "$work/" \; ; else cp -n "$s" "$work/"; fi
+    if [ -d "$s" ]; then find "$s" -type f -exec cp -n {} "$work/" \; ; elif [ -f "$s" ]; then cp -n "$s" "$work/"; fi
   done
   echo "== fuzz_$t for ${seconds}s"
-  "$build/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=4096 -timeout=20 \
+  # The targets are built in the fuzz/ folder of the build, as its CMakeLists.txt lies there.
+  "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=4096 -timeout=20 \
     -artifact_prefix="$build/crash-$t-" "$work" 2>&1 | tail -n 3
 done

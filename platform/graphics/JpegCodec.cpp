@@ -1,10 +1,12 @@
 #include "platform/graphics/JpegCodec.h"
 
+#include "platform/graphics/PictureBudget.h"
 #include "platform/sysutils/Exceptions.h"
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 // clang-format off
 #include <jpeglib.h>
 #include <jerror.h>
@@ -154,24 +156,59 @@ void cmykRowToRgb(const JSAMPLE *cmyk, unsigned char *rgb, unsigned width, bool 
     }
 }
 
-int readRows(Decoder *d, unsigned char *bits, long stride)
+// Which rows and columns of the output go into the caller's picture. The library widens a
+// cropped row to whole blocks on the left: `skipColumns` of every row it gives are dropped.
+struct RowWindow {
+    unsigned firstRow = 0;
+    unsigned rowCount = 0;
+    unsigned skipColumns = 0;
+    unsigned width = 0;
+    bool whole = true;
+};
+
+int cropColumns(Decoder *d, unsigned left, unsigned width, RowWindow *window)
+{
+    if (setjmp(d->errors.jump))
+        return d->errors.pub.msg_code;
+    JDIMENSION xoffset = left;
+    JDIMENSION cropWidth = width;
+    jpeg_crop_scanline(&d->cinfo, &xoffset, &cropWidth);
+    window->skipColumns = left - xoffset;
+    return 0;
+}
+
+int skipRows(Decoder *d, unsigned rows)
+{
+    if (setjmp(d->errors.jump))
+        return d->errors.pub.msg_code;
+    // Skips them all, or up to the last row.
+    jpeg_skip_scanlines(&d->cinfo, rows);
+    return 0;
+}
+
+int readRows(Decoder *d, unsigned char *bits, long stride, const RowWindow *window)
 {
     if (setjmp(d->errors.jump))
         return d->errors.pub.msg_code;
     jpeg_decompress_struct &cinfo = d->cinfo;
     const bool cmyk = cinfo.out_color_space == JCS_CMYK;
-    JSAMPARRAY cmykRow = cmyk ? (*cinfo.mem->alloc_sarray)(
-                             reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, cinfo.output_width * 4, 1)
-                              : nullptr;
-    while (cinfo.output_scanline < cinfo.output_height) {
-        unsigned char *row = bits + long(cinfo.output_scanline) * stride;
-        if (cmyk) {
-            jpeg_read_scanlines(&cinfo, cmykRow, 1);
-            cmykRowToRgb(cmykRow[0], row, cinfo.output_width, cinfo.saw_Adobe_marker);
-        } else {
+    // Rows that are not written straight into the picture pass through one row of the library's.
+    const bool direct = !cmyk && window->whole;
+    JSAMPARRAY spare = direct ? nullptr
+                              : (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo),
+                                  JPOOL_IMAGE, cinfo.output_width * (cmyk ? 4 : 3), 1);
+    for (unsigned y = 0; y < window->rowCount && cinfo.output_scanline < cinfo.output_height; ++y) {
+        unsigned char *row = bits + long(y) * stride;
+        if (direct) {
             JSAMPROW rows[1] = {row};
             jpeg_read_scanlines(&cinfo, rows, 1);
+            continue;
         }
+        jpeg_read_scanlines(&cinfo, spare, 1);
+        if (cmyk)
+            cmykRowToRgb(spare[0] + window->skipColumns * 4, row, window->width, cinfo.saw_Adobe_marker);
+        else
+            std::memcpy(row, spare[0] + window->skipColumns * 3, window->width * 3);
     }
     return 0;
 }
@@ -195,30 +232,58 @@ void check(int code)
         throwJpegError(code);
 }
 
-QImage decodeWith(const QByteArray &data, int scaleNum, bool dcPreview, DecodeInfo *info)
+void checkBudget(const jpeg_decompress_struct &cinfo, QSize output)
+{
+    if (!PictureBudget::fits(output, 3))
+        throw EJPEG(PictureBudget::tooLargeText(QSize(int(cinfo.image_width), int(cinfo.image_height))));
+}
+
+// `region` empty: the whole picture.
+QImage decodeWith(const QByteArray &data, int scaleNum, bool dcPreview, QRect region, DecodeInfo *info)
 {
     Decoder decoder {};
     DecoderGuard guard(decoder);
     check(openHeader(&decoder, bytesOf(data), static_cast<unsigned long>(data.size())));
-    const bool buffered = dcPreview && scaleNum == 1 && jpeg_has_multiple_scans(&decoder.cinfo);
+    const bool buffered
+        = region.isNull() && dcPreview && scaleNum == 1 && jpeg_has_multiple_scans(&decoder.cinfo);
     check(startDecoder(&decoder, scaleNum, buffered));
+
+    const QSize full(int(decoder.cinfo.output_width), int(decoder.cinfo.output_height));
+    RowWindow window;
+    window.rowCount = unsigned(full.height());
+    window.width = unsigned(full.width());
+    if (!region.isNull()) {
+        region &= QRect(QPoint(0, 0), full);
+        if (region.isEmpty())
+            return {};
+        window.whole = region == QRect(QPoint(0, 0), full);
+    }
+    if (!window.whole) {
+        window.firstRow = unsigned(region.top());
+        window.rowCount = unsigned(region.height());
+        window.width = unsigned(region.width());
+        check(cropColumns(&decoder, unsigned(region.left()), window.width, &window));
+        check(skipRows(&decoder, window.firstRow));
+    }
+    checkBudget(decoder.cinfo, QSize(int(window.width), int(window.rowCount)));
 
     int scansRead = 0, stoppedEarly = 0;
     if (buffered)
         check(readDcScans(&decoder, &scansRead, &stoppedEarly));
 
-    QImage image(int(decoder.cinfo.output_width), int(decoder.cinfo.output_height), QImage::Format_RGB888);
+    QImage image(int(window.width), int(window.rowCount), QImage::Format_RGB888);
     if (image.isNull())
         throwJpegError(JERR_OUT_OF_MEMORY);
-    check(readRows(&decoder, image.bits(), long(image.bytesPerLine())));
-    // The rest of the file would only refine what a 1/8 picture cannot show.
-    if (!buffered)
+    check(readRows(&decoder, image.bits(), long(image.bytesPerLine()), &window));
+    // The rest of the file would only refine what a 1/8 picture cannot show, or lies below
+    // the rows asked for.
+    if (!buffered && window.whole)
         check(finishDecoder(&decoder));
 
     if (info) {
         info->warnings = int(decoder.errors.pub.num_warnings);
         info->scansRead = buffered ? scansRead : decoder.cinfo.input_scan_number;
-        info->stoppedEarly = stoppedEarly != 0;
+        info->stoppedEarly = stoppedEarly != 0 || !window.whole;
     }
     return image;
 }
@@ -288,6 +353,12 @@ Header readHeader(const QByteArray &data)
     return header;
 }
 
+QSize scaledSize(QSize natural, int scaleNum)
+{
+    return {int((qint64(natural.width()) * scaleNum + 7) / 8),
+        int((qint64(natural.height()) * scaleNum + 7) / 8)};
+}
+
 int scaleFor(QSize natural, QSize target)
 {
     for (int n = 1; n < 8; ++n) {
@@ -302,12 +373,19 @@ int scaleFor(QSize natural, QSize target)
 
 QImage decode(const QByteArray &data, int scaleNum, DecodeInfo *info)
 {
-    return decodeWith(data, qBound(1, scaleNum, 8), true, info);
+    return decodeWith(data, qBound(1, scaleNum, 8), true, QRect(), info);
+}
+
+QImage decodeRegion(const QByteArray &data, int scaleNum, QRect region, DecodeInfo *info)
+{
+    if (region.isEmpty())
+        return {};
+    return decodeWith(data, qBound(1, scaleNum, 8), false, region, info);
 }
 
 QImage decodeAllScans(const QByteArray &data, int scaleNum, DecodeInfo *info)
 {
-    return decodeWith(data, qBound(1, scaleNum, 8), false, info);
+    return decodeWith(data, qBound(1, scaleNum, 8), false, QRect(), info);
 }
 
 QByteArray encode(const QImage &image, int quality)

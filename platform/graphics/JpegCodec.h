@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 
 namespace JpegCodec {
@@ -28,9 +29,18 @@ Header readHeader(const QByteArray &data);
 // 8 when even the full size does not.
 int scaleFor(QSize natural, QSize target);
 
-// Decodes at scale n/8. A progressive file at scale 1/8 is read only until every component's
-// DC coefficients are in (their first scan): at that scale little else shows.
+// The size of the picture decoded at scale n/8 (the library rounds each side up).
+QSize scaledSize(QSize natural, int scaleNum);
+
+// Decodes the whole picture at scale n/8. A progressive file at scale 1/8 is read only until
+// every component's DC coefficients are in (their first scan): at that scale little else
+// shows. A picture whose decoded size is beyond the memory budget is refused with EJPEG.
 QImage decode(const QByteArray &data, int scaleNum, DecodeInfo *info = nullptr);
+
+// Decodes only `region` (in pixels of the picture at scale n/8): the columns outside it are
+// not produced, the rows above it are skipped and the rows below it are not read. The
+// result has the region's size (the region is first cut to the picture).
+QImage decodeRegion(const QByteArray &data, int scaleNum, QRect region, DecodeInfo *info = nullptr);
 
 // The same without the early stop, for comparing against it.
 QImage decodeAllScans(const QByteArray &data, int scaleNum, DecodeInfo *info = nullptr);

@@ -1,5 +1,8 @@
 #include "platform/graphics/TBitmap.h"
 
+#include "platform/graphics/BmpHeader.h"
+#include "platform/graphics/IndexedColours.h"
+#include "platform/graphics/PictureBudget.h"
 #include "platform/sysutils/Exceptions.h"
 
 #include <QBuffer>
@@ -33,7 +36,7 @@ TBitmap::TBitmap(QImage image)
 
 void TBitmap::setImage(QImage image)
 {
-    m_image = std::move(image);
+    m_image = IndexedColours::withFullTable(std::move(image));
     m_masked = QImage();
     Q_EMIT changed();
 }
@@ -42,13 +45,21 @@ void TBitmap::loadFromBytes(const QByteArray &bytes)
 {
     if (!bytes.startsWith("BM"))
         throw EInvalidGraphic(invalidBitmap);
+    const QByteArray readable = BmpHeader::forReader(bytes);
+    const BmpHeader::Facts facts = BmpHeader::read(readable);
+    // Up to 8 bits a pixel the picture keeps one byte a pixel, beyond that four.
+    if (facts.size.isValid() && !PictureBudget::fits(facts.size, facts.bitCount > 8 ? 4 : 1))
+        throw EInvalidGraphic(PictureBudget::tooLargeText(facts.size));
+    if (!BmpHeader::rowsFit(facts, readable.size()))
+        throw EInvalidGraphic(invalidBitmap);
     QBuffer buffer;
-    buffer.setData(bytes);
+    buffer.setData(readable);
     QImageReader reader(&buffer, "bmp");
+    PictureBudget::applyTo(reader);
     QImage image = reader.read();
     if (image.isNull())
         throw EInvalidGraphic(invalidBitmap);
-    setImage(std::move(image));
+    setImage(IndexedColours::withFullTable(std::move(image)));
 }
 
 QColor TBitmap::transparentColor() const

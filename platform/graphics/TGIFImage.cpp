@@ -1,6 +1,9 @@
 #include "platform/graphics/TGIFImage.h"
 
+#include "platform/graphics/IndexedColours.h"
+#include "platform/graphics/PictureBudget.h"
 #include "platform/sysutils/Exceptions.h"
+#include "platform/sysutils/MappedFile.h"
 
 #include <QImageReader>
 #include <QMovie>
@@ -95,6 +98,13 @@ QColor TGIFImage::readTransparentColor(const QByteArray &bytes)
     return GifWalker(bytes).transparentColor();
 }
 
+void TGIFImage::loadFromMappedFile(const std::shared_ptr<const MappedFile> &file)
+{
+    // The animation reads its frames from the file while it plays.
+    loadFromBytes(file->bytes());
+    m_file = file;
+}
+
 void TGIFImage::loadFromBytes(const QByteArray &bytes)
 {
     if (!(bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")))
@@ -103,12 +113,17 @@ void TGIFImage::loadFromBytes(const QByteArray &bytes)
     buffer->setData(bytes);
     buffer->open(QIODevice::ReadOnly);
     QImageReader reader(buffer.get(), "gif");
-    const QImage first = reader.read();
+    PictureBudget::applyTo(reader);
+    const QSize claimed = reader.size();
+    if (claimed.isValid() && !PictureBudget::fits(claimed, 4))
+        throw EInvalidGraphic(PictureBudget::tooLargeText(claimed));
+    const QImage first = IndexedColours::withFullTable(reader.read());
     if (first.isNull())
         throw EInvalidGraphic(invalidGif);
     const int frames = reader.imageCount();
 
     m_movie.reset();
+    m_file.reset();
     m_buffer = std::move(buffer);
     m_buffer->seek(0);
     m_size = first.size();
@@ -147,7 +162,7 @@ int TGIFImage::currentFrame() const
 
 void TGIFImage::onFrameChanged()
 {
-    const QImage frame = m_movie->currentImage();
+    const QImage frame = IndexedColours::withFullTable(m_movie->currentImage());
     if (frame.isNull())
         return;
     m_frame = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);

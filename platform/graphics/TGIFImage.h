@@ -11,6 +11,7 @@
 #include <QColor>
 #include <memory>
 
+class MappedFile;
 class QMovie;
 
 class TGIFImage : public TGraphic {
@@ -38,6 +39,9 @@ public:
     // The transparent colour that the GIF data names, read from its colour tables.
     static QColor readTransparentColor(const QByteArray &bytes);
 
+protected:
+    void loadFromMappedFile(const std::shared_ptr<const MappedFile> &file) override;
+
 private:
     void onFrameChanged();
 
@@ -45,6 +49,7 @@ private:
     QImage m_frame;
     int m_frameCount = 0;
     QColor m_transparentColor;
+    std::shared_ptr<const MappedFile> m_file; // what m_buffer reads, when loaded from a file
     std::unique_ptr<QBuffer> m_buffer;
     std::unique_ptr<QMovie> m_movie;
 };

@@ -1,6 +1,7 @@
 #include "platform/graphics/TGraphic.h"
 
 #include "platform/sysutils/FileAttributes.h"
+#include "platform/sysutils/MappedFile.h"
 #include "platform/sysutils/StreamErrors.h"
 
 #include <QFile>
@@ -9,13 +10,12 @@
 
 void TGraphic::loadFromFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw fileOpenError(path);
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw fileOpenError(path);
-    loadFromBytes(bytes);
+    loadFromMappedFile(MappedFile::open(path));
+}
+
+void TGraphic::loadFromMappedFile(const std::shared_ptr<const MappedFile> &file)
+{
+    loadFromBytes(file->bytes());
 }
 
 void TGraphic::saveToFile(const QString &path) const

@@ -9,7 +9,9 @@
 #include <QObject>
 #include <QRectF>
 #include <QString>
+#include <memory>
 
+class MappedFile;
 class QPainter;
 
 class TGraphic : public QObject {
@@ -29,8 +31,9 @@ public:
     // cannot be drawn leaves the target as it was.
     virtual void draw(QPainter &painter, const QRectF &target, bool transparent) const = 0;
 
-    // Reads the file; EFOpenError when it cannot be read, the kind's own error when its
-    // content is not a picture of this kind. A refused file leaves this graphic unchanged.
+    // Reads the file; EFOpenError when it is not a regular file or cannot be read, the kind's
+    // own error when its content is not a picture of this kind. A refused file leaves this
+    // graphic unchanged. The file is mapped, not read whole: the decoders touch what they need.
     void loadFromFile(const QString &path);
     // The same from bytes already in memory.
     virtual void loadFromBytes(const QByteArray &bytes) = 0;
@@ -51,6 +54,10 @@ Q_SIGNALS:
     void changed();
 
 protected:
+    // Reads an opened file. By default its bytes are decoded at once; a kind that decodes
+    // later keeps `file` for as long as it reads from it.
+    virtual void loadFromMappedFile(const std::shared_ptr<const MappedFile> &file);
+
     // Writes `bytes` to `path` whole or not at all.
     static void writeFileAtomically(const QString &path, const QByteArray &bytes);
 };

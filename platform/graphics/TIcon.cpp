@@ -1,5 +1,7 @@
 #include "platform/graphics/TIcon.h"
 
+#include "platform/graphics/IndexedColours.h"
+#include "platform/graphics/PictureBudget.h"
 #include "platform/sysutils/Exceptions.h"
 
 #include <QBuffer>
@@ -60,14 +62,16 @@ std::vector<TIcon::Entry> readDirectory(const QByteArray &bytes)
 QImage readEntry(const QByteArray &bytes, const TIcon::Entry &entry, int index)
 {
     // Writers get the size of a PNG entry wrong; the PNG data says where it ends.
-    if (entry.png)
-        return QImage::fromData(bytes.mid(qsizetype(entry.offset)), "png");
     QBuffer buffer;
-    buffer.setData(bytes);
-    QImageReader reader(&buffer, "ico");
-    if (!reader.jumpToImage(index))
+    buffer.setData(entry.png ? bytes.mid(qsizetype(entry.offset)) : bytes);
+    QImageReader reader(&buffer, entry.png ? "png" : "ico");
+    PictureBudget::applyTo(reader);
+    if (!entry.png && !reader.jumpToImage(index))
         return {};
-    return reader.read();
+    const QSize size = reader.size();
+    if (size.isValid() && !PictureBudget::fits(size, 4))
+        throw EInvalidGraphic(PictureBudget::tooLargeText(size));
+    return IndexedColours::withFullTable(reader.read());
 }
 
 } // namespace

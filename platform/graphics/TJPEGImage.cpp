@@ -2,6 +2,7 @@
 
 #include "platform/graphics/JpegCodec.h"
 #include "platform/sysutils/Exceptions.h"
+#include "platform/sysutils/MappedFile.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -18,40 +19,71 @@ QSize deviceSize(const QPainter &painter, const QRectF &target)
     return {int(std::ceil(target.width() * sx)), int(std::ceil(target.height() * sy))};
 }
 
+// What the painter can reach, in its own coordinates; `fallback` where the device does
+// not say (a device without a size of its own, such as a recording).
+QRectF paintableArea(const QPainter &painter, const QRectF &fallback)
+{
+    const QPaintDevice *device = painter.device();
+    bool invertible = false;
+    const QTransform toLogical = painter.combinedTransform().inverted(&invertible);
+    if (!device || !invertible || device->width() <= 0 || device->height() <= 0)
+        return fallback;
+    QRectF area = toLogical.mapRect(QRectF(0, 0, device->width(), device->height()));
+    if (painter.hasClipping())
+        area &= painter.clipBoundingRect();
+    return area;
+}
+
 } // namespace
 
 void TJPEGImage::loadFromBytes(const QByteArray &bytes)
 {
-    setData(bytes);
+    setData(bytes, nullptr);
 }
 
-void TJPEGImage::setData(QByteArray data)
+void TJPEGImage::loadFromMappedFile(const std::shared_ptr<const MappedFile> &file)
+{
+    setData(file->bytes(), file);
+}
+
+void TJPEGImage::setData(QByteArray data, std::shared_ptr<const MappedFile> file)
 {
     const JpegCodec::Header header = JpegCodec::readHeader(data);
     m_data = std::move(data);
+    m_file = std::move(file);
     m_size = header.size;
     m_progressive = header.progressive;
     m_decoded = QImage();
     m_decodedScale = 0;
+    m_decodedPart = QRect();
     m_drawError.clear();
     Q_EMIT changed();
 }
 
 void TJPEGImage::assign(const QImage &image, int quality)
 {
-    setData(JpegCodec::encode(image, quality));
+    setData(JpegCodec::encode(image, quality), nullptr);
+}
+
+QRect TJPEGImage::decodedRegion() const
+{
+    if (m_decoded.isNull())
+        return {};
+    return m_decodedPart.isNull() ? QRect(QPoint(0, 0), JpegCodec::scaledSize(m_size, m_decodedScale))
+                                  : m_decodedPart;
 }
 
 QImage TJPEGImage::imageAtScale(int scaleNum) const
 {
     if (m_data.isEmpty())
         return {};
-    if (m_decodedScale >= scaleNum)
+    if (m_decodedScale >= scaleNum && m_decodedPart.isNull() && !m_decoded.isNull())
         return m_decoded;
     QImage decoded = JpegCodec::decode(m_data, scaleNum);
     ++m_decodeCount;
     m_decoded = std::move(decoded);
     m_decodedScale = scaleNum;
+    m_decodedPart = QRect();
     return m_decoded;
 }
 
@@ -62,6 +94,37 @@ QImage TJPEGImage::fullImage() const
     return image;
 }
 
+QRect TJPEGImage::visibleRegion(const QPainter &painter, const QRectF &target, QSize scaled) const
+{
+    const QRectF visible = target & paintableArea(painter, target);
+    if (visible.isEmpty())
+        return {};
+    const double sx = scaled.width() / target.width();
+    const double sy = scaled.height() / target.height();
+    const QRectF part((visible.x() - target.x()) * sx, (visible.y() - target.y()) * sy, visible.width() * sx,
+        visible.height() * sy);
+    return part.toAlignedRect() & QRect(QPoint(0, 0), scaled);
+}
+
+void TJPEGImage::drawRegion(
+    QPainter &painter, const QRectF &target, int scaleNum, QSize scaled, QRect region) const
+{
+    const bool kept = !m_decoded.isNull() && m_decodedScale == scaleNum && decodedRegion().contains(region);
+    if (!kept) {
+        QImage decoded = JpegCodec::decodeRegion(m_data, scaleNum, region);
+        ++m_decodeCount;
+        m_decoded = std::move(decoded);
+        m_decodedScale = scaleNum;
+        m_decodedPart = region;
+    }
+    const QRect held = decodedRegion();
+    const double sx = target.width() / scaled.width();
+    const double sy = target.height() / scaled.height();
+    const QRectF into(target.x() + region.x() * sx, target.y() + region.y() * sy, region.width() * sx,
+        region.height() * sy);
+    painter.drawImage(into, m_decoded, QRectF(region.translated(-held.topLeft())));
+}
+
 void TJPEGImage::draw(QPainter &painter, const QRectF &target, bool transparent) const
 {
     Q_UNUSED(transparent); // JPEG pictures stay opaque
@@ -69,8 +132,17 @@ void TJPEGImage::draw(QPainter &painter, const QRectF &target, bool transparent)
     if (m_data.isEmpty() || target.isEmpty() || !m_drawError.isEmpty())
         return;
     try {
-        const QImage image = imageAtScale(JpegCodec::scaleFor(m_size, deviceSize(painter, target)));
-        painter.drawImage(target, image);
+        const int scaleNum = JpegCodec::scaleFor(m_size, deviceSize(painter, target));
+        const QSize scaled = JpegCodec::scaledSize(m_size, scaleNum);
+        const QRect region = visibleRegion(painter, target, scaled);
+        if (region.isEmpty())
+            return;
+        // A picture kept whole at this scale or finer serves every part of itself.
+        const bool keptWhole = !m_decoded.isNull() && m_decodedPart.isNull() && m_decodedScale >= scaleNum;
+        if (keptWhole || region == QRect(QPoint(0, 0), scaled))
+            painter.drawImage(target, imageAtScale(scaleNum));
+        else
+            drawRegion(painter, target, scaleNum, scaled, region);
     } catch (const Exception &error) {
         // Drawing runs inside a paint event, where no error may pass.
         m_drawError = error.message();

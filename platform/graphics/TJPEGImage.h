@@ -2,13 +2,19 @@
 
 // A JPEG picture. Loading reads only the header (the size); the pixels are decoded
 // when the picture is drawn, at the smallest scale 1/8 ... 8/8 that still covers the
-// target, and kept while the object lives, so drawing again decodes nothing. The full
-// size is decoded where the full size is asked for. A file cut short shows what could
-// be read and grey below it. JPEG pictures are always opaque.
+// target, and only the part of it that the painter's device shows (a picture larger
+// than its control, drawn at its natural size, shows a part of itself). What was
+// decoded is kept while the object lives, so drawing again decodes nothing. The full
+// size is decoded where the full size is asked for, within the memory budget. A file
+// cut short shows what could be read and grey below it. JPEG pictures are always opaque.
 
 #include "platform/graphics/TGraphic.h"
 
+#include <QRect>
 #include <QSize>
+#include <memory>
+
+class MappedFile;
 
 class TJPEGImage : public TGraphic {
     Q_OBJECT
@@ -26,7 +32,8 @@ public:
     bool canSave() const override { return true; }
     QImage toImage() const override { return fullImage(); }
 
-    // The whole picture at full size in 24-bit colour; EJPEG when the data is damaged.
+    // The whole picture at full size in 24-bit colour; EJPEG when the data is damaged or the
+    // picture is larger than the memory budget.
     QImage fullImage() const;
     // The picture decoded at scale n/8 or finer.
     QImage imageAtScale(int scaleNum) const;
@@ -34,22 +41,34 @@ public:
     // Compresses `image` (baseline, colour, the library's defaults at `quality`).
     void assign(const QImage &image, int quality = DefaultQuality);
 
+    // The file's bytes. A picture read from a file maps it: copies of these bytes are
+    // valid while this picture lives.
     const QByteArray &data() const { return m_data; }
     bool progressive() const { return m_progressive; }
-    // How many times this picture's pixels were decoded, and at which scale the kept ones are.
+    // How many times this picture's pixels were decoded, at which scale the kept ones are,
+    // and which part of the picture at that scale they hold.
     int decodeCount() const { return m_decodeCount; }
     int decodedScale() const { return m_decodedScale; }
+    QRect decodedRegion() const;
     // The error text of the last failed decode while drawing; empty when none.
     const QString &drawError() const { return m_drawError; }
 
-private:
-    void setData(QByteArray data);
+protected:
+    void loadFromMappedFile(const std::shared_ptr<const MappedFile> &file) override;
 
+private:
+    void setData(QByteArray data, std::shared_ptr<const MappedFile> file);
+    // The part of the picture at scale n/8 that `target` shows on the painter's device.
+    QRect visibleRegion(const QPainter &painter, const QRectF &target, QSize scaled) const;
+    void drawRegion(QPainter &painter, const QRectF &target, int scaleNum, QSize scaled, QRect region) const;
+
+    std::shared_ptr<const MappedFile> m_file; // the file m_data maps, when read from one
     QByteArray m_data;
     QSize m_size;
     bool m_progressive = false;
     mutable QImage m_decoded;
     mutable int m_decodedScale = 0;
+    mutable QRect m_decodedPart; // null: the whole picture
     mutable int m_decodeCount = 0;
     mutable QString m_drawError;
 };

@@ -9,6 +9,7 @@
 #include "platform/controls/TImage.h"
 #include "platform/sysutils/Exceptions.h"
 #include "tests/panes/support/TwoDrives.h"
+#include "tests/support/FifoWatch.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestMain.h"
 
@@ -146,6 +147,46 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(Exception, select(*form.filtre_rep, QStringLiteral("x.jpg")));
         QVERIFY(form.Image1->picture().empty());
         QVERIFY(form.OptionStretch->isChecked());
+    }
+
+    // A listed x.jpg replaced by a FIFO before it is clicked: refused at once with the open
+    // error, the frame stays empty.
+    void listedFileReplacedByAFifo()
+    {
+        ShownForm shown;
+        TForm2 &form = *shown.form;
+        const QString path = shown.drives.dir.makeFile(QStringLiteral("A/x.jpg"), QByteArray("soon a FIFO"));
+        form.Update2Click();
+        QVERIFY(QFile::remove(path));
+        FifoWatch watch(path);
+        QVERIFY(watch.created());
+        QString error;
+        try {
+            select(*form.filtre_rep, QStringLiteral("x.jpg"));
+        } catch (const Exception &e) {
+            error = e.message();
+        }
+        QVERIFY2(!watch.stop(), "the preview waited on the FIFO");
+        QCOMPARE(error, QStringLiteral("Ne peut ouvrir le fichier %1").arg(path));
+        QVERIFY(form.Image1->picture().empty());
+    }
+
+    // A FIFO named x.jpg dropped from the file manager: the error box names it.
+    void droppedFifo()
+    {
+        ShownForm shown;
+        TForm2 &form = *shown.form;
+        const QString path = shown.drives.onB(QStringLiteral("x.jpg"));
+        FifoWatch watch(path);
+        QVERIFY(watch.created());
+        ModalAnswerer *box = ModalAnswerer::pressButton(QStringLiteral("OK"));
+        drop(form, {path});
+        QTRY_COMPARE(box->answered(), 1);
+        QVERIFY2(!watch.stop(), "the drop waited on the FIFO");
+        // The box ends the text with a full stop.
+        QCOMPARE(box->seenTexts().first(), QStringLiteral("Ne peut ouvrir le fichier %1.").arg(path));
+        QVERIFY(form.Image2->picture().empty());
+        delete box;
     }
 
     void refreshClearsThePicture()

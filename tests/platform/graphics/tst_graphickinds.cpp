@@ -1,5 +1,6 @@
 // The bitmap, icon, GIF and metafile kinds: transparency, the icon image chosen and its
-// size, the BMP file written, GIF animation and metafile sizes.
+// size, the BMP file written and the BMP headers read, pixels beyond a colour table, GIF
+// animation and metafile sizes.
 
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TGIFImage.h"
@@ -23,6 +24,10 @@ private Q_SLOTS:
     void bitmapTransparency();
     void bitmapFile_data();
     void bitmapFile();
+    void bitmapHeaderSizes_data();
+    void bitmapHeaderSizes();
+    void indexBeyondTheColourTable_data();
+    void indexBeyondTheColourTable();
     void iconChoice_data();
     void iconChoice();
     void iconFromMultiSizeFile();
@@ -172,6 +177,81 @@ void GraphicKindsTest::bitmapFile()
     back.loadFromFile(path);
     QCOMPARE(
         back.image().convertToFormat(QImage::Format_RGB32), source.convertToFormat(QImage::Format_RGB32));
+}
+
+void GraphicKindsTest::bitmapHeaderSizes_data()
+{
+    // Each file beside a file of the same pixels under a header Qt always knew, when there is one.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("sameAs");
+    QTest::newRow("12, OS/2 1.x") << "os2-core.bmp"
+                                  << "pal8.bmp";
+    QTest::newRow("16, OS/2 2.x short") << "os2v2-16.bmp"
+                                        << "pal8.bmp";
+    QTest::newRow("40") << "rgb24.bmp" << QString();
+    QTest::newRow("40 with masks after it") << "rgb16-565-bitfields.bmp" << QString();
+    QTest::newRow("52, masks inside") << "rgb16-565-v2header.bmp"
+                                      << "rgb16-565-bitfields.bmp";
+    QTest::newRow("56, alpha mask inside") << "argb32-v3header.bmp"
+                                           << "argb32-v4.bmp";
+    QTest::newRow("56, colour table") << "pal8-v3header.bmp"
+                                      << "pal8.bmp";
+    QTest::newRow("64, OS/2 2.x") << "os2v2-64.bmp"
+                                  << "pal8.bmp";
+    QTest::newRow("108") << "rgb32-v4.bmp" << QString();
+    QTest::newRow("124") << "rgb24-v5.bmp" << QString();
+}
+
+// Every information header size in use loads, and gives the same pixels as the same
+// picture under another header.
+void GraphicKindsTest::bitmapHeaderSizes()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, sameAs);
+    const QString folder = QStringLiteral(FUZZSEEDS "/bmp/");
+    TBitmap bitmap;
+    bitmap.loadFromFile(folder + file);
+    QCOMPARE(bitmap.width(), 7);
+    QCOMPARE(bitmap.height(), 5);
+    if (sameAs.isEmpty())
+        return;
+    TBitmap reference;
+    reference.loadFromFile(folder + sameAs);
+    QCOMPARE(bitmap.image().convertToFormat(QImage::Format_ARGB32),
+        reference.image().convertToFormat(QImage::Format_ARGB32));
+}
+
+void GraphicKindsTest::indexBeyondTheColourTable_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QPoint>("beyond"); // a pixel whose value lies beyond the file's table
+    QTest::addColumn<QPoint>("within");
+    QTest::addColumn<QRgb>("withinColour");
+    // Table red, blue; pixel (x, y) holds x * 16 + y, counted from the bottom row.
+    QTest::newRow("bitmap") << QStringLiteral(FUZZREGRESSIONS "/bmp-index-beyond-table.bmp") << QPoint(8, 8)
+                            << QPoint(0, 15) << red;
+}
+
+// Pixels whose value lies beyond the colour table are black, when read and when drawn
+// (Qt's drawing would read past the table).
+void GraphicKindsTest::indexBeyondTheColourTable()
+{
+    QFETCH(QString, path);
+    QFETCH(QPoint, beyond);
+    QFETCH(QPoint, within);
+    QFETCH(QRgb, withinColour);
+    TBitmap bitmap;
+    bitmap.loadFromFile(path);
+    QCOMPARE(bitmap.image().format(), QImage::Format_Indexed8);
+    QCOMPARE(bitmap.image().colorCount(), 256);
+    QCOMPARE(bitmap.image().pixel(beyond), qRgb(0, 0, 0));
+    QCOMPARE(bitmap.image().pixel(within), withinColour);
+    for (const bool transparent : {false, true}) {
+        const QImage drawn = drawOnWhite(bitmap, bitmap.image().size(), transparent);
+        QCOMPARE(drawn.pixel(beyond), qRgb(0, 0, 0));
+    }
+    const QImage large = drawOnWhite(bitmap, QSize(64, 64), false);
+    QCOMPARE(large.pixel(beyond * 4 + QPoint(1, 1)), qRgb(0, 0, 0));
 }
 
 void GraphicKindsTest::iconChoice_data()

@@ -1,11 +1,13 @@
-// The JPEG picture: the scale chosen for a target, one decode per picture, full-size
-// decoding, the encoder's settings, colour conversion, files cut short and the 1/8
-// preview of progressive files.
+// The JPEG picture: the scale chosen for a target, one decode per picture, only the part
+// that shows decoded, full-size decoding within the memory budget, the encoder's
+// settings, colour conversion, files cut short and the 1/8 preview of progressive files.
 
 #include "platform/graphics/JpegCodec.h"
+#include "platform/graphics/PictureBudget.h"
 #include "platform/graphics/TJPEGImage.h"
 #include "platform/graphics/TPicture.h"
 #include "platform/sysutils/Exceptions.h"
+#include "tests/support/MemoryLimit.h"
 #include "tests/support/TestDir.h"
 #include "tests/support/TestMain.h"
 
@@ -14,6 +16,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QTest>
+#include <QtEndian>
 #include <cmath>
 
 class TJPEGImageTest : public QObject {
@@ -26,6 +29,11 @@ private Q_SLOTS:
     void drawDecodesOnce();
     void doubleLoadDecodesOnce();
     void fullImage();
+    void unstretchedDrawDecodesOnlyWhatShows_data();
+    void unstretchedDrawDecodesOnlyWhatShows();
+    void hugeClaimShowsWithinLittleMemory();
+    void fullSizeBeyondTheBudgetIsRefused();
+    void hundredMegapixelsOpenAtFullSize();
     void encoderSettings();
     void saveRoundTrip();
     void saveRefusesReadOnlyFile();
@@ -78,6 +86,24 @@ double psnr(const QImage &a, const QImage &b)
     }
     const double mse = squares / (3.0 * a.width() * a.height());
     return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+// A small JPEG whose frame header claims `size`: the data runs out after the first blocks,
+// and the decoder fills the rest.
+QByteArray claimingJpeg(QSize size)
+{
+    QByteArray data = JpegCodec::encode(TestDir::pattern(16, 16));
+    const qsizetype frame = data.indexOf(QByteArray("\xff\xc0", 2));
+    qToBigEndian(quint16(size.height()), data.data() + frame + 5);
+    qToBigEndian(quint16(size.width()), data.data() + frame + 7);
+    return data;
+}
+
+// Where a picture control draws a picture at its natural size, centred.
+QRectF centred(QSize natural, QSize control)
+{
+    return QRectF(QPointF((control.width() - natural.width()) / 2, (control.height() - natural.height()) / 2),
+        QSizeF(natural));
 }
 
 } // namespace
@@ -161,6 +187,118 @@ void TJPEGImageTest::fullImage()
     jpeg.fullImage();
     drawInto(jpeg, QSize(40, 40)); // the full picture serves every smaller target
     QCOMPARE(jpeg.decodeCount(), 1);
+}
+
+void TJPEGImageTest::unstretchedDrawDecodesOnlyWhatShows_data()
+{
+    QTest::addColumn<QSize>("natural");
+    QTest::addColumn<bool>("progressive");
+    QTest::newRow("baseline") << QSize(1200, 900) << false;
+    QTest::newRow("progressive") << QSize(1200, 900) << true;
+    QTest::newRow("wider only") << QSize(700, 100) << false;
+    QTest::newRow("odd size") << QSize(1001, 777) << false;
+}
+
+// A picture larger than its control, drawn at its natural size and centred, shows its
+// middle: only that part is decoded, and it looks as the same part of the whole picture.
+void TJPEGImageTest::unstretchedDrawDecodesOnlyWhatShows()
+{
+    QFETCH(QSize, natural);
+    QFETCH(bool, progressive);
+    const QSize control(191, 193);
+    const QImage source = TestDir::pattern(natural.width(), natural.height());
+    TJPEGImage jpeg;
+    jpeg.loadFromBytes(encodeWithQt(source, progressive));
+    const QRectF target = centred(natural, control);
+
+    QImage shown(control, QImage::Format_RGB32);
+    shown.fill(Qt::white);
+    {
+        QPainter painter(&shown);
+        jpeg.draw(painter, target, false);
+    }
+    QVERIFY2(jpeg.drawError().isEmpty(), qPrintable(jpeg.drawError()));
+    QVERIFY(jpeg.decodedRegion().width() <= control.width() + 1);
+    QVERIFY(jpeg.decodedRegion().height() <= control.height() + 1);
+
+    QImage expected(control, QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    {
+        QPainter painter(&expected);
+        painter.drawImage(target, JpegCodec::decodeAllScans(jpeg.data(), 8));
+    }
+    int worst = 0;
+    for (int y = 0; y < control.height(); ++y)
+        for (int x = 0; x < control.width(); ++x)
+            worst = qMax(worst, maxChannelDifference(shown.pixel(x, y), expected.pixel(x, y)));
+    QVERIFY2(worst <= 2, qPrintable(QStringLiteral("differs by %1").arg(worst)));
+
+    // Drawing again, also a part within the kept one, decodes nothing.
+    const int decodes = jpeg.decodeCount();
+    {
+        QPainter painter(&shown);
+        jpeg.draw(painter, target, false);
+    }
+    QCOMPARE(jpeg.decodeCount(), decodes);
+    // The full size is still there for whoever asks for it.
+    QCOMPARE(jpeg.fullImage().size(), natural);
+}
+
+// 30000 x 30000 pixels claimed by a few hundred bytes: shown at its natural size and
+// stretched into a pane's frame, with less than 200 MB to spare.
+void TJPEGImageTest::hugeClaimShowsWithinLittleMemory()
+{
+    const QByteArray data = claimingJpeg(QSize(30000, 30000));
+    QVERIFY(data.size() < 1000);
+    const auto outcome = MemoryLimit::run(qint64(200) << 20, [&] {
+        TJPEGImage jpeg;
+        jpeg.loadFromBytes(data);
+        const QSize control(191, 193);
+        QImage frame(control, QImage::Format_RGB32);
+        QPainter painter(&frame);
+        jpeg.draw(painter, centred(QSize(30000, 30000), control), false);
+        const bool natural = jpeg.drawError().isEmpty() && jpeg.decodedScale() == 8
+            && jpeg.decodedRegion().width() <= control.width() + 1;
+        TJPEGImage stretched;
+        stretched.loadFromBytes(data);
+        stretched.draw(painter, QRectF(frame.rect()), false);
+        return natural && stretched.drawError().isEmpty() && stretched.decodedScale() == 1;
+    });
+    QCOMPARE(outcome, MemoryLimit::Passed);
+}
+
+// Where the whole picture is needed at full size, a claim beyond a quarter of the memory
+// is refused with a clear text instead of taking the machine's memory.
+void TJPEGImageTest::fullSizeBeyondTheBudgetIsRefused()
+{
+    const QSize claimed(65000, 65000);
+    if (PictureBudget::fits(claimed, 3))
+        QSKIP("this machine's memory budget holds even this picture");
+    const QByteArray data = claimingJpeg(claimed);
+    const auto outcome = MemoryLimit::run(qint64(256) << 20, [&] {
+        TJPEGImage jpeg;
+        jpeg.loadFromBytes(data);
+        try {
+            jpeg.fullImage();
+        } catch (const EJPEG &error) {
+            return error.message() == PictureBudget::tooLargeText(claimed);
+        }
+        return false;
+    });
+    QCOMPARE(outcome, MemoryLimit::Passed);
+    QCOMPARE(PictureBudget::tooLargeText(claimed),
+        QStringLiteral("Image trop grande pour la mémoire de cet ordinateur (65000 x 65000 pixels)"));
+}
+
+// The budget leaves room for real photos: 100 megapixels decode at full size.
+void TJPEGImageTest::hundredMegapixelsOpenAtFullSize()
+{
+    const QSize photo(12000, 8400);
+    if (!PictureBudget::fits(photo, 3))
+        QSKIP("a machine with less than 1.2 GB of memory");
+    TJPEGImage jpeg;
+    jpeg.loadFromBytes(claimingJpeg(photo));
+    QCOMPARE(jpeg.fullImage().size(), photo);
 }
 
 void TJPEGImageTest::encoderSettings()

@@ -1,6 +1,9 @@
 // The picture loader: the corpus of public test pictures as a table, the extension
-// rules, the errors' texts and a refused file leaving the picture as it was.
+// rules, the errors' texts and a refused file leaving the picture as it was; files that
+// are not regular files, files far larger than their picture, and headers that claim
+// more pixels than the machine's memory holds.
 
+#include "platform/graphics/PictureBudget.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TGIFImage.h"
 #include "platform/graphics/TIcon.h"
@@ -8,6 +11,8 @@
 #include "platform/graphics/TMetafile.h"
 #include "platform/graphics/TPicture.h"
 #include "platform/sysutils/Exceptions.h"
+#include "tests/support/FifoWatch.h"
+#include "tests/support/MemoryLimit.h"
 #include "tests/support/TestDir.h"
 #include "tests/support/TestMain.h"
 
@@ -32,6 +37,12 @@ private Q_SLOTS:
     void refusedLoadKeepsPicture_data();
     void refusedLoadKeepsPicture();
     void missingFile();
+    void fifoIsRefusedAtOnce_data();
+    void fifoIsRefusedAtOnce();
+    void hugeSparseFileIsNotReadWhole();
+    void bitmapBeyondTheReadersOwnLimitLoads();
+    void claimBeyondTheMemoryBudget_data();
+    void claimBeyondTheMemoryBudget();
     void changedAndClear();
     void registrationTable();
 
@@ -248,6 +259,110 @@ void TPictureTest::missingFile()
     TPicture picture;
     const QString path = m_dir.path(QStringLiteral("gone.jpg"));
     QCOMPARE(loadError(picture, path), QStringLiteral("Ne peut ouvrir le fichier %1").arg(path));
+}
+
+void TPictureTest::fifoIsRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"x.jpg", "x.bmp", "x.gif", "x.ico", "x.wmf"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// A FIFO named like a picture (dropped, or put in place of a listed file) is refused without
+// waiting for a writer that never comes.
+void TPictureTest::fifoIsRefusedAtOnce()
+{
+    QFETCH(QString, name);
+    const QString path = m_dir.makeDir(QStringLiteral("fifos")) + QLatin1Char('/') + name;
+    FifoWatch watch(path);
+    QVERIFY(watch.created());
+    TPicture picture;
+    const QString error = loadError(picture, path);
+    QVERIFY2(!watch.stop(), "the loader waited on the FIFO");
+    QCOMPARE(error, QStringLiteral("Ne peut ouvrir le fichier %1").arg(path));
+    QVERIFY(picture.graphic() == nullptr);
+}
+
+// A small JPEG followed by 4 GB of nothing (a sparse file): the loader touches what the
+// decoder reads, and the rest of the file costs no memory.
+void TPictureTest::hugeSparseFileIsNotReadWhole()
+{
+    TJPEGImage small;
+    small.assign(TestDir::pattern(64, 48));
+    const QString path = m_dir.makeFile(QStringLiteral("sparse.jpg"), small.data());
+    QFile file(path);
+    QVERIFY(file.resize(qint64(4) << 30));
+    file.close();
+    const auto outcome = MemoryLimit::run(qint64(256) << 20, [&] {
+        TPicture picture;
+        picture.loadFromFile(path);
+        QImage frame(191, 193, QImage::Format_RGB32);
+        frame.fill(Qt::white);
+        QPainter painter(&frame);
+        picture.graphic()->draw(painter, QRectF(frame.rect()), false);
+        const auto *jpeg = static_cast<const TJPEGImage *>(picture.graphic());
+        return picture.width() == 64 && picture.height() == 48 && jpeg->drawError().isEmpty()
+            && frame.pixel(0, 0) != qRgb(255, 255, 255);
+    });
+    QCOMPARE(outcome, MemoryLimit::Passed);
+}
+
+// Qt's readers refuse pictures above 128 MB of their own accord; a bitmap of 6000 x 6000 at
+// 16 bits a pixel (144 MB once read) is an ordinary picture and must load.
+void TPictureTest::bitmapBeyondTheReadersOwnLimitLoads()
+{
+    const int side = 6000;
+    QByteArray header("BM");
+    const auto le32 = [&header](quint32 v) { header.append(reinterpret_cast<const char *>(&v), 4); };
+    const auto le16 = [&header](quint16 v) { header.append(reinterpret_cast<const char *>(&v), 2); };
+    const quint32 pixelBytes = quint32(side) * side * 2;
+    le32(54 + pixelBytes);
+    le32(0);
+    le32(54);
+    le32(40);
+    le32(side);
+    le32(side);
+    le16(1);
+    le16(16);
+    for (int i = 0; i < 6; ++i)
+        le32(0);
+    const QString path = m_dir.makeFile(QStringLiteral("large.bmp"), header);
+    QFile file(path);
+    QVERIFY(file.resize(54 + qint64(pixelBytes))); // black pixels
+    file.close();
+    TPicture picture;
+    const QString error = loadError(picture, path);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(picture.width(), side);
+    QCOMPARE(picture.height(), side);
+    QCOMPARE(static_cast<const TBitmap *>(picture.graphic())->image().pixel(side - 1, 0), qRgb(0, 0, 0));
+}
+
+void TPictureTest::claimBeyondTheMemoryBudget_data()
+{
+    QTest::addColumn<QString>("seed");
+    QTest::addColumn<QSize>("claimed");
+    QTest::addColumn<int>("bytesPerPixel");
+    QTest::newRow("bitmap") << "bmp/claims-65000.bmp" << QSize(65000, 65000) << 4;
+    QTest::newRow("PNG icon") << "ico/png-claims-65000.ico" << QSize(65000, 65000) << 4;
+    // Qt's GIF reader refuses a screen of more than 2 GB by itself.
+}
+
+// A few bytes claiming more pixels than a quarter of the memory: refused with a clear
+// text before anything is allocated.
+void TPictureTest::claimBeyondTheMemoryBudget()
+{
+    QFETCH(QString, seed);
+    QFETCH(QSize, claimed);
+    QFETCH(int, bytesPerPixel);
+    if (PictureBudget::fits(claimed, bytesPerPixel))
+        QSKIP("this machine's memory budget holds even this picture");
+    const QString path = QStringLiteral(FUZZSEEDS "/") + seed;
+    const auto outcome = MemoryLimit::run(qint64(256) << 20, [&] {
+        TPicture picture;
+        return loadError(picture, path) == PictureBudget::tooLargeText(claimed);
+    });
+    QCOMPARE(outcome, MemoryLimit::Passed);
 }
 
 void TPictureTest::changedAndClear()
