@@ -15,6 +15,8 @@ packages=(
   libcups2-dev cups-client
   # tests and benchmarks: PDF pages read back, FAT images, real photos, a non-root user
   poppler-utils dosfstools mtools util-linux lomiri-wallpapers mate-backgrounds xauth xvfb
+  # the real-display suite: a window manager, real pointer input, the root window's properties
+  openbox xdotool x11-utils
 )
 
 missing=()
