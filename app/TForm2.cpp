@@ -1,11 +1,13 @@
 #include "app/TForm2.h"
 
 #include "panes/HideDirectoryListBox.h"
+#include "panes/PaneNavigation.h"
 #include "platform/controls/TDriveComboBox.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
 #include "platform/controls/TRadioGroup.h"
 #include "platform/desktop/ErrorBox.h"
+#include "platform/desktop/FileDrop.h"
 #include "platform/dialogs/TSavePictureDialog.h"
 #include "resources/ProgramPictures.h"
 #include "tools/PaneMenus.h"
@@ -27,9 +29,7 @@ TForm2::TForm2(QWidget *parent)
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Brindlewick  1.03 - sort your pictures between two folders"));
     setWindowIcon(ProgramPictures::programIcon());
-    QFont designFont(QStringLiteral("MS Sans Serif"));
-    designFont.setPixelSize(11);
-    setFont(designFont);
+    setFont(designFont(11));
     // Design bounds: the client area is 628 x 439 at left 83, top 90.
     move(83, 90);
     resize(628, 439);
@@ -79,6 +79,8 @@ void TForm2::connectHandlers()
 
     lecteur->OnEnter = [this] { lecteurEnter(); };
     lecteur2->OnEnter = [this] { lecteur2Enter(); };
+    lecteur->OnListChange = [this] { lecteurListChange(); };
+    lecteur2->OnListChange = [this] { lecteur2ListChange(); };
     lecteur->OnChange = [this] { lecteurChange(); };
     lecteur2->OnChange = [this] { lecteur2Change(); };
     repert_list->OnChange = [this] { repert_listChange(); };
@@ -110,7 +112,8 @@ void TForm2::setApplicationOptions()
 void TForm2::FormCreate()
 {
     setApplicationOptions();
-    setAcceptDrops(true); // files dropped from the file manager open in pane 2
+    // Files dropped from the file manager open in pane 2.
+    FileDrop::acceptDrops(this, [this](const QStringList &files) { openDroppedFiles(files); });
     // A restore that ends early is shown, and start-up still completes below, so that
     // no command can ever build a file name from an unset pane path.
     guarded([this] { readini(); });
@@ -124,11 +127,10 @@ void TForm2::FormCreate()
 void TForm2::fillFolderMemories()
 {
     // One blank entry per drive, plus one: nothing is remembered yet.
-    for (auto [memory, selector] : {std::pair {ListPath, lecteur}, std::pair {ListPath2, lecteur2}}) {
-        memory->clear();
-        for (int i = 0; i <= selector->count(); ++i)
-            memory->addItem(QStringLiteral(" "));
-    }
+    auto first = pane1();
+    auto second = pane2();
+    PaneNavigation::fillFolderMemory(first);
+    PaneNavigation::fillFolderMemory(second);
 }
 
 void TForm2::closeEvent(QCloseEvent *event)

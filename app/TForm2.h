@@ -8,6 +8,7 @@
 #include "panes/Pane.h"
 
 #include <QCursor>
+#include <QFont>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -33,6 +34,9 @@ class TForm2 : public QWidget {
 public:
     explicit TForm2(QWidget *parent = nullptr);
     ~TForm2() override;
+
+    // The window's font at `pixelSize` (11 is 8 points at 96 dots per inch).
+    static QFont designFont(int pixelSize);
 
     // The two panes, each a set of references to its own members.
     Pane pane1();
@@ -104,6 +108,8 @@ public:
     void lecteur2Enter();
     void lecteurChange();
     void lecteur2Change();
+    void lecteurListChange();
+    void lecteur2ListChange();
     void BtnRacineClick();
     void BtnRacine2Click();
     void BtnPrecRepClick();
@@ -125,6 +131,7 @@ public:
     void dropFilesOnPane2(const QString &firstFileName);
     // Files dropped from the file manager: returns whether the drop held a local file.
     bool filesDropped(const QMimeData *data);
+    void openDroppedFiles(const QStringList &files);
 
     // Commands on the selected files.
     void Copier1Click();
@@ -143,8 +150,6 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
 
 private:
     void createLayout();

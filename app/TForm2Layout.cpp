@@ -48,8 +48,7 @@ void paintSilver(QWidget *widget)
 void styleDriveSelector(TDriveComboBox *selector)
 {
     paintSilver(selector);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(12);
+    QFont font = TForm2::designFont(12);
     font.setBold(true);
     selector->setFont(font);
     QPalette palette = selector->palette();
@@ -166,6 +165,19 @@ Column paneColumn(const ColumnDesign &design)
 }
 
 } // namespace
+
+// The design's captions were measured in a narrow sans serif of 8 points. Where that face is
+// missing, Debian's default sans serif is wide enough to cut "Warning delete" off its check box;
+// the faces that share Arial's widths keep every caption inside its control.
+QFont TForm2::designFont(int pixelSize)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+        QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans Condensed")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelSize);
+    return font;
+}
 
 void TForm2::createLayout()
 {

@@ -22,7 +22,7 @@ TExtDirectoryListBox::TExtDirectoryListBox(QWidget *parent)
     , m_tagFolderType(defaultFolderType)
 {
     readBitmaps();
-    buildList();
+    buildAtCreation();
 }
 
 void TExtDirectoryListBox::setFolderType(TFileType folderType)

@@ -25,7 +25,8 @@ struct Pane {
     QCheckBox &optionStretch;
     QToolButton &btnRacine;
     QToolButton &btnPrecRep;
-    QComboBox &listPath; // the folder last seen on each drive, by the selector's item index
+    QComboBox
+        &listPath; // the folder last seen on each drive, by the selector's item index, with the drive's root
     QFrame &frame; // the picture frame
     TImage &image;
     TPopupMenu *popupMenu;

@@ -27,6 +27,19 @@ void TForm2::lecteur2Change()
     PaneNavigation::returnToRememberedFolder(pane);
 }
 
+// A volume came or went: the remembered folders stay with their drives.
+void TForm2::lecteurListChange()
+{
+    auto pane = pane1();
+    PaneNavigation::keepFolderMemoryWithDrives(pane);
+}
+
+void TForm2::lecteur2ListChange()
+{
+    auto pane = pane2();
+    PaneNavigation::keepFolderMemoryWithDrives(pane);
+}
+
 void TForm2::BtnRacineClick()
 {
     auto pane = pane1();

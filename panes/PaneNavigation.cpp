@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QFileInfo>
+#include <QHash>
 
 QString panePathOf(const QString &folder)
 {
@@ -33,12 +34,43 @@ QString maskForExtensionItem(int itemIndex)
     return itemIndex >= 0 && itemIndex < masks.size() ? masks.at(itemIndex) : QString();
 }
 
+// Rebuilds the memory in the selector's order from what was remembered per drive root.
+static void fillFolderMemory(Pane &pane, const QHash<QString, QString> &rememberedByRoot)
+{
+    pane.listPath.clear();
+    for (int i = 0; i < pane.lecteur.count(); ++i) {
+        const QString root = pane.lecteur.itemRoot(i);
+        pane.listPath.addItem(rememberedByRoot.value(root, nothingRemembered), root);
+    }
+    pane.listPath.addItem(nothingRemembered);
+}
+
+void fillFolderMemory(Pane &pane)
+{
+    fillFolderMemory(pane, {});
+}
+
+void keepFolderMemoryWithDrives(Pane &pane)
+{
+    // Before start-up fills it the memory has no entry, and keeps none.
+    if (pane.listPath.count() == 0)
+        return;
+    QHash<QString, QString> rememberedByRoot;
+    for (int i = 0; i < pane.listPath.count(); ++i) {
+        const QString root = pane.listPath.itemData(i).toString();
+        if (!root.isEmpty())
+            rememberedByRoot.insert(root, pane.listPath.itemText(i));
+    }
+    fillFolderMemory(pane, rememberedByRoot);
+}
+
 void rememberFolderOfDrive(Pane &pane)
 {
     const int index = pane.lecteur.itemIndex();
     if (index < 0 || index >= pane.listPath.count())
         return;
     pane.listPath.setItemText(index, pane.repertList.directory());
+    pane.listPath.setItemData(index, pane.lecteur.itemRoot(index));
 }
 
 void returnToRememberedFolder(Pane &pane)

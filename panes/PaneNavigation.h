@@ -10,6 +10,10 @@ namespace PaneNavigation {
 // The mask of the file list for each item of the extension choice.
 QString maskForExtensionItem(int itemIndex);
 
+// One blank entry per listed drive plus one, each entry kept with its drive's root.
+void fillFolderMemory(Pane &pane);
+// The drive selector listed the drives again: each remembered folder follows its drive's new index.
+void keepFolderMemoryWithDrives(Pane &pane);
 void rememberFolderOfDrive(Pane &pane); // focus enters the drive selector
 void returnToRememberedFolder(Pane &pane); // the drive selector changed
 void goToRoot(Pane &pane);

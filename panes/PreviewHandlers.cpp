@@ -5,9 +5,6 @@
 #include "platform/desktop/ErrorBox.h"
 #include "platform/desktop/FileDrop.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
-
 void TForm2::filtre_repChange()
 {
     auto pane = pane1();
@@ -38,24 +35,18 @@ void TForm2::dropFilesOnPane2(const QString &firstFileName)
     PanePreview::openDroppedFile(pane, firstFileName);
 }
 
-void TForm2::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (!FileDrop::localFiles(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void TForm2::dropEvent(QDropEvent *event)
-{
-    if (filesDropped(event->mimeData()))
-        event->acceptProposedAction();
-}
-
 bool TForm2::filesDropped(const QMimeData *data)
 {
-    // Only the first file counts; names of further files are not read.
     const QStringList files = FileDrop::localFiles(data);
     if (files.isEmpty())
         return false;
-    guarded([&] { dropFilesOnPane2(files.first()); });
+    openDroppedFiles(files);
     return true;
+}
+
+void TForm2::openDroppedFiles(const QStringList &files)
+{
+    // Only the first file counts; names of further files are not read.
+    if (!files.isEmpty())
+        guarded([&] { dropFilesOnPane2(files.first()); });
 }

@@ -17,6 +17,8 @@ packages=(
   poppler-utils dosfstools mtools util-linux lomiri-wallpapers mate-backgrounds xauth xvfb
   # FAT card images mounted without kernel support
   fusefat
+  # the real-display suite: a window manager, real pointer input, the root window's properties
+  openbox xdotool x11-utils
 )
 
 missing=()

@@ -63,7 +63,18 @@ private:
 TDirectoryListBox::TDirectoryListBox(QWidget *parent)
     : TDirectoryListBox(parent, DeferBuild {})
 {
-    buildList();
+    buildAtCreation();
+}
+
+void TDirectoryListBox::buildAtCreation()
+{
+    try {
+        buildList();
+    } catch (const Exception &) {
+        startBuild();
+        finishBuild();
+        m_folderUnread = true;
+    }
 }
 
 TDirectoryListBox::TDirectoryListBox(QWidget *parent, DeferBuild)
@@ -85,7 +96,7 @@ void TDirectoryListBox::setDirectory(const QString &path)
         return;
     const QString target = cleanAbsolutePath(
         QDir::isAbsolutePath(path) ? path : joinPath(CurrentFolder::instance().get(), path));
-    if (namesCurrentFolder(target))
+    if (namesCurrentFolder(target) && !m_folderUnread)
         return;
     const QString previous = m_folder;
     const QString targetDrive = Drives::instance().driveOf(target);
@@ -132,6 +143,7 @@ void TDirectoryListBox::rebuildOrReturnTo(const QString &previous)
         returnTo(previous);
         throw;
     }
+    m_folderUnread = false;
 }
 
 // After a drive change on the way to a folder that then failed, the list still shows
@@ -332,7 +344,14 @@ void TDirectoryListBox::showEvent(QShowEvent *event)
         return;
     m_windowCreated = true;
     guarded([this] {
-        buildList();
+        try {
+            buildList();
+            m_folderUnread = false;
+        } catch (const Exception &) {
+            // Already known, and reported by whoever tried to move there: the path stays shown.
+            if (!m_folderUnread)
+                throw;
+        }
         setCurrentRow(depth());
     });
 }

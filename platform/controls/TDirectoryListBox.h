@@ -71,6 +71,10 @@ protected:
     TDirectoryListBox(QWidget *parent, DeferBuild);
 
     virtual void buildList();
+    // The build while the list is created, from the process's current folder: a folder that
+    // can be entered but not read shows its path only (there is no caller yet to take the
+    // error), and the next move to that folder reads it again and reports the failure.
+    void buildAtCreation();
     virtual void drawItem(QPainter &painter, int index, const QRect &rect, bool selected);
     virtual void readBitmaps();
 
@@ -109,6 +113,7 @@ private:
     bool m_caseSensitive = false;
     bool m_insideSetFolder = false;
     bool m_windowCreated = false;
+    bool m_folderUnread = false; // the folder's subfolders could not be read at creation
     int m_itemHeight = 16;
     std::array<QPixmap, 5> m_glyphs;
     TFileListBox *m_fileList = nullptr;

@@ -4,6 +4,8 @@
 #include "platform/desktop/ErrorBox.h"
 #include "platform/sysutils/CurrentFolder.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -64,6 +66,10 @@ TDriveComboBox::TDriveComboBox(QWidget *parent)
     listDrives();
     connect(&Drives::instance(), &Drives::changed, this, guardedSlot(this, &TDriveComboBox::listDrives));
     connect(this, &QComboBox::activated, this, guardedSlot(this, &TDriveComboBox::userPicked));
+    // Qt tells the focus change after the focus-in event: until then this still holds the widget
+    // that had the focus before.
+    connect(
+        qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { m_focusBefore = now; });
 }
 
 QString TDriveComboBox::itemRoot(int index) const
@@ -90,6 +96,8 @@ void TDriveComboBox::listDrives()
     for (const DriveInfo &drive : Drives::instance().list())
         addItem(driveGlyph(drive.kind), drive.displayText(), drive.root);
     selectHeldDrive();
+    if (OnListChange)
+        OnListChange();
 }
 
 // A drive that has gone away leaves nothing selected: the selector keeps holding it.
@@ -108,8 +116,17 @@ void TDriveComboBox::userPicked(int index)
 void TDriveComboBox::focusInEvent(QFocusEvent *event)
 {
     QComboBox::focusInEvent(event);
-    if (OnEnter)
+    if (OnEnter && entersFromAnotherControl(event))
         guarded(OnEnter);
+}
+
+// A window activated again hands the focus back to the selector, and so does the selector's own
+// drop-down list when it closes: neither is the user going to the selector.
+bool TDriveComboBox::entersFromAnotherControl(const QFocusEvent *event) const
+{
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return false;
+    return m_focusBefore && m_focusBefore != this && m_focusBefore->window() == window();
 }
 
 // The change event also runs once when the window first appears, after the drives are listed.

@@ -6,6 +6,7 @@
 #include "platform/sysutils/Drives.h"
 
 #include <QComboBox>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -32,7 +33,11 @@ public:
     QString itemRoot(int index) const;
 
     std::function<void()> OnChange;
+    // The focus came from another control of the window: not when the window is activated
+    // again or the selector's own list closes.
     std::function<void()> OnEnter;
+    // The drives were listed again (a volume came or went): item indexes may now name other drives.
+    std::function<void()> OnListChange;
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
@@ -42,8 +47,11 @@ private:
     void listDrives();
     void selectHeldDrive();
     void userPicked(int index);
+    bool entersFromAnotherControl(const QFocusEvent *event) const;
 
     QString m_drive;
     TDirectoryListBox *m_dirList = nullptr;
     bool m_windowCreated = false;
+    // The application's focus widget as it was before the latest focus change.
+    QPointer<QWidget> m_focusBefore;
 };

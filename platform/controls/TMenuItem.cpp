@@ -38,6 +38,11 @@ void TMenuItem::click()
 
 void TMenuItem::showText()
 {
+    // A separator is a line: styles that draw section titles would show its "-".
+    if (isSeparator()) {
+        setText(QString());
+        return;
+    }
     // QMenu shows what follows a tab in the shortcut column.
     const QString key = ShortCut::toText(m_shortCut);
     setText(key.isEmpty() ? m_caption : m_caption + QLatin1Char('\t') + key);

@@ -6,17 +6,42 @@
 #include "platform/controls/TDriveComboBox.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
+#include "platform/controls/TMenuItem.h"
+#include "platform/controls/TPopupMenu.h"
 #include "platform/controls/TRadioGroup.h"
 #include "platform/sysutils/CurrentFolder.h"
+#include "platform/sysutils/Exceptions.h"
+#include "tests/panes/support/TwoDrives.h"
+#include "tests/platform/sysutils/NobodyRun.h"
+#include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestDir.h"
 #include "tests/support/TestMain.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QRadioButton>
 #include <QSplitter>
+#include <QStyleOptionButton>
 #include <QToolButton>
 #include <QtTest>
+#include <sys/stat.h>
+
+namespace {
+
+// The width a check box or radio button leaves for its caption, beside its indicator.
+int captionRoom(const QAbstractButton *button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const QStyle::SubElement contents = qobject_cast<const QRadioButton *>(button)
+        ? QStyle::SE_RadioButtonContents
+        : QStyle::SE_CheckBoxContents;
+    return button->style()->subElementRect(contents, &option, button).width();
+}
+
+} // namespace
 
 class TestTForm2 : public QObject {
     Q_OBJECT
@@ -54,6 +79,82 @@ private Q_SLOTS:
         QCOMPARE(form.ListPath->itemText(0), QStringLiteral(" "));
         QVERIFY(!form.HandCursor.pixmap().isNull());
         QCOMPARE(form.HandCursor.hotSpot(), QPoint(0, 0));
+    }
+
+    void everyCaptionFitsItsControl()
+    {
+        TForm2 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        int checked = 0;
+        const auto buttons = form.findChildren<QAbstractButton *>();
+        for (const QAbstractButton *button : buttons) {
+            if (button->text().isEmpty() || !button->isVisible())
+                continue;
+            const int needed = button->fontMetrics().horizontalAdvance(button->text());
+            const QString what = button->objectName() + QLatin1Char(' ') + button->text() + QLatin1Char(' ')
+                + button->font().family() + QStringLiteral(": ") + QString::number(needed)
+                + QStringLiteral(" > ") + QString::number(captionRoom(button));
+            QVERIFY2(needed <= captionRoom(button), qPrintable(what));
+            ++checked;
+        }
+        QCOMPARE(checked, 2 + 1 + 2 * 5); // Stretch twice, Warning, the two extension choices
+        QVERIFY(form.Warning->isVisible());
+
+        for (TPopupMenu *menu : {form.PopupMenu1, form.PopupMenu2}) {
+            menu->ensurePolished();
+            const auto items = menu->items();
+            for (const TMenuItem *item : items) {
+                if (!item->isVisible())
+                    continue; // shown only while the enlarged view is open
+                if (item->isSeparator()) {
+                    // A separator is a line, with no "-" drawn on it.
+                    QVERIFY2(item->text().isEmpty(), qPrintable(item->name()));
+                    continue;
+                }
+                const int needed = menu->fontMetrics().horizontalAdvance(item->caption());
+                QVERIFY2(needed <= menu->actionGeometry(const_cast<TMenuItem *>(item)).width(),
+                    qPrintable(item->name()));
+            }
+        }
+    }
+
+    void startInAFolderThatCannotBeRead()
+    {
+        if (NonRootRun::isRoot()) {
+            NobodyRun::verifyAsNobody({QStringLiteral("startInAFolderThatCannotBeRead")});
+            return;
+        }
+        TwoDrives drives;
+        const QString locked = drives.dir.makeDir(QStringLiteral("A/locked"));
+        drives.dir.makeDir(QStringLiteral("A/locked/inner"));
+        QCOMPARE(::chmod(QFile::encodeName(locked).constData(), 0300), 0);
+        CurrentFolder::instance().set(locked);
+        {
+            ModalAnswerer *boxes = ModalAnswerer::pressButton(QStringLiteral("OK"), 3);
+            TForm2 form;
+            // One box says why, and the window opens where the program was started.
+            QCOMPARE(boxes->answered(), 1);
+            QVERIFY2(boxes->seenTexts().first().contains(locked), qPrintable(boxes->seenTexts().first()));
+            QCOMPARE(form.repert_list->directory(), locked);
+            QVERIFY(form.PanePath1.endsWith(QLatin1Char('/')));
+            QCOMPARE(form.ListPath->count(), form.lecteur->count() + 1);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QCOMPARE(boxes->answered(), 1);
+
+            // Both panes can leave it.
+            form.BtnRacineClick();
+            QCOMPARE(form.repert_list->directory(), drives.a);
+            QCOMPARE(form.PanePath1, drives.a + QLatin1Char('/'));
+            form.repert_list2->setDirectory(drives.b);
+            QCOMPARE(form.PanePath2, drives.b + QLatin1Char('/'));
+            // Going back there reports it again, and the pane stays.
+            QVERIFY_THROWS_EXCEPTION(EInOutError, form.repert_list->setDirectory(locked));
+            QCOMPARE(form.repert_list->directory(), drives.a);
+            delete boxes;
+        }
+        QCOMPARE(::chmod(QFile::encodeName(locked).constData(), 0700), 0);
     }
 
     void designBounds()

@@ -12,6 +12,8 @@
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestMain.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QToolButton>
@@ -64,6 +66,102 @@ private Q_SLOTS:
         QCOMPARE(form.repert_list->directory(), drives.a);
         QCOMPARE(noBox->answered(), 0);
         delete noBox;
+    }
+
+    void rememberedFoldersStayWithTheirDrivesWhenACardComes_data()
+    {
+        QTest::addColumn<QString>("cardName");
+        // A card sorted before drive B moves B's index; one after it moves nothing.
+        QTest::newRow("card listed before B") << QStringLiteral("A2");
+        QTest::newRow("card listed after B") << QStringLiteral("C");
+    }
+
+    void rememberedFoldersStayWithTheirDrivesWhenACardComes()
+    {
+        QFETCH(QString, cardName);
+        TwoDrives drives;
+        const QString onB = drives.dir.makeDir(QStringLiteral("B/Holiday"));
+        const QString card = drives.dir.makeDir(cardName);
+        drives.dir.makeDir(cardName + QStringLiteral("/DCIM"));
+        TForm2 form;
+        form.lecteur->setDrive(drives.b);
+        form.repert_list->setDirectory(onB);
+        form.lecteurEnter(); // remembered for B
+        form.lecteur->setDrive(drives.a);
+        QCOMPARE(form.repert_list->directory(), drives.a);
+
+        // The card is plugged in: the selector lists the drives again.
+        const int countBefore = form.lecteur->count();
+        Drives::instance().replaceForTesting({DriveInfo {drives.a, QString(), DriveKind::Fixed},
+            DriveInfo {drives.b, QString(), DriveKind::Removable},
+            DriveInfo {card, QStringLiteral("card"), DriveKind::Removable}});
+        QCOMPARE(form.lecteur->count(), countBefore + 1);
+        QCOMPARE(form.ListPath->count(), form.lecteur->count() + 1);
+        QCOMPARE(form.lecteur->drive(), drives.a);
+
+        // The card's first visit lands on its own current folder, not on B's memory.
+        form.lecteur->setDrive(card);
+        QCOMPARE(form.repert_list->directory(), card);
+        // B still returns to its remembered folder.
+        form.lecteur->setDrive(drives.b);
+        QCOMPARE(form.repert_list->directory(), onB);
+
+        // The card goes again: B keeps its memory.
+        form.lecteurEnter();
+        form.lecteur->setDrive(drives.a);
+        Drives::instance().replaceForTesting({DriveInfo {drives.a, QString(), DriveKind::Fixed},
+            DriveInfo {drives.b, QString(), DriveKind::Removable}});
+        QCOMPARE(form.ListPath->count(), form.lecteur->count() + 1);
+        form.lecteur->setDrive(drives.b);
+        QCOMPARE(form.repert_list->directory(), onB);
+    }
+
+    void enteringTheDriveSelector_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("remembers");
+        QTest::newRow("from the folder list") << QStringLiteral("tab") << true;
+        QTest::newRow("window activated again") << QStringLiteral("activate") << false;
+        QTest::newRow("its own list closed") << QStringLiteral("popup") << false;
+    }
+
+    void enteringTheDriveSelector()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, remembers);
+        TwoDrives drives;
+        const QString photos = drives.dir.makeDir(QStringLiteral("A/Photos"));
+        const QString other = drives.dir.makeDir(QStringLiteral("A/Other"));
+        TForm2 form;
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        const int onA = form.lecteur->itemIndex();
+        form.repert_list->setDirectory(photos);
+        form.repert_list->setFocus(Qt::MouseFocusReason);
+        form.lecteur->setFocus(Qt::TabFocusReason);
+        QCOMPARE(form.ListPath->itemText(onA), photos);
+        form.repert_list->setDirectory(other);
+
+        if (way == QLatin1String("tab")) {
+            form.repert_list->setFocus(Qt::MouseFocusReason);
+            form.lecteur->setFocus(Qt::TabFocusReason);
+        } else if (way == QLatin1String("activate")) {
+            QWidget elsewhere;
+            elsewhere.show();
+            elsewhere.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+            form.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&form));
+            QTRY_COMPARE(QApplication::focusWidget(), form.lecteur);
+        } else {
+            form.lecteur->showPopup();
+            QTRY_VERIFY(form.lecteur->view()->isVisible());
+            form.lecteur->hidePopup();
+            QTRY_VERIFY(!form.lecteur->view()->isVisible());
+            QTRY_COMPARE(QApplication::focusWidget(), form.lecteur);
+        }
+        QCOMPARE(form.ListPath->itemText(onA), remembers ? other : photos);
     }
 
     void rootAndParentButtons()

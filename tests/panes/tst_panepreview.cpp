@@ -225,6 +225,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("dropped");
         QTest::addColumn<QString>("opened");
         QTest::newRow("folder") << QStringLiteral("B/Inner/Deeper") << QStringLiteral("B/Inner");
+        QTest::newRow("folder link ending in a separator")
+            << QStringLiteral("B/Inner/Deeper/") << QStringLiteral("B/Inner");
+        QTest::newRow("folder link ending in two separators")
+            << QStringLiteral("B/Inner/Deeper//") << QStringLiteral("B/Inner");
         QTest::newRow("text file") << QStringLiteral("B/Inner/notes.txt") << QStringLiteral("B/Inner");
     }
 

@@ -1,0 +1,194 @@
+// What only a real X server shows: the main window's placement under a window
+// manager across restarts, and a drop from another program's drag (XDND).
+// The suite starts its own Xvfb and openbox; xdotool moves the real pointer.
+
+#include "app/TForm2.h"
+#include "panes/HideDirectoryListBox.h"
+#include "platform/controls/TFileListBox.h"
+#include "platform/controls/TImage.h"
+#include "tests/desktop/RealDisplay.h"
+#include "tests/panes/support/TwoDrives.h"
+#include "tests/support/TestMain.h"
+
+#include <QProcess>
+#include <QSettings>
+#include <QUrl>
+#include <QtTest>
+#include <cstdio>
+
+namespace {
+
+// Runs xdotool with `arguments` and waits for it; its standard output, trimmed.
+QString xdotool(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForFinished(30000) || tool.exitCode() != 0)
+        return QStringLiteral("failed: ") + QString::fromLocal8Bit(tool.readAllStandardError());
+    return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+}
+
+QRect storedNormalRectangle()
+{
+    const QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("KESTRAVOLN"),
+        QStringLiteral("BRINDLEWICK"));
+    const auto value = [&](const char *name) {
+        return store.value(QStringLiteral("WINDOW/") + QLatin1String(name)).toString().toInt();
+    };
+    return QRect(QPoint(value("PlaceNormPosL"), value("PlaceNormPosT")),
+        QPoint(value("PlaceNormPosR") - 1, value("PlaceNormPosB") - 1));
+}
+
+// Counts the drag events that reach any widget of the application.
+class DragEvents : public QObject {
+public:
+    DragEvents() { qApp->installEventFilter(this); }
+    ~DragEvents() override { qApp->removeEventFilter(this); }
+    int moves = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)
+            ++moves;
+        return false;
+    }
+};
+
+// The drag helper, a separate program, and the lines it prints.
+class DragSourceProgram {
+public:
+    explicit DragSourceProgram(const QString &fileName)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(DRAG_SOURCE), {QUrl::fromLocalFile(fileName).toString()});
+    }
+    ~DragSourceProgram()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+
+    // Whether the program has printed a line starting with `prefix`; reads what has arrived.
+    bool said(const QString &prefix)
+    {
+        while (m_process.canReadLine())
+            m_lines << QString::fromLocal8Bit(m_process.readLine()).trimmed();
+        for (const QString &line : std::as_const(m_lines))
+            if (line.startsWith(prefix))
+                return true;
+        return false;
+    }
+    QString line(const QString &prefix) const
+    {
+        for (const QString &line : m_lines)
+            if (line.startsWith(prefix))
+                return line.mid(prefix.size()).trimmed();
+        return {};
+    }
+
+private:
+    QProcess m_process;
+    QStringList m_lines;
+};
+
+} // namespace
+
+class TestRealDisplay : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void placementIsKeptAcrossRestarts()
+    {
+        TwoDrives drives;
+        QRect first;
+        for (int run = 0; run < 5; ++run) {
+            TForm2 form;
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form, 30000));
+            // The window manager frames the window: a title bar above the client area.
+            QTRY_VERIFY_WITH_TIMEOUT(form.geometry().top() > form.frameGeometry().top(), 30000);
+            if (run > 0)
+                QTRY_COMPARE_WITH_TIMEOUT(form.frameGeometry(), first, 30000);
+            QVERIFY(form.close());
+            const QRect stored = storedNormalRectangle();
+            if (run == 0)
+                first = stored;
+            QCOMPARE(stored, first);
+            QCOMPARE(stored.topLeft(), QPoint(83, 90));
+        }
+    }
+
+    void fileManagerDropIsTakenAsACopy_data()
+    {
+        QTest::addColumn<QString>("control");
+        // Wherever it lands: on a file list, which takes the program's own drags, or elsewhere.
+        QTest::newRow("pane 2's file list") << QStringLiteral("filtre_rep2");
+        QTest::newRow("pane 1's file list") << QStringLiteral("filtre_rep");
+        QTest::newRow("the delete bin") << QStringLiteral("Image3");
+        QTest::newRow("pane 1's picture") << QStringLiteral("Image1");
+    }
+
+    void fileManagerDropIsTakenAsACopy()
+    {
+        QFETCH(QString, control);
+        TwoDrives drives;
+        const QString photo
+            = drives.dir.makeImage(QStringLiteral("A/Pics/photo.bmp"), TestDir::pattern(30, 20));
+        TForm2 form;
+        form.repert_list2->setDirectory(drives.b);
+        form.move(600, 120);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form, 30000));
+
+        DragSourceProgram source(photo);
+        QTRY_VERIFY_WITH_TIMEOUT(source.said(QStringLiteral("ready")), 30000);
+        const QString sourceWindow = xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
+            QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^drag source$")});
+        QVERIFY2(!sourceWindow.startsWith(QLatin1String("failed")), qPrintable(sourceWindow));
+        const QString formWindow = QString::number(form.winId());
+
+        DragEvents events;
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), sourceWindow, QStringLiteral("80"),
+            QStringLiteral("80"), QStringLiteral("mousedown"), QStringLiteral("1")});
+        QTRY_VERIFY_WITH_TIMEOUT(source.said(QStringLiteral("started")), 30000);
+
+        // Over the control, moving until the window has seen the drag, and then some more.
+        const QWidget *over = form.findChild<QWidget *>(control);
+        QVERIFY(over);
+        const QPoint target = over->mapTo(&form, over->rect().center());
+        for (int step = 0; step < 40 && events.moves < 3; ++step) {
+            xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), formWindow,
+                QString::number(target.x() + step % 5), QString::number(target.y() + step % 7)});
+            QTest::qWait(50);
+        }
+        QVERIFY(events.moves >= 3);
+        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        QTRY_VERIFY_WITH_TIMEOUT(source.said(QStringLiteral("result")), 30000);
+
+        // The file manager is told the file was copied, so it never deletes the original.
+        QCOMPARE(source.line(QStringLiteral("result")).toInt(), int(Qt::CopyAction));
+        QVERIFY(QFile::exists(photo));
+        QTRY_COMPARE_WITH_TIMEOUT(form.repert_list2->directory(), drives.onA(QStringLiteral("Pics")), 30000);
+        QCOMPARE(form.Image2->picture().width(), 30);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    TestMain::prepareEnvironment();
+    RealDisplay display;
+    if (!display.ready()) {
+        std::fprintf(stderr, "no real display: %s\n", qPrintable(display.failure()));
+        return 1;
+    }
+    QApplication app(argc, argv);
+    TestMain::prepareApplication(app);
+    TestRealDisplay suite;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&suite, argc, argv);
+}
+
+#include "tst_realdisplay.moc"
