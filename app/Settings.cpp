@@ -122,6 +122,9 @@ void TForm2::writeini()
     const WindowPlacement placement = WindowPlacement::read(this);
     TRegistry registry;
     registry.openKey(key, true);
+    // The nineteen values reach the file in one rewrite: the file may hold other programs'
+    // sections too, and rewriting it once per value made a close take minutes.
+    registry.beginUpdate();
 
     registry.writeString(chemin, QStringLiteral("lecteur1"), lecteur->drive());
     registry.writeString(chemin, QStringLiteral("repertoire1"), repert_list->directory());
@@ -136,5 +139,6 @@ void TForm2::writeini()
 
     for (const PlacementValue &value : placementValues)
         registry.writeInteger(windowSection, QLatin1String(value.name), placement.*value.field);
+    registry.endUpdate();
     registry.closeKey();
 }

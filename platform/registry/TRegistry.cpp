@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -82,6 +83,9 @@ bool TRegistry::openKey(const QString &path, bool canCreate)
 
 void TRegistry::closeKey()
 {
+    // Writes still held by an update that was not ended are dropped with the key.
+    m_updating = false;
+    m_pending.clear();
     m_organisation.clear();
     m_application.clear();
 }
@@ -146,21 +150,53 @@ bool TRegistry::readBool(const QString &section, const QString &name, bool defau
 void TRegistry::writeString(const QString &section, const QString &name, const QString &value)
 {
     requireOpen();
-    const QString key = keyOf(section, name);
-    bool sectionExisted = false;
+    // Whether the write creates its section is decided at the write, as when each value went alone.
+    const bool sectionExisted = (m_updating && !m_pending.isEmpty()) || sectionExists(section);
+    if (!m_updating) {
+        store({{section, name, value}}, sectionExisted);
+        return;
+    }
+    if (m_pending.isEmpty())
+        m_firstSectionExisted = sectionExisted;
+    m_pending.append({section, name, value});
+}
+
+void TRegistry::beginUpdate()
+{
+    requireOpen();
+    m_updating = true;
+    m_pending.clear();
+}
+
+void TRegistry::endUpdate()
+{
+    m_updating = false;
+    const QList<PendingWrite> writes = std::exchange(m_pending, {});
+    if (!writes.isEmpty())
+        store(writes, m_firstSectionExisted);
+}
+
+// All of `writes` go to the file in one sync; on failure none of them stays, and the error
+// is the first write's, as it would have been had each been written on its own.
+void TRegistry::store(const QList<PendingWrite> &writes, bool firstSectionExisted)
+{
+    requireOpen();
+    const PendingWrite &first = writes.front();
     bool accessFailed = false;
-    std::optional<QVariant> previous;
+    QList<std::optional<QVariant>> previous;
+    previous.reserve(writes.size());
     {
         const auto store = openStore(m_organisation, m_application);
-        sectionExisted = store->childGroups().contains(section);
-        if (store->contains(key))
-            previous = store->value(key);
-        store->setValue(key, value);
+        for (const PendingWrite &write : writes) {
+            const QString key = keyOf(write.section, write.name);
+            previous.append(store->contains(key) ? std::optional(store->value(key)) : std::nullopt);
+            store->setValue(key, write.value);
+        }
         store->sync();
         if (store->status() == QSettings::NoError)
             return;
-        // An access error is the write's own: Qt drops the pending value, so a retry would report
-        // success for a value that never reached the file.
+        // An access error is the write's own: Qt drops the pending values, so a retry would report
+        // success for values that never reached the file.
         accessFailed = store->status() == QSettings::AccessError;
     }
     // A store that read a damaged file keeps reporting that, hiding the outcome of the write;
@@ -171,14 +207,18 @@ void TRegistry::writeString(const QString &section, const QString &name, const Q
         if (check->status() == QSettings::NoError)
             return;
     }
-    // The process shares one copy of the file's values: take back what did not reach the file.
-    if (previous)
-        check->setValue(key, *previous);
-    else
-        check->remove(key);
-    if (!sectionExisted)
-        throw ERegistryException(QStringLiteral("Erreur de création de la clé %1").arg(section));
-    throw ERegistryException(QStringLiteral("Erreur à définition des données pour '%1'").arg(name));
+    // The process shares one copy of the file's values: take back what did not reach the file,
+    // the last write first, so that a value written twice gets back what it held before both.
+    for (qsizetype i = writes.size() - 1; i >= 0; --i) {
+        const QString key = keyOf(writes.at(i).section, writes.at(i).name);
+        if (previous.at(i))
+            check->setValue(key, *previous.at(i));
+        else
+            check->remove(key);
+    }
+    if (!firstSectionExisted)
+        throw ERegistryException(QStringLiteral("Erreur de création de la clé %1").arg(first.section));
+    throw ERegistryException(QStringLiteral("Erreur à définition des données pour '%1'").arg(first.name));
 }
 
 void TRegistry::writeInteger(const QString &section, const QString &name, int value)

@@ -5,6 +5,7 @@
 // Every value is stored as text; numbers and flags are read back from that text
 // by the host's rules, so a store written by the program stays readable.
 
+#include <QList>
 #include <QString>
 
 class QSettings;
@@ -31,19 +32,36 @@ public:
     // The number read with 1 or 0 as default; true when it is not 0.
     bool readBool(const QString &section, const QString &name, bool defaultValue) const;
 
-    // Each write reaches the file before it returns; a section that cannot be created raises
-    // "Erreur de création de la clé <section>", a value that cannot be written
+    // Outside an update, each write reaches the file before it returns; a section that cannot be
+    // created raises "Erreur de création de la clé <section>", a value that cannot be written
     // "Erreur à définition des données pour '<name>'".
     void writeString(const QString &section, const QString &name, const QString &value);
     void writeInteger(const QString &section, const QString &name, int value);
     void writeBool(const QString &section, const QString &name, bool value);
 
+    // Between beginUpdate and endUpdate the writes are held and reach the file together, in one
+    // rewrite of the whole file: a store of many values into a large file then costs one write,
+    // not one per value. endUpdate raises the error that the first held write would have raised
+    // on its own, and then none of the held values reaches the file or later readers.
+    void beginUpdate();
+    void endUpdate();
+    bool updating() const { return m_updating; }
+
     // The number rule on its own: what readInteger gives for a stored `text`.
     static int textToInteger(const QString &text, int defaultValue);
 
 private:
+    struct PendingWrite {
+        QString section;
+        QString name;
+        QString value;
+    };
     void requireOpen() const;
+    void store(const QList<PendingWrite> &writes, bool firstSectionExisted);
 
     QString m_organisation;
     QString m_application;
+    bool m_updating = false;
+    QList<PendingWrite> m_pending;
+    bool m_firstSectionExisted = false;
 };

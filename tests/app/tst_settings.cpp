@@ -28,6 +28,8 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -126,6 +128,49 @@ QList<int> generationsIn(const QString &fileName, const QString &scratch, QStrin
     }
     return generations;
 }
+
+// Counts what happens to one file of a folder through inotify: the renames onto its name.
+class FolderWrites {
+public:
+    FolderWrites(const QString &folder, const QString &fileName)
+        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+        , m_fileName(QFile::encodeName(fileName))
+    {
+        if (m_fd >= 0 && inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_MOVED_TO) < 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~FolderWrites()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderWrites(const FolderWrites &) = delete;
+    FolderWrites &operator=(const FolderWrites &) = delete;
+
+    bool watching() const { return m_fd >= 0; }
+    int renamesOntoFile()
+    {
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+            if (got <= 0)
+                return m_renames;
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->len > 0 && m_fileName == event->name)
+                    ++m_renames;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+private:
+    int m_fd;
+    QByteArray m_fileName;
+    int m_renames = 0;
+};
 
 } // namespace
 
@@ -518,6 +563,35 @@ private Q_SLOTS:
         QCOMPARE(file.readAll(), before);
     }
 
+    void closeWritesALargeFileOnce()
+    {
+        TwoDrives drives;
+        OwnSettings settings;
+        // Other programs' sections make the file large: each rewrite of it costs.
+        {
+            const auto store = settings.raw();
+            for (int section = 0; section < 200; ++section)
+                for (int value = 0; value < 100; ++value)
+                    store->setValue(QStringLiteral("OTHER%1/value%2").arg(section).arg(value),
+                        QStringLiteral("text of value %1 in section %2").arg(value).arg(section));
+            store->sync();
+            QCOMPARE(store->status(), QSettings::NoError);
+        }
+        TForm2 form;
+        QVERIFY(showAndWait(form));
+        FolderWrites writes(QFileInfo(settings.fileName()).path(), QFileInfo(settings.fileName()).fileName());
+        QVERIFY(writes.watching());
+        QVERIFY(form.close());
+        // The file is replaced as a whole, so each write of it is one rename onto its name.
+        QCOMPARE(writes.renamesOntoFile(), 1);
+        const auto store = settings.raw();
+        QCOMPARE(store->allKeys().size(), 200 * 100 + storeOrder.size());
+        QCOMPARE(store->value(QStringLiteral("OTHER199/value99")).toString(),
+            QStringLiteral("text of value 99 in section 199"));
+        QCOMPARE(
+            store->value(QStringLiteral("CHEMIN/repertoire2")).toString(), form.repert_list2->directory());
+    }
+
     void damagedFileStartsWithTheDefaults_data()
     {
         QTest::addColumn<QByteArray>("contents");
@@ -643,9 +717,11 @@ private Q_SLOTS:
                     key.section(QLatin1Char('/'), 0, 0), key.section(QLatin1Char('/'), 1), 0));
         for (;;) {
             ++generation;
+            registry.beginUpdate();
             for (const QString &key : storeOrder)
                 registry.writeInteger(
                     key.section(QLatin1Char('/'), 0, 0), key.section(QLatin1Char('/'), 1), generation);
+            registry.endUpdate();
             std::printf("generation %d\n", generation);
             std::fflush(stdout);
         }

@@ -3,7 +3,9 @@
 #include "tests/support/TestDir.h"
 #include "tests/support/TestMain.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSettings>
 #include <csignal>
 #include <memory>
@@ -293,6 +295,82 @@ private Q_SLOTS:
         QCOMPARE(QFile(configFile()).exists(), true);
         QSettings raw(configFile(), QSettings::IniFormat);
         QCOMPARE(raw.allKeys(), QStringList {QStringLiteral("CHEMIN/lecteur1")});
+    }
+
+    void updateWritesEveryValueAtTheEnd()
+    {
+        writeConfig("[OTHER]\nkept=1\n");
+        TRegistry registry = opened();
+        registry.beginUpdate();
+        registry.writeString(QStringLiteral("CHEMIN"), QStringLiteral("lecteur1"), QStringLiteral("D"));
+        registry.writeInteger(QStringLiteral("WINDOW"), QStringLiteral("PlaceFlags"), 2);
+        registry.writeString(QStringLiteral("CHEMIN"), QStringLiteral("lecteur1"), QStringLiteral("E"));
+        {
+            QSettings raw(configFile(), QSettings::IniFormat);
+            QCOMPARE(raw.allKeys(), QStringList {QStringLiteral("OTHER/kept")});
+        }
+        registry.endUpdate();
+        QSettings raw(configFile(), QSettings::IniFormat);
+        QCOMPARE(raw.value(QStringLiteral("CHEMIN/lecteur1")), QVariant(QStringLiteral("E")));
+        QCOMPARE(raw.value(QStringLiteral("WINDOW/PlaceFlags")), QVariant(QStringLiteral("2")));
+        QCOMPARE(raw.value(QStringLiteral("OTHER/kept")), QVariant(QStringLiteral("1")));
+        // After the update, writes reach the file one by one again.
+        registry.writeString(QStringLiteral("CHEMIN"), QStringLiteral("lecteur2"), QStringLiteral("F"));
+        QSettings again(configFile(), QSettings::IniFormat);
+        QCOMPARE(again.value(QStringLiteral("CHEMIN/lecteur2")), QVariant(QStringLiteral("F")));
+    }
+
+    void failedUpdateReportsItsFirstWrite_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("first section new")
+            << QByteArray("[OTHER]\nkept=1\n") << QStringLiteral("Erreur de création de la clé CHEMIN");
+        QTest::newRow("first section there") << QByteArray(
+            "[CHEMIN]\nlecteur1=C\n") << QStringLiteral("Erreur à définition des données pour 'lecteur1'");
+    }
+
+    void failedUpdateReportsItsFirstWrite()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, message);
+        // Root ignores permissions: the update then runs in a child that gives them up.
+        QVERIFY(QFile::setPermissions(m_dir->path(),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+        const QString folder = m_dir->makeDir(QStringLiteral("KESTRAVOLN"));
+        writeConfig(contents);
+        QFile::setPermissions(configFile(), QFile::ReadOwner | QFile::ReadOther);
+        QVERIFY(QFile::setPermissions(
+            folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+        const auto reopen = qScopeGuard([&folder] {
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        const int status = runAsNonRoot([&message] {
+            TRegistry registry = opened();
+            const QString lecteur1
+                = registry.readString(QStringLiteral("CHEMIN"), QStringLiteral("lecteur1"), {});
+            registry.beginUpdate();
+            registry.writeString(QStringLiteral("CHEMIN"), QStringLiteral("lecteur1"), QStringLiteral("D"));
+            registry.writeString(QStringLiteral("WINDOW"), QStringLiteral("PlaceFlags"), QStringLiteral("2"));
+            QString raised;
+            try {
+                registry.endUpdate();
+            } catch (const ERegistryException &e) {
+                raised = e.message();
+            }
+            if (raised != message)
+                return 1;
+            // Nothing of the failed update shows to later readers of this process.
+            TRegistry reader = opened();
+            const bool clean
+                = reader.readString(QStringLiteral("CHEMIN"), QStringLiteral("lecteur1"), {}) == lecteur1
+                && !reader.valueExists(QStringLiteral("WINDOW"), QStringLiteral("PlaceFlags"));
+            return clean ? 0 : 2;
+        });
+        QCOMPARE(status, 0);
+        QFile back(configFile());
+        QVERIFY(back.open(QIODevice::ReadOnly));
+        QCOMPARE(back.readAll(), contents);
     }
 
     void killedWriterNeverLosesEarlierValues()
