@@ -5,6 +5,7 @@
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
 #include "platform/controls/TRadioGroup.h"
+#include "platform/controls/TScrollBox.h"
 #include "platform/desktop/ErrorBox.h"
 #include "platform/dialogs/TSavePictureDialog.h"
 #include "resources/ProgramPictures.h"
@@ -16,7 +17,6 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
-#include <QScrollArea>
 #include <QSplitter>
 #include <QToolButton>
 #include <QToolTip>
@@ -96,6 +96,8 @@ void TForm2::connectHandlers()
     connect(BtnPrecRep2, &QToolButton::clicked, this, guardedSlot(this, &TForm2::BtnPrecRep2Click));
     connect(OptionStretch, &QCheckBox::toggled, this, guardedSlot(this, &TForm2::OptionStretchClick));
     connect(OptionStretch2, &QCheckBox::toggled, this, guardedSlot(this, &TForm2::OptionStretch2Click));
+    connectViewHandlers();
+    connectDragHandlers();
 }
 
 void TForm2::setApplicationOptions()
@@ -146,8 +148,11 @@ void TForm2::closeEvent(QCloseEvent *event)
 void TForm2::FormClose()
 {
     writeini();
-    if (ViewBox)
+    if (ViewBox) {
+        // The pictures go home first: the view would otherwise take them with it.
+        ScrollBox1Click();
         delete ViewBox.data();
+    }
 }
 
 void TForm2::Panel20Resize()

@@ -38,10 +38,15 @@ void TForm2::dropFilesOnPane2(const QString &firstFileName)
     PanePreview::openDroppedFile(pane, firstFileName);
 }
 
+// Files from another program open in pane 2, except over the file lists and the bin, which
+// take the window's own drags only. The window's own drags land nowhere else.
 void TForm2::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!FileDrop::localFiles(event->mimeData()).isEmpty())
+    if (event->source() == nullptr && !refusesOutsideDrop(event->position().toPoint())
+        && !FileDrop::localFiles(event->mimeData()).isEmpty())
         event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void TForm2::dropEvent(QDropEvent *event)

@@ -15,6 +15,8 @@ packages=(
   libcups2-dev cups-client
   # tests and benchmarks: PDF pages read back, FAT images, real photos, a non-root user
   poppler-utils dosfstools mtools util-linux lomiri-wallpapers mate-backgrounds xauth xvfb
+  # real input on a private X server: a window manager and a pointer and keyboard driven from outside
+  openbox xdotool
 )
 
 missing=()
