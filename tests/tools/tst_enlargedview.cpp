@@ -141,6 +141,10 @@ private Q_SLOTS:
         QCOMPARE(form.PathLabel->palette().color(QPalette::WindowText), QColor(0, 0, 255));
         QCOMPARE(form.PathLabel->geometry().topLeft(), QPoint(0, 0));
         QCOMPARE(form.PathLabel->width(), view->clientRect().width());
+        // It keeps covering the whole client area when the window changes size.
+        form.resize(form.width() + 100, form.height() + 40);
+        QTRY_COMPARE(view->geometry(), form.rect());
+        QCOMPARE(form.PathLabel->width(), view->clientRect().width());
 
         doubleClick(form.Image1);
         QVERIFY(!view->isVisible());

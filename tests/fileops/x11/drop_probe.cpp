@@ -12,7 +12,7 @@
 
 namespace {
 
-QString actions(Qt::DropActions possible)
+QString actionNames(Qt::DropActions possible)
 {
     QStringList names;
     if (possible & Qt::CopyAction)
@@ -38,8 +38,8 @@ protected:
     void dropEvent(QDropEvent *event) override
     {
         event->acceptProposedAction();
-        std::printf("possible %s\nproposed %s\n", qPrintable(actions(event->possibleActions())),
-            qPrintable(actions(event->proposedAction())));
+        std::printf("possible %s\nproposed %s\n", qPrintable(actionNames(event->possibleActions())),
+            qPrintable(actionNames(event->proposedAction())));
         for (const QUrl &url : event->mimeData()->urls())
             std::printf("url %s\n", url.toEncoded().constData());
         std::printf("end\n");
