@@ -72,8 +72,12 @@ void putIntoFrame(Pane &pane, bool fill)
         image.move(position);
         image.setVisible(visible);
     }
-    if (fill && pane.frame.layout()->indexOf(&image) < 0)
+    if (fill && pane.frame.layout()->indexOf(&image) < 0) {
         pane.frame.layout()->addWidget(&image);
+        // Sized by the frame at once: a paint before the layout's turn would draw, and decode,
+        // the picture at its size in the view.
+        pane.frame.layout()->activate();
+    }
 }
 
 // Whether the picture is larger than the main window, frame included.

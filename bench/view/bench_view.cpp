@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -82,6 +83,15 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// Paints the whole window now, as a repaint of every pixel of it would.
+void paint(QWidget &window)
+{
+    static QImage target;
+    if (target.size() != window.size())
+        target = QImage(window.size(), QImage::Format_RGB32);
+    window.render(&target);
+}
+
 QString firstInstalledPhoto()
 {
     QStringList photos;
@@ -129,13 +139,22 @@ int main(int argc, char **argv)
     form.resize(1024, 768);
     form.show();
     form.repert_list->setDirectory(folder);
-    QApplication::processEvents();
+    // A window that is not exposed paints nothing: wait until it is.
+    QElapsedTimer waiting;
+    waiting.start();
+    while (!(form.windowHandle() && form.windowHandle()->isExposed()) && waiting.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!form.windowHandle()->isExposed()) {
+        std::printf("the window is not shown\n");
+        return 1;
+    }
     TFileListBox &list = *form.filtre_rep;
 
     const QByteArray data = [&] {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
+    std::vector<int> decodes;
     std::vector<double> opens, bares, zoomsIn, zoomsOut, pans, ownSize, zoomed;
     for (int round = 0; round < 5; ++round) {
         // A fresh selection: the preview decodes its small scale, the view then needs the full size.
@@ -144,40 +163,44 @@ int main(int argc, char **argv)
         list.setItemIndex(0);
         list.setSelected(0, true);
         list.OnChange();
-        form.repaint();
+        paint(form);
+        QApplication::processEvents();
         opens.push_back(msOf([&] {
             form.Image1DblClick(form.Image1);
-            form.repaint();
+            paint(form);
         }));
         bares.push_back(msOf([&] {
             std::vector<unsigned char> fresh;
             bareDecode(&data, &fresh);
         }));
-        ownSize.push_back(msOf([&] { form.repaint(); }));
+        ownSize.push_back(msOf([&] { paint(form); }));
+        if (auto *jpeg = dynamic_cast<TJPEGImage *>(form.Image1->picture().graphic()))
+            decodes.push_back(jpeg->decodeCount() * 10 + jpeg->decodedScale());
         for (int step = 0; step < 4; ++step) {
             zoomsIn.push_back(msOf([&] {
                 auto pane = form.pane1();
                 EnlargedView::zoom(form, pane, QLatin1Char('+'));
-                form.repaint();
+                paint(form);
             }));
         }
-        zoomed.push_back(msOf([&] { form.repaint(); }));
+        zoomed.push_back(msOf([&] { paint(form); }));
         for (int step = 0; step < 8; ++step) {
             pans.push_back(msOf([&] {
                 TScrollBox &box = *form.ViewBox;
                 box.setHorzPosition(box.horzPosition() + 37);
                 box.setVertPosition(box.vertPosition() + 23);
-                form.repaint();
+                paint(form);
             }));
         }
         for (int step = 0; step < 4; ++step) {
             zoomsOut.push_back(msOf([&] {
                 auto pane = form.pane1();
                 EnlargedView::zoom(form, pane, QLatin1Char('-'));
-                form.repaint();
+                paint(form);
             }));
         }
         form.ScrollBox1Click();
+        QApplication::processEvents();
     }
     const double open = median(opens), bare = median(bares);
     std::printf("24 MP photo %dx%d, window 1024 x 768 (medians of 5 rounds)\n",
@@ -186,6 +209,8 @@ int main(int argc, char **argv)
         "open the view %.1f ms, bare full decode %.1f ms: %.2fx (target <= 1.2x)\n", open, bare, open / bare);
     std::printf("zoom step '+' with repaint %.2f ms, '-' %.2f ms (target < 16 ms)\n", median(zoomsIn),
         median(zoomsOut));
+    std::printf("decodes per selection (preview, then the view's full size): %d, kept at scale %d/8\n",
+        decodes.empty() ? -1 : decodes.back() / 10, decodes.empty() ? -1 : decodes.back() % 10);
     std::printf("pan step with repaint %.2f ms (target < 16 ms)\n", median(pans));
     std::printf("repaint at own size %.2f ms, zoomed 1.2x %.2f ms\n", median(ownSize), median(zoomed));
     return 0;

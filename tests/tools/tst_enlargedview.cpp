@@ -150,6 +150,8 @@ private Q_SLOTS:
         QVERIFY(!view->isVisible());
         QVERIFY(w.fills(form.Image1, form.Panel2));
         QVERIFY(w.fills(form.Image2, form.Panel3));
+        // Back at the frame's size at once, before any paint could draw it at the view's size.
+        QCOMPARE(form.Image1->geometry(), form.Panel2->contentsRect().adjusted(1, 1, -1, -1));
         QCOMPARE(w.viewItems(), allHidden);
         QVERIFY(form.Image1->stretch());
         QVERIFY(!form.Image1->autoSize());
