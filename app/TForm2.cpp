@@ -6,6 +6,7 @@
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
 #include "platform/controls/TRadioGroup.h"
+#include "platform/controls/TScrollBox.h"
 #include "platform/desktop/ErrorBox.h"
 #include "platform/desktop/FileDrop.h"
 #include "platform/dialogs/TSavePictureDialog.h"
@@ -18,7 +19,6 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
-#include <QScrollArea>
 #include <QSplitter>
 #include <QToolButton>
 #include <QToolTip>
@@ -98,6 +98,8 @@ void TForm2::connectHandlers()
     connect(BtnPrecRep2, &QToolButton::clicked, this, guardedSlot(this, &TForm2::BtnPrecRep2Click));
     connect(OptionStretch, &QCheckBox::toggled, this, guardedSlot(this, &TForm2::OptionStretchClick));
     connect(OptionStretch2, &QCheckBox::toggled, this, guardedSlot(this, &TForm2::OptionStretch2Click));
+    connectViewHandlers();
+    connectDragHandlers();
 }
 
 void TForm2::setApplicationOptions()
@@ -113,7 +115,9 @@ void TForm2::FormCreate()
 {
     setApplicationOptions();
     // Files dropped from the file manager open in pane 2.
-    FileDrop::acceptDrops(this, [this](const QStringList &files) { openDroppedFiles(files); });
+    FileDrop::acceptDrops(
+        this, [this](const QStringList &files) { openDroppedFiles(files); },
+        [this](const QPoint &pos) { return refusesOutsideDrop(pos); });
     // A restore that ends early is shown, and start-up still completes below, so that
     // no command can ever build a file name from an unset pane path.
     guarded([this] { readini(); });
@@ -148,8 +152,11 @@ void TForm2::closeEvent(QCloseEvent *event)
 void TForm2::FormClose()
 {
     writeini();
-    if (ViewBox)
+    if (ViewBox) {
+        // The pictures go home first: the view would otherwise take them with it.
+        ScrollBox1Click();
         delete ViewBox.data();
+    }
 }
 
 void TForm2::Panel20Resize()

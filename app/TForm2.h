@@ -11,10 +11,12 @@
 #include <QFont>
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
 #include <QWidget>
 
 class QCheckBox;
+class QDrag;
+class QKeyEvent;
+class QMouseEvent;
 class QComboBox;
 class QMimeData;
 class QFrame;
@@ -27,6 +29,7 @@ class TImage;
 class TPopupMenu;
 class TRadioGroup;
 class TRegistry;
+class TScrollBox;
 class TSavePictureDialog;
 
 class TForm2 : public QWidget {
@@ -79,8 +82,11 @@ public:
     QComboBox *ListPath2 = nullptr;
 
     // The enlarged view, created on first use.
-    QPointer<QScrollArea> ViewBox;
+    QPointer<TScrollBox> ViewBox;
     QPointer<QLabel> PathLabel;
+    // The last pointer position over either picture, in that picture's coordinates.
+    int LastMouseX = 0;
+    int LastMouseY = 0;
 
     // The pane menus.
     TPopupMenu *PopupMenu1 = nullptr;
@@ -147,6 +153,31 @@ public:
     void PopupMenu1Popup();
     void PopupMenu2Popup();
 
+    // The enlarged view.
+    void Image1DblClick(TImage *sender);
+    void ScrollBox1Click();
+    void Image1MouseDown(QMouseEvent *event);
+    void Image2MouseDown(QMouseEvent *event);
+    void Image1MouseMove(TImage *sender, QMouseEvent *event);
+    void Image1MouseUp(TImage *sender, QMouseEvent *event);
+
+    // Drag and drop between the file lists and onto the bin; keys in the file lists.
+    void filtre_repMouseDown(QMouseEvent *event);
+    void filtre_rep2MouseDown(QMouseEvent *event);
+    bool filtre_repDragOver(QObject *source);
+    bool filtre_rep2DragOver(QObject *source);
+    void filtre_repDragDrop(QObject *source);
+    void filtre_rep2DragDrop(QObject *source);
+    bool Image3DragOver(QObject *source);
+    void Image3DragDrop(QObject *source);
+    void Image3Click();
+    void filtre_repKeyUp(QKeyEvent *event);
+    void filtre_rep2KeyUp(QKeyEvent *event);
+    void filtre_repKeyPress(QKeyEvent *event);
+    void filtre_rep2KeyPress(QKeyEvent *event);
+    // Whether a drop from another program is refused where `pos` (window coordinates) lies.
+    bool refusesOutsideDrop(const QPoint &pos) const;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -158,6 +189,9 @@ private:
     void createPane2Column();
     void createComponents();
     void connectHandlers();
+    void connectViewHandlers();
+    void connectDragHandlers();
+    void connectKeyHandlers();
     void setApplicationOptions();
     void fillFolderMemories();
     void restorePane(Pane pane, const QString &suffix, TRegistry &registry);

@@ -4,6 +4,8 @@
 #include "resources/glyphs/brindlewick.xpm"
 #include "resources/glyphs/btnprecrep.xpm"
 #include "resources/glyphs/btnracine.xpm"
+#include "resources/glyphs/dragmulti.xpm"
+#include "resources/glyphs/dragsingle.xpm"
 #include "resources/glyphs/handflat.xpm"
 
 namespace ProgramPictures {
@@ -31,6 +33,16 @@ QPixmap bin()
 QCursor handCursor()
 {
     return QCursor(QPixmap(handflat), 0, 0);
+}
+
+QCursor dragCursor()
+{
+    return QCursor(QPixmap(dragsingle), 0, 0);
+}
+
+QCursor multiDragCursor()
+{
+    return QCursor(QPixmap(dragmulti), 0, 0);
 }
 
 } // namespace ProgramPictures

@@ -12,4 +12,6 @@ QPixmap rootButtonGlyph(); // a folder crossed by a backslash
 QPixmap parentButtonGlyph(); // a folder with an arrow pointing up and left
 QPixmap bin(); // a grey waste bin, 32 x 32
 QCursor handCursor(); // "HANDFLAT": a flat open hand, hot spot at the top-left corner
+QCursor dragCursor(); // an arrow carrying one sheet, for a drag of at most one file
+QCursor multiDragCursor(); // an arrow carrying a stack of sheets, for two files or more
 } // namespace ProgramPictures

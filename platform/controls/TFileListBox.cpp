@@ -236,7 +236,7 @@ void TFileListBox::handlePress(QMouseEvent *event)
 {
     guarded([&] {
         m_dragPending = false;
-        m_dragOrigin = event->position().toPoint();
+        m_dragOrigin = event->globalPosition().toPoint();
         if (event->button() == Qt::LeftButton) {
             const ViewState before = viewState();
             QListView::mousePressEvent(event);
@@ -275,8 +275,15 @@ void TFileListBox::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     // While a deferred drag waits, moves do not extend the selection.
-    const QPoint moved = event->position().toPoint() - m_dragOrigin;
-    if ((event->buttons() & Qt::LeftButton) == 0)
+    followPendingDrag(event->globalPosition().toPoint(), event->buttons());
+}
+
+void TFileListBox::followPendingDrag(const QPoint &globalPos, Qt::MouseButtons buttons)
+{
+    if (!m_dragPending)
+        return;
+    const QPoint moved = globalPos - m_dragOrigin;
+    if ((buttons & Qt::LeftButton) == 0)
         m_dragPending = false;
     else if (qAbs(moved.x()) >= m_dragThreshold || qAbs(moved.y()) >= m_dragThreshold)
         guarded([this] { startDrag(); });
@@ -330,7 +337,14 @@ void TFileListBox::beginDrag(bool immediate, int threshold)
     m_dragThreshold = threshold;
     // From a press handler the press itself is the origin; otherwise the pointer's place now.
     if (!m_insidePress)
-        m_dragOrigin = mapFromGlobal(QCursor::pos());
+        m_dragOrigin = QCursor::pos();
+}
+
+void TFileListBox::beginDragFrom(const QPoint &globalOrigin, int threshold)
+{
+    m_dragPending = true;
+    m_dragThreshold = threshold;
+    m_dragOrigin = globalOrigin;
 }
 
 void TFileListBox::startDrag()

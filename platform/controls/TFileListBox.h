@@ -51,7 +51,16 @@ public:
     // Starts a drag of this list, at once or once the pointer has moved `threshold`
     // pixels with the button held (for OnMouseDown).
     void beginDrag(bool immediate, int threshold = 5);
+    // The same for a press that another control took (a picture): `globalOrigin` is where it was.
+    void beginDragFrom(const QPoint &globalOrigin, int threshold = 5);
+    // A pointer move seen while a deferred drag waits, by this list or by the control that took the
+    // press: starts the drag once the pointer has travelled far enough with the left button held.
+    void followPendingDrag(const QPoint &globalPos, Qt::MouseButtons buttons);
     bool dragPending() const { return m_dragPending; }
+
+    // The cursor this list shows as a drag source, as the host's cursor number: -12 one file,
+    // -16 several. The drag-over step of a target sets it; the drag shows it (OnStartDrag).
+    int DragCursor = -12;
 
     std::function<void()> OnChange;
     std::function<void()> OnClick;
@@ -103,5 +112,5 @@ private:
     bool m_dragPending = false;
     bool m_insidePress = false;
     int m_dragThreshold = 5;
-    QPoint m_dragOrigin;
+    QPoint m_dragOrigin; // global
 };

@@ -45,9 +45,11 @@ namespace {
 // under the pointer (a file list that takes the program's own drags) never get a say.
 class WindowDropTarget : public QObject {
 public:
-    WindowDropTarget(QWidget *window, std::function<void(const QStringList &)> onDrop)
+    WindowDropTarget(QWidget *window, std::function<void(const QStringList &)> onDrop,
+        std::function<bool(const QPoint &)> refuses)
         : QObject(window)
         , m_onDrop(std::move(onDrop))
+        , m_refuses(std::move(refuses))
     { }
 
 protected:
@@ -69,7 +71,7 @@ protected:
         if (files.isEmpty() && event->type() == QEvent::Drop)
             files = m_files;
         m_files = files;
-        if (files.isEmpty()) {
+        if (files.isEmpty() || (m_refuses && m_refuses(drop->position().toPoint()))) {
             drop->ignore();
             return true;
         }
@@ -95,6 +97,7 @@ private:
     }
 
     std::function<void(const QStringList &)> m_onDrop;
+    std::function<bool(const QPoint &)> m_refuses;
     QStringList m_files; // of the drag passing over the window
 };
 
@@ -102,10 +105,12 @@ private:
 // would make the window's first move place its client area instead of its frame.
 class DropTargetInstaller : public QObject {
 public:
-    DropTargetInstaller(QWidget *window, std::function<void(const QStringList &)> onDrop)
+    DropTargetInstaller(QWidget *window, std::function<void(const QStringList &)> onDrop,
+        std::function<bool(const QPoint &)> refuses)
         : QObject(window)
         , m_window(window)
         , m_onDrop(std::move(onDrop))
+        , m_refuses(std::move(refuses))
     {
         window->installEventFilter(this);
         install();
@@ -126,20 +131,22 @@ private:
         if (!handle || handle == m_installedOn)
             return;
         m_installedOn = handle;
-        handle->installEventFilter(new WindowDropTarget(m_window, m_onDrop));
+        handle->installEventFilter(new WindowDropTarget(m_window, m_onDrop, m_refuses));
     }
 
     QWidget *m_window;
     std::function<void(const QStringList &)> m_onDrop;
+    std::function<bool(const QPoint &)> m_refuses;
     QPointer<QWindow> m_installedOn;
 };
 
 } // namespace
 
-void acceptDrops(QWidget *window, std::function<void(const QStringList &files)> onDrop)
+void acceptDrops(QWidget *window, std::function<void(const QStringList &files)> onDrop,
+    std::function<bool(const QPoint &)> refuses)
 {
     window->setAcceptDrops(true);
-    new DropTargetInstaller(window, std::move(onDrop));
+    new DropTargetInstaller(window, std::move(onDrop), std::move(refuses));
 }
 
 } // namespace FileDrop

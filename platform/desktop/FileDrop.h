@@ -6,6 +6,7 @@
 #include <functional>
 
 class QMimeData;
+class QPoint;
 class QWidget;
 
 namespace FileDrop {
@@ -20,5 +21,9 @@ QStringList localFiles(const QMimeData *data);
 // A drop only reads the files, so it is always answered as a copy: a file manager that is told a
 // file was moved deletes the original. XDND lets a target answer Copy whatever the source proposes;
 // Qt only lets a program pick among the actions the source listed, so Copy is added to them.
-void acceptDrops(QWidget *window, std::function<void(const QStringList &files)> onDrop);
+//
+// `refuses`, when given, names the points of the window (in its own coordinates) where drops from
+// other programs are refused, such as controls that take only the program's own drags.
+void acceptDrops(QWidget *window, std::function<void(const QStringList &files)> onDrop,
+    std::function<bool(const QPoint &)> refuses = {});
 } // namespace FileDrop

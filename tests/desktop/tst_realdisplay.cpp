@@ -124,16 +124,19 @@ private Q_SLOTS:
     void fileManagerDropIsTakenAsACopy_data()
     {
         QTest::addColumn<QString>("control");
-        // Wherever it lands: on a file list, which takes the program's own drags, or elsewhere.
-        QTest::newRow("pane 2's file list") << QStringLiteral("filtre_rep2");
-        QTest::newRow("pane 1's file list") << QStringLiteral("filtre_rep");
-        QTest::newRow("the delete bin") << QStringLiteral("Image3");
-        QTest::newRow("pane 1's picture") << QStringLiteral("Image1");
+        QTest::addColumn<bool>("taken");
+        // The file lists and the bin take the program's own drags only; elsewhere the window opens it.
+        QTest::newRow("pane 2's file list") << QStringLiteral("filtre_rep2") << false;
+        QTest::newRow("pane 1's file list") << QStringLiteral("filtre_rep") << false;
+        QTest::newRow("the delete bin") << QStringLiteral("Image3") << false;
+        QTest::newRow("pane 1's picture") << QStringLiteral("Image1") << true;
+        QTest::newRow("pane 2's folder list") << QStringLiteral("repert_list2") << true;
     }
 
     void fileManagerDropIsTakenAsACopy()
     {
         QFETCH(QString, control);
+        QFETCH(bool, taken);
         TwoDrives drives;
         const QString photo
             = drives.dir.makeImage(QStringLiteral("A/Pics/photo.bmp"), TestDir::pattern(30, 20));
@@ -168,9 +171,15 @@ private Q_SLOTS:
         xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
         QTRY_VERIFY_WITH_TIMEOUT(source.said(QStringLiteral("result")), 30000);
 
-        // The file manager is told the file was copied, so it never deletes the original.
-        QCOMPARE(source.line(QStringLiteral("result")).toInt(), int(Qt::CopyAction));
+        // The file manager is told the file was copied, so it never deletes the original;
+        // where the drop is refused it is told nothing was done.
         QVERIFY(QFile::exists(photo));
+        if (!taken) {
+            QCOMPARE(source.line(QStringLiteral("result")).toInt(), int(Qt::IgnoreAction));
+            QCOMPARE(form.repert_list2->directory(), drives.b);
+            return;
+        }
+        QCOMPARE(source.line(QStringLiteral("result")).toInt(), int(Qt::CopyAction));
         QTRY_COMPARE_WITH_TIMEOUT(form.repert_list2->directory(), drives.onA(QStringLiteral("Pics")), 30000);
         QCOMPARE(form.Image2->picture().width(), 30);
     }

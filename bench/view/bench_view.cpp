@@ -1,0 +1,217 @@
+// The enlarged view of a 24-megapixel photo in the main window (1024 x 768):
+// - opening the view (the full-size decode and the first paint) against a bare
+//   full-size libjpeg decode into a new buffer, measured beside it;
+// - a zoom step ("+" and "-") and a pan step, each with the repaint of the whole window;
+// - a repaint of the zoomed picture against a repaint at its own size.
+// Usage: bench_view [photo.jpg]; without an argument it takes an installed wallpaper, scaled to 6000 x 4000.
+
+#include "app/TForm2.h"
+#include "panes/HideDirectoryListBox.h"
+#include "platform/controls/TFileListBox.h"
+#include "platform/controls/TImage.h"
+#include "platform/controls/TScrollBox.h"
+#include "platform/graphics/TJPEGImage.h"
+#include "platform/sysutils/CurrentFolder.h"
+#include "platform/sysutils/Drives.h"
+#include "tools/EnlargedView.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QWindow>
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <functional>
+#include <jpeglib.h>
+#include <vector>
+
+namespace {
+
+struct BareError {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+extern "C" void bareErrorExit(j_common_ptr cinfo)
+{
+    std::longjmp(reinterpret_cast<BareError *>(cinfo->err)->jump, 1);
+}
+
+// The baseline: libjpeg alone, from the file's bytes to an RGB buffer of its own.
+bool bareDecode(const QByteArray *data, std::vector<unsigned char> *out)
+{
+    jpeg_decompress_struct cinfo;
+    BareError error;
+    cinfo.err = jpeg_std_error(&error.pub);
+    error.pub.error_exit = bareErrorExit;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(
+        &cinfo, reinterpret_cast<const unsigned char *>(data->constData()), (unsigned long)data->size());
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    const size_t stride = size_t(cinfo.output_width) * 3;
+    out->resize(stride * cinfo.output_height);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = out->data() + stride * cinfo.output_scanline;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+double msOf(const std::function<void()> &work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Paints the whole window now, as a repaint of every pixel of it would.
+void paint(QWidget &window)
+{
+    static QImage target;
+    if (target.size() != window.size())
+        target = QImage(window.size(), QImage::Format_RGB32);
+    window.render(&target);
+}
+
+QString firstInstalledPhoto()
+{
+    QStringList photos;
+    for (const QString &root :
+        {QStringLiteral("/usr/share/backgrounds"), QStringLiteral("/usr/share/wallpapers")}) {
+        QDirIterator it(root, {QStringLiteral("*.jpg")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            photos << it.next();
+    }
+    std::sort(photos.begin(), photos.end());
+    return photos.value(0);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    // The window's settings go to this run's folder, never the user's.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    const QString folder = dir.filePath(QStringLiteral("photos"));
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/big.jpg");
+    const QString source = app.arguments().value(1, firstInstalledPhoto());
+    if (source.isEmpty()) {
+        std::printf("no photo found\n");
+        return 1;
+    }
+    {
+        QImage image(source);
+        if (app.arguments().size() < 2)
+            image = image.scaled(6000, 4000, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        TJPEGImage jpeg;
+        jpeg.assign(image);
+        jpeg.saveToFile(path);
+    }
+    Drives::instance().replaceForTesting({DriveInfo {folder, QString(), DriveKind::Fixed}});
+    CurrentFolder::instance().resetForTesting();
+    CurrentFolder::instance().set(folder);
+
+    TForm2 form;
+    form.resize(1024, 768);
+    form.show();
+    form.repert_list->setDirectory(folder);
+    // A window that is not exposed paints nothing: wait until it is.
+    QElapsedTimer waiting;
+    waiting.start();
+    while (!(form.windowHandle() && form.windowHandle()->isExposed()) && waiting.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!form.windowHandle()->isExposed()) {
+        std::printf("the window is not shown\n");
+        return 1;
+    }
+    TFileListBox &list = *form.filtre_rep;
+
+    const QByteArray data = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    std::vector<int> decodes;
+    std::vector<double> opens, bares, zoomsIn, zoomsOut, pans, ownSize, zoomed;
+    for (int round = 0; round < 5; ++round) {
+        // A fresh selection: the preview decodes its small scale, the view then needs the full size.
+        list.setSelected(0, false);
+        list.OnChange();
+        list.setItemIndex(0);
+        list.setSelected(0, true);
+        list.OnChange();
+        paint(form);
+        QApplication::processEvents();
+        opens.push_back(msOf([&] {
+            form.Image1DblClick(form.Image1);
+            paint(form);
+        }));
+        bares.push_back(msOf([&] {
+            std::vector<unsigned char> fresh;
+            bareDecode(&data, &fresh);
+        }));
+        ownSize.push_back(msOf([&] { paint(form); }));
+        if (auto *jpeg = dynamic_cast<TJPEGImage *>(form.Image1->picture().graphic()))
+            decodes.push_back(jpeg->decodeCount() * 10 + jpeg->decodedScale());
+        for (int step = 0; step < 4; ++step) {
+            zoomsIn.push_back(msOf([&] {
+                auto pane = form.pane1();
+                EnlargedView::zoom(form, pane, QLatin1Char('+'));
+                paint(form);
+            }));
+        }
+        zoomed.push_back(msOf([&] { paint(form); }));
+        for (int step = 0; step < 8; ++step) {
+            pans.push_back(msOf([&] {
+                TScrollBox &box = *form.ViewBox;
+                box.setHorzPosition(box.horzPosition() + 37);
+                box.setVertPosition(box.vertPosition() + 23);
+                paint(form);
+            }));
+        }
+        for (int step = 0; step < 4; ++step) {
+            zoomsOut.push_back(msOf([&] {
+                auto pane = form.pane1();
+                EnlargedView::zoom(form, pane, QLatin1Char('-'));
+                paint(form);
+            }));
+        }
+        form.ScrollBox1Click();
+        QApplication::processEvents();
+    }
+    const double open = median(opens), bare = median(bares);
+    std::printf("24 MP photo %dx%d, window 1024 x 768 (medians of 5 rounds)\n",
+        form.Image1->picture().width(), form.Image1->picture().height());
+    std::printf(
+        "open the view %.1f ms, bare full decode %.1f ms: %.2fx (target <= 1.2x)\n", open, bare, open / bare);
+    std::printf("zoom step '+' with repaint %.2f ms, '-' %.2f ms (target < 16 ms)\n", median(zoomsIn),
+        median(zoomsOut));
+    std::printf("decodes per selection (preview, then the view's full size): %d, kept at scale %d/8\n",
+        decodes.empty() ? -1 : decodes.back() / 10, decodes.empty() ? -1 : decodes.back() % 10);
+    std::printf("pan step with repaint %.2f ms (target < 16 ms)\n", median(pans));
+    std::printf("repaint at own size %.2f ms, zoomed 1.2x %.2f ms\n", median(ownSize), median(zoomed));
+    return 0;
+}

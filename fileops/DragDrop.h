@@ -1,0 +1,39 @@
+#pragma once
+
+// Drag and drop inside the main window: the selected files of one pane's list
+// dropped on the other pane's list are copied there, dropped on the bin they go
+// through the pane's Delete command. A drag that leaves the window carries the
+// files' addresses, for another program to copy; drops from other programs are
+// refused on the lists and the bin.
+
+#include "panes/Pane.h"
+
+#include <QUrl>
+
+class QDrag;
+class QObject;
+
+namespace DragDrop {
+
+// Host cursor numbers of a drag.
+constexpr int crDrag = -12;
+constexpr int crNoDrop = -13;
+constexpr int crMultiDrag = -16;
+
+// The addresses of the list's selected files, top to bottom.
+QList<QUrl> selectedUrls(const Pane &pane);
+
+// Fills a drag of the pane's list as it starts: the files for other programs, Copy only,
+// the list's drag cursor.
+void prepareDrag(Pane &pane, QDrag &drag);
+
+// Drag over a file list: only the window's own file lists are accepted; the source list's
+// drag cursor follows the number of its selected files.
+bool acceptOverList(const Pane &first, const Pane &second, QObject *source, QDrag *running);
+// Drop on `target`'s list from `other`'s list: copies the other pane's selection here.
+void dropOnList(Pane &target, Pane &other, QObject *source);
+
+// The pane whose list `source` is, or nullptr.
+const Pane *sourcePane(const Pane &first, const Pane &second, QObject *source);
+
+} // namespace DragDrop

@@ -1,0 +1,119 @@
+// The drag and drop handlers of the main window: drags from the file lists,
+// drops on the other list and on the bin, the bin's click.
+
+#include "app/TForm2.h"
+#include "fileops/DragDrop.h"
+#include "platform/controls/DropTarget.h"
+#include "platform/controls/TFileListBox.h"
+#include "platform/controls/TImage.h"
+#include "platform/dialogs/PrinterSetup.h"
+
+#include <QDrag>
+#include <QFrame>
+#include <QMouseEvent>
+
+namespace {
+
+// The drag under way from `source`, a list: the newest one it made.
+QDrag *runningDrag(QObject *source)
+{
+    const QList<QDrag *> drags
+        = source ? source->findChildren<QDrag *>(Qt::FindDirectChildrenOnly) : QList<QDrag *>();
+    return drags.isEmpty() ? nullptr : drags.last();
+}
+
+} // namespace
+
+void TForm2::connectDragHandlers()
+{
+    connectKeyHandlers();
+    filtre_rep->OnMouseDown = [this](QMouseEvent *event) { filtre_repMouseDown(event); };
+    filtre_rep2->OnMouseDown = [this](QMouseEvent *event) { filtre_rep2MouseDown(event); };
+    filtre_rep->OnStartDrag = [this](QDrag *drag) {
+        auto pane = pane1();
+        DragDrop::prepareDrag(pane, *drag);
+    };
+    filtre_rep2->OnStartDrag = [this](QDrag *drag) {
+        auto pane = pane2();
+        DragDrop::prepareDrag(pane, *drag);
+    };
+    filtre_rep->OnDragOver = [this](QObject *source, const QPoint &) { return filtre_repDragOver(source); };
+    filtre_rep2->OnDragOver = [this](QObject *source, const QPoint &) { return filtre_rep2DragOver(source); };
+    filtre_rep->OnDragDrop = [this](QObject *source, const QPoint &) { filtre_repDragDrop(source); };
+    filtre_rep2->OnDragDrop = [this](QObject *source, const QPoint &) { filtre_rep2DragDrop(source); };
+    for (QWidget *bin : {static_cast<QWidget *>(Image3), static_cast<QWidget *>(Panel4)}) {
+        DropTarget *target = DropTarget::attach(bin);
+        target->OnDragOver = [this](QObject *source) { return Image3DragOver(source); };
+        target->OnDragDrop = [this](QObject *source) { Image3DragDrop(source); };
+    }
+    Image3->OnMouseUp = [this](QMouseEvent *event) {
+        if (event->button() == Qt::LeftButton && Image3->rect().contains(event->position().toPoint()))
+            Image3Click();
+    };
+}
+
+void TForm2::filtre_repMouseDown(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        filtre_rep->beginDrag(false, 5);
+}
+
+void TForm2::filtre_rep2MouseDown(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        filtre_rep2->beginDrag(false, 5);
+}
+
+bool TForm2::filtre_repDragOver(QObject *source)
+{
+    return DragDrop::acceptOverList(pane1(), pane2(), source, runningDrag(source));
+}
+
+bool TForm2::filtre_rep2DragOver(QObject *source)
+{
+    return DragDrop::acceptOverList(pane1(), pane2(), source, runningDrag(source));
+}
+
+void TForm2::filtre_repDragDrop(QObject *source)
+{
+    auto target = pane1(), other = pane2();
+    DragDrop::dropOnList(target, other, source);
+}
+
+void TForm2::filtre_rep2DragDrop(QObject *source)
+{
+    auto target = pane2(), other = pane1();
+    DragDrop::dropOnList(target, other, source);
+}
+
+// The bin takes the window's own file lists only; the pointer keeps the cursor the lists set.
+bool TForm2::Image3DragOver(QObject *source)
+{
+    return DragDrop::sourcePane(pane1(), pane2(), source) != nullptr;
+}
+
+void TForm2::Image3DragDrop(QObject *source)
+{
+    if (source == filtre_rep) {
+        effecer1Click();
+        filtre_rep->update();
+    } else if (source == filtre_rep2) {
+        effacer2Click();
+        filtre_rep2->update();
+    }
+}
+
+void TForm2::Image3Click()
+{
+    PrinterSetup::execute(this);
+}
+
+bool TForm2::refusesOutsideDrop(const QPoint &pos) const
+{
+    const QWidget *under = childAt(pos);
+    for (const QWidget *target : {static_cast<const QWidget *>(filtre_rep),
+             static_cast<const QWidget *>(filtre_rep2), static_cast<const QWidget *>(Panel4)})
+        if (under && (under == target || target->isAncestorOf(under)))
+            return true;
+    return false;
+}

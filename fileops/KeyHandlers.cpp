@@ -1,0 +1,72 @@
+// The keys of the file lists: Delete, Enter and Escape on their release, "+" and
+// "-" typed to zoom the enlarged picture. Each runs what the menus and the
+// pictures run.
+
+#include "app/TForm2.h"
+#include "fileops/SelectionCommands.h"
+#include "platform/controls/TFileListBox.h"
+#include "tools/EnlargedView.h"
+
+#include <QKeyEvent>
+
+namespace {
+
+enum class ReleasedKey { Other, Delete, Enter, Escape };
+
+// The host's key codes 46, 13 and 27, whatever the modifiers.
+ReleasedKey releasedKey(const QKeyEvent &event)
+{
+    switch (event.key()) {
+    case Qt::Key_Delete: return ReleasedKey::Delete;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return ReleasedKey::Enter;
+    case Qt::Key_Escape: return ReleasedKey::Escape;
+    default: return ReleasedKey::Other;
+    }
+}
+
+// A key released in pane `pane`'s list, which must have a selected file.
+void keyReleased(TForm2 &form, int pane, const QKeyEvent &event, void (TForm2::*deleteCommand)())
+{
+    auto view = EnlargedView::paneView(form, pane);
+    if (SelectionCommands::selectedNames(view.pane.fileList).isEmpty())
+        return;
+    switch (releasedKey(event)) {
+    case ReleasedKey::Delete: (form.*deleteCommand)(); break;
+    case ReleasedKey::Enter: form.Image1DblClick(&view.pane.image); break;
+    case ReleasedKey::Escape: EnlargedView::escape(form, view); break;
+    case ReleasedKey::Other: break;
+    }
+}
+
+} // namespace
+
+void TForm2::connectKeyHandlers()
+{
+    filtre_rep->OnKeyUp = [this](QKeyEvent *event) { filtre_repKeyUp(event); };
+    filtre_rep2->OnKeyUp = [this](QKeyEvent *event) { filtre_rep2KeyUp(event); };
+    filtre_rep->OnKeyPress = [this](QKeyEvent *event) { filtre_repKeyPress(event); };
+    filtre_rep2->OnKeyPress = [this](QKeyEvent *event) { filtre_rep2KeyPress(event); };
+}
+
+void TForm2::filtre_repKeyUp(QKeyEvent *event)
+{
+    keyReleased(*this, 1, *event, &TForm2::effecer1Click);
+}
+
+void TForm2::filtre_rep2KeyUp(QKeyEvent *event)
+{
+    keyReleased(*this, 2, *event, &TForm2::effacer2Click);
+}
+
+void TForm2::filtre_repKeyPress(QKeyEvent *event)
+{
+    auto pane = pane1();
+    EnlargedView::zoom(*this, pane, event->text().isEmpty() ? QChar() : event->text().front());
+}
+
+void TForm2::filtre_rep2KeyPress(QKeyEvent *event)
+{
+    auto pane = pane2();
+    EnlargedView::zoom(*this, pane, event->text().isEmpty() ? QChar() : event->text().front());
+}

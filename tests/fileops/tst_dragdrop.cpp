@@ -1,0 +1,296 @@
+// Drag and drop through the real main window: drops between the file lists,
+// on the bin, the bin's click, the drag cursors, what a drag carries out of the
+// window, drops from other programs, and Delete released in a list.
+
+#include "app/TForm2.h"
+#include "fileops/DragDrop.h"
+#include "panes/HideDirectoryListBox.h"
+#include "platform/controls/TFileListBox.h"
+#include "platform/controls/TImage.h"
+#include "platform/sysutils/Exceptions.h"
+#include "resources/ProgramPictures.h"
+#include "tests/panes/support/TwoDrives.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/TestMain.h"
+
+#include <QCheckBox>
+#include <QDrag>
+#include <QFile>
+#include <QFrame>
+#include <QMimeData>
+#include <QPrintDialog>
+#include <QWindow>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+void select(TFileListBox &list, const QStringList &names)
+{
+    for (int i = 0; i < list.count(); ++i)
+        list.setSelected(i, names.contains(list.item(i)));
+}
+
+int selectedCount(const TFileListBox &list)
+{
+    int n = 0;
+    for (int i = 0; i < list.count(); ++i)
+        n += list.selected(i) ? 1 : 0;
+    return n;
+}
+
+// The shown window with pane 1 on folder A (a, b, c) and pane 2 on folder B (z).
+struct Window {
+    TwoDrives drives;
+    std::unique_ptr<TForm2> form;
+    int rereads1 = 0;
+    int rereads2 = 0;
+
+    Window()
+    {
+        for (const char *name : {"A/a.jpg", "A/b.jpg", "A/c.jpg", "B/z.jpg"})
+            drives.dir.makeFile(QLatin1String(name), QByteArray(name));
+        form = std::make_unique<TForm2>();
+        form->resize(640, 480);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->repert_list->setDirectory(drives.a);
+        form->repert_list2->setDirectory(drives.b);
+        countRereads(*form->filtre_rep, rereads1);
+        countRereads(*form->filtre_rep2, rereads2);
+    }
+
+    // A re-read ends with the change event and leaves nothing selected.
+    static void countRereads(TFileListBox &list, int &count)
+    {
+        auto previous = list.OnChange;
+        list.OnChange = [&list, &count, previous] {
+            if (selectedCount(list) == 0 && list.itemIndex() < 0)
+                ++count;
+            previous();
+        };
+    }
+
+    // Sends a drag from another program (no source in this one) carrying `path` over `widget`.
+    // The window system delivers such a drag to the window, which decides by the point.
+    static bool outsideDragAccepted(QWidget *widget, const QString &path)
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QWidget *window = widget->window();
+        const QPoint pos = widget->mapTo(window, widget->rect().center());
+        QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window->windowHandle(), &enter);
+        return enter.isAccepted();
+    }
+};
+
+} // namespace
+
+class TestDragDrop : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void dropOnTheOtherListCopiesTheSelection()
+    {
+        Window w;
+        TForm2 &form = *w.form;
+        select(*form.filtre_rep, {QStringLiteral("a.jpg"), QStringLiteral("c.jpg")});
+        form.filtre_rep2DragDrop(form.filtre_rep);
+        QCOMPARE(filesIn(w.drives.b), QStringList({"a.jpg", "c.jpg", "z.jpg"}));
+        QCOMPARE(QFile(w.drives.onB(QStringLiteral("c.jpg"))).size(), qint64(7));
+        QCOMPARE(w.rereads2, 1);
+        QCOMPARE(form.filtre_rep2->count(), 3);
+        QCOMPARE(filesIn(w.drives.a).size(), 3); // a drop copies, never moves
+
+        // The other way round: pane 2's selection into pane 1.
+        select(*form.filtre_rep2, {QStringLiteral("z.jpg")});
+        form.filtre_repDragDrop(form.filtre_rep2);
+        QCOMPARE(filesIn(w.drives.a), QStringList({"a.jpg", "b.jpg", "c.jpg", "z.jpg"}));
+        QCOMPARE(w.rereads1, 1);
+    }
+
+    void dropOnTheListItCameFromDoesNothing()
+    {
+        Window w;
+        TForm2 &form = *w.form;
+        select(*form.filtre_rep, {QStringLiteral("a.jpg")});
+        QVERIFY(form.filtre_repDragOver(form.filtre_rep)); // the pointer accepts it
+        form.filtre_repDragDrop(form.filtre_rep);
+        QCOMPARE(filesIn(w.drives.b), QStringList({"z.jpg"}));
+        QCOMPARE(w.rereads1 + w.rereads2, 0);
+        QCOMPARE(selectedCount(*form.filtre_rep), 1);
+    }
+
+    void dropWhileBothPanesShowOneFolder()
+    {
+        Window w;
+        TForm2 &form = *w.form;
+        form.repert_list2->setDirectory(w.drives.a);
+        w.rereads2 = 0;
+        select(*form.filtre_rep, {QStringLiteral("a.jpg")});
+        form.filtre_rep2DragDrop(form.filtre_rep);
+        QCOMPARE(filesIn(w.drives.a).size(), 3);
+        QCOMPARE(w.rereads1 + w.rereads2, 0);
+    }
+
+    void dropWithoutSelectionStillRereads()
+    {
+        Window w;
+        TForm2 &form = *w.form;
+        form.filtre_rep2DragDrop(form.filtre_rep);
+        QCOMPARE(filesIn(w.drives.b), QStringList({"z.jpg"}));
+        QCOMPARE(w.rereads2, 1);
+    }
+
+    // A copy that fails ends the drop there: the files before it are copied, the target is not re-read.
+    void aFailedCopyEndsTheDrop()
+    {
+        Window w;
+        TForm2 &form = *w.form;
+        const QString readOnly = w.drives.dir.makeFile(QStringLiteral("B/b.jpg"), "old");
+        QVERIFY(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        select(*form.filtre_rep, {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
+        QVERIFY_THROWS_EXCEPTION(Exception, form.filtre_rep2DragDrop(form.filtre_rep));
+        QCOMPARE(filesIn(w.drives.b), QStringList({"a.jpg", "b.jpg", "z.jpg"}));
+        QCOMPARE(w.rereads2, 0);
+        QFile old(readOnly);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old"));
+    }
+
+    // Over a list the source's cursor follows its selection; the bin leaves it as the lists set it.
+    void dragCursors()
+    {
+        Window w;
+        TForm2 &form = *w.form;
+        QCOMPARE(form.filtre_rep->DragCursor, DragDrop::crDrag);
+        select(*form.filtre_rep, {QStringLiteral("a.jpg")});
+        QVERIFY(form.filtre_rep2DragOver(form.filtre_rep));
+        QCOMPARE(form.filtre_rep->DragCursor, DragDrop::crDrag);
+        select(*form.filtre_rep, {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+        QVERIFY(form.Image3DragOver(form.filtre_rep));
+        QCOMPARE(form.filtre_rep->DragCursor, DragDrop::crDrag);
+        QVERIFY(form.filtre_rep2DragOver(form.filtre_rep));
+        QCOMPARE(form.filtre_rep->DragCursor, DragDrop::crMultiDrag);
+        QCOMPARE(form.filtre_rep2->DragCursor, DragDrop::crDrag);
+
+        // The next drag of the list starts with that cursor, and carries the files for other programs.
+        QDrag drag(form.filtre_rep);
+        drag.setMimeData(new QMimeData);
+        form.filtre_rep->OnStartDrag(&drag);
+        QCOMPARE(drag.dragCursor(Qt::CopyAction).toImage(),
+            QCursor(ProgramPictures::multiDragCursor()).pixmap().toImage());
+        QCOMPARE(drag.mimeData()->urls(),
+            QList<QUrl>({QUrl::fromLocalFile(w.drives.onA(QStringLiteral("a.jpg"))),
+                QUrl::fromLocalFile(w.drives.onA(QStringLiteral("b.jpg")))}));
+        QVERIFY(drag.mimeData()->hasFormat(QStringLiteral("text/uri-list")));
+    }
+
+    void onlyTheWindowsOwnListsAreAccepted()
+    {
+        Window w;
+        TForm2 &form = *w.form;
+        for (QObject *stranger : {static_cast<QObject *>(nullptr), static_cast<QObject *>(form.repert_list),
+                 static_cast<QObject *>(form.Image1)}) {
+            QVERIFY(!form.filtre_repDragOver(stranger));
+            QVERIFY(!form.filtre_rep2DragOver(stranger));
+            QVERIFY(!form.Image3DragOver(stranger));
+        }
+        QVERIFY(form.Image3DragOver(form.filtre_rep2));
+    }
+
+    // Files from another program: refused on both lists and on the bin, taken elsewhere on the window.
+    void dropsFromOtherProgramsOnTheTargets()
+    {
+        Window w;
+        TForm2 &form = *w.form;
+        const QString file = w.drives.onA(QStringLiteral("a.jpg"));
+        QVERIFY(!Window::outsideDragAccepted(form.filtre_rep->viewport(), file));
+        QVERIFY(!Window::outsideDragAccepted(form.filtre_rep2->viewport(), file));
+        QVERIFY(!Window::outsideDragAccepted(form.Image3, file));
+        QVERIFY(!Window::outsideDragAccepted(form.Panel4, file));
+        QVERIFY(Window::outsideDragAccepted(form.repert_list2, file));
+        QVERIFY(Window::outsideDragAccepted(form.Panel2, file));
+    }
+
+    void dropOnTheBinDeletesThroughTheCommand_data()
+    {
+        QTest::addColumn<bool>("warning");
+        QTest::addColumn<int>("pane");
+        QTest::newRow("pane 1, warning on") << true << 1;
+        QTest::newRow("pane 1, warning off") << false << 1;
+        QTest::newRow("pane 2, warning on") << true << 2;
+    }
+
+    void dropOnTheBinDeletesThroughTheCommand()
+    {
+        QFETCH(bool, warning);
+        QFETCH(int, pane);
+        Window w;
+        TForm2 &form = *w.form;
+        form.Warning->setChecked(warning);
+        TFileListBox *list = pane == 1 ? form.filtre_rep : form.filtre_rep2;
+        const QString folder = pane == 1 ? w.drives.a : w.drives.b;
+        const QStringList names = pane == 1 ? QStringList {"a.jpg", "c.jpg"} : QStringList {"z.jpg"};
+        select(*list, names);
+        std::unique_ptr<ModalAnswerer> boxes(
+            ModalAnswerer::pressButton(QStringLiteral("OK"), int(names.size())));
+        form.Image3DragDrop(list);
+        QCOMPARE(boxes->answered(), warning ? int(names.size()) : 0);
+        for (const QString &name : names)
+            QVERIFY(!QFile::exists(folder + QLatin1Char('/') + name));
+        QCOMPARE(pane == 1 ? w.rereads1 : w.rereads2, 2); // the command's re-read, then the bin's
+        QCOMPARE(pane == 1 ? w.rereads2 : w.rereads1, 0);
+        if (warning)
+            QVERIFY(boxes->seenTexts().first().contains(names.first()));
+    }
+
+    void clickOnTheBinOpensThePrinterSetup()
+    {
+        Window w;
+        TForm2 &form = *w.form;
+        select(*form.filtre_rep, {QStringLiteral("a.jpg")});
+        QString seen;
+        ModalAnswerer answer([&seen](QWidget *modal) {
+            seen = modal->metaObject()->className();
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+        });
+        QTest::mouseClick(form.Image3, Qt::LeftButton, {}, QPoint(10, 10));
+        QTRY_COMPARE(answer.answered(), 1);
+        QCOMPARE(seen, QStringLiteral("QPrintDialog"));
+        QCOMPARE(filesIn(w.drives.a).size(), 3);
+    }
+
+    // Delete runs the command on the press (the menu's shortcut); the release then finds nothing
+    // selected. With Shift the shortcut does not match and the release runs it: once either way.
+    void deleteKeyDeletesOnce_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("plain") << int(Qt::NoModifier);
+        QTest::newRow("shift") << int(Qt::ShiftModifier);
+    }
+
+    void deleteKeyDeletesOnce()
+    {
+        QFETCH(int, modifiers);
+        Window w;
+        TForm2 &form = *w.form;
+        form.Warning->setChecked(true);
+        select(*form.filtre_rep, {QStringLiteral("b.jpg")});
+        std::unique_ptr<ModalAnswerer> boxes(ModalAnswerer::pressButton(QStringLiteral("OK"), 2));
+        QTest::keyClick(form.filtre_rep, Qt::Key_Delete, Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(!QFile::exists(w.drives.onA(QStringLiteral("b.jpg"))));
+        QCOMPARE(boxes->answered(), 1);
+        QCOMPARE(filesIn(w.drives.a), QStringList({"a.jpg", "c.jpg"}));
+    }
+};
+
+BRINDLEWICK_TEST_MAIN(TestDragDrop)
+#include "tst_dragdrop.moc"

@@ -1,0 +1,208 @@
+// Drags, drops and keys with real input on a private X server, as a user makes
+// them: the pointer and the keyboard are driven by xdotool from outside the
+// program, the drags go through the X drag protocol. Run by run_under_xvfb.sh.
+
+#include "app/TForm2.h"
+#include "panes/HideDirectoryListBox.h"
+#include "platform/controls/TFileListBox.h"
+#include "platform/controls/TImage.h"
+#include "platform/controls/TScrollBox.h"
+#include "tests/panes/support/TwoDrives.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/TestMain.h"
+#include "tools/EnlargedView.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QProcess>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+// Runs xdotool with `steps` while the program's event loop goes on (a drag runs its own loop).
+class Input {
+public:
+    explicit Input(const QStringList &steps) { m_process.start(QStringLiteral("xdotool"), steps); }
+    bool finished()
+    {
+        return m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::NormalExit
+            && m_process.exitCode() == 0;
+    }
+
+private:
+    QProcess m_process;
+};
+
+QStringList moveTo(const QPoint &global)
+{
+    return {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+        QStringLiteral("sleep"), QStringLiteral("0.15")};
+}
+
+// Press at `from`, travel in a few steps (past the drag threshold) to `to`, let go there.
+QStringList dragSteps(const QPoint &from, const QPoint &to)
+{
+    QStringList steps = moveTo(from);
+    steps << QStringLiteral("mousedown") << QStringLiteral("1") << QStringLiteral("sleep")
+          << QStringLiteral("0.2");
+    for (int i = 1; i <= 6; ++i)
+        steps << moveTo(from + (to - from) * i / 6);
+    steps << moveTo(to + QPoint(2, 2)) << QStringLiteral("mouseup") << QStringLiteral("1");
+    return steps;
+}
+
+QPoint rowCentre(TFileListBox &list, const QString &name)
+{
+    for (int i = 0; i < list.count(); ++i)
+        if (list.item(i) == name)
+            return list.viewport()->mapToGlobal(list.visualRect(list.model()->index(i, 0)).center());
+    return {};
+}
+
+QPoint centreOf(QWidget *widget)
+{
+    return widget->mapToGlobal(widget->rect().center());
+}
+
+struct Window {
+    TwoDrives drives;
+    std::unique_ptr<TForm2> form;
+
+    Window()
+    {
+        drives.dir.makeFile(QStringLiteral("A/a.jpg"), "a");
+        drives.dir.makeFile(QStringLiteral("A/b.jpg"), "b");
+        drives.dir.makeImage(QStringLiteral("A/wide.bmp"), TestDir::pattern(2400, 300));
+        drives.dir.makeFile(QStringLiteral("B/z.jpg"), "z");
+        form = std::make_unique<TForm2>();
+        form->setGeometry(40, 40, 760, 560);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->activateWindow();
+        QTRY_VERIFY(form->isActiveWindow());
+        form->repert_list->setDirectory(drives.a);
+        form->repert_list2->setDirectory(drives.b);
+        QTest::qWait(200); // the window manager settles the frame
+    }
+};
+
+} // namespace
+
+class TestDragDropX11 : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QFAIL("runs on an X server: start it through run_under_xvfb.sh");
+    }
+
+    void dragFromListToListCopies()
+    {
+        Window w;
+        TForm2 &form = *w.form;
+        Input input(
+            dragSteps(rowCentre(*form.filtre_rep, QStringLiteral("b.jpg")), centreOf(form.filtre_rep2)));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(w.drives.onB(QStringLiteral("b.jpg"))), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(input.finished(), 15000);
+        QCOMPARE(filesIn(w.drives.b), QStringList({"b.jpg", "z.jpg"}));
+        QCOMPARE(filesIn(w.drives.a), QStringList({"a.jpg", "b.jpg", "wide.bmp"}));
+        QTRY_COMPARE(form.filtre_rep2->count(), 2); // re-read
+    }
+
+    void dragOntoTheBinDeletesAfterTheWarning()
+    {
+        Window w;
+        TForm2 &form = *w.form;
+        QVERIFY(form.Warning->isChecked());
+        std::unique_ptr<ModalAnswerer> box(ModalAnswerer::pressButton(QStringLiteral("OK")));
+        Input input(dragSteps(rowCentre(*form.filtre_rep, QStringLiteral("a.jpg")), centreOf(form.Image3)));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(w.drives.onA(QStringLiteral("a.jpg"))), 15000);
+        QCOMPARE(box->answered(), 1);
+        QVERIFY(box->seenTexts().first().contains(QStringLiteral("a.jpg")));
+        QTRY_VERIFY_WITH_TIMEOUT(input.finished(), 15000);
+        QCOMPARE(filesIn(w.drives.a), QStringList({"b.jpg", "wide.bmp"}));
+    }
+
+    void enterZoomPanEscape()
+    {
+        Window w;
+        TForm2 &form = *w.form;
+        // A click selects the picture's row and gives the list the keyboard.
+        Input click(moveTo(rowCentre(*form.filtre_rep, QStringLiteral("wide.bmp")))
+            << QStringLiteral("click") << QStringLiteral("1"));
+        QTRY_VERIFY_WITH_TIMEOUT(click.finished(), 10000);
+        QTRY_COMPARE(form.filtre_rep->fileName(), w.drives.onA(QStringLiteral("wide.bmp")));
+        QTRY_VERIFY(form.filtre_rep->hasFocus());
+
+        Input enter({QStringLiteral("key"), QStringLiteral("Return")});
+        QTRY_VERIFY_WITH_TIMEOUT(form.ViewBox && form.ViewBox->isVisible(), 10000);
+        QVERIFY(EnlargedView::inView(form, *form.Image1));
+        QCOMPARE(form.Image1->size(), QSize(2400, 300));
+
+        Input plus({QStringLiteral("key"), QStringLiteral("plus")});
+        QTRY_COMPARE_WITH_TIMEOUT(form.Image1->size(), QSize(2520, 315), 10000);
+
+        // Drag the picture to the left: the view scrolls right, by half the pointer's travel.
+        const QPoint start = form.Image1->mapToGlobal(QPoint(600, 100));
+        QStringList steps = moveTo(start);
+        steps << QStringLiteral("mousedown") << QStringLiteral("1") << QStringLiteral("sleep")
+              << QStringLiteral("0.2");
+        for (int i = 1; i <= 5; ++i)
+            steps << moveTo(start - QPoint(40 * i, 0));
+        steps << QStringLiteral("mouseup") << QStringLiteral("1");
+        Input pan(steps);
+        QTRY_VERIFY_WITH_TIMEOUT(pan.finished(), 10000);
+        QTRY_VERIFY(form.ViewBox->horzPosition() >= 80);
+        QCOMPARE(form.ViewBox->vertPosition(), 0);
+        QVERIFY(!EnlargedView::handCursorShown(form.HandCursor)); // released: the default again
+
+        Input escape({QStringLiteral("key"), QStringLiteral("Escape")});
+        QTRY_VERIFY_WITH_TIMEOUT(!form.ViewBox->isVisible(), 10000);
+        QCOMPARE(form.Image1->parentWidget(), form.Panel2);
+    }
+
+    // Out of the window, another program gets the files' addresses with Copy as the only action.
+    void dragOutGivesTheAddressesForCopy()
+    {
+        Window w;
+        TForm2 &form = *w.form;
+        QProcess probe;
+        probe.start(QStringLiteral(DROP_PROBE), QStringList());
+        QVERIFY(probe.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(probe.canReadLine(), 15000);
+        const QList<QByteArray> ready = probe.readLine().trimmed().split(' ');
+        QCOMPARE(ready.value(0), QByteArray("ready"));
+        const QPoint target(ready.value(1).toInt() + 150, ready.value(2).toInt() + 150);
+
+        form.filtre_rep->setSelected(0, true); // a.jpg, then b.jpg under the pointer with Ctrl
+        Input input(QStringList {QStringLiteral("keydown"), QStringLiteral("ctrl")}
+            << moveTo(rowCentre(*form.filtre_rep, QStringLiteral("b.jpg"))) << QStringLiteral("click")
+            << QStringLiteral("1") << QStringLiteral("keyup") << QStringLiteral("ctrl")
+            << dragSteps(rowCentre(*form.filtre_rep, QStringLiteral("b.jpg")), target));
+        QTRY_VERIFY_WITH_TIMEOUT(probe.state() == QProcess::NotRunning, 20000);
+        const QString report = QString::fromUtf8(probe.readAll());
+        QVERIFY2(report.contains(QStringLiteral("possible copy\n")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("proposed copy\n")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("url ")
+                     + QUrl::fromLocalFile(w.drives.onA(QStringLiteral("a.jpg"))).toString()),
+            qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("url ")
+                     + QUrl::fromLocalFile(w.drives.onA(QStringLiteral("b.jpg"))).toString()),
+            qPrintable(report));
+        QTRY_VERIFY_WITH_TIMEOUT(input.finished(), 10000);
+        // A copy for the other program: the files stay, and nothing happened in the window.
+        QCOMPARE(filesIn(w.drives.a), QStringList({"a.jpg", "b.jpg", "wide.bmp"}));
+        QCOMPARE(filesIn(w.drives.b), QStringList({"z.jpg"}));
+    }
+};
+
+BRINDLEWICK_TEST_MAIN(TestDragDropX11)
+#include "tst_dragdrop_x11.moc"

@@ -1,0 +1,522 @@
+// The enlarged view through the real main window: opening and closing with
+// every transition of its states, the caption, panning with the hand cursor,
+// both pictures at once, the zoom keys and Enter / Escape in the file lists.
+
+#include "app/TForm2.h"
+#include "panes/HideDirectoryListBox.h"
+#include "platform/controls/TFileListBox.h"
+#include "platform/controls/TImage.h"
+#include "platform/controls/TMenuItem.h"
+#include "platform/controls/TPopupMenu.h"
+#include "platform/controls/TScrollBox.h"
+#include "tests/panes/support/TwoDrives.h"
+#include "tests/support/TestMain.h"
+#include "tools/EnlargedView.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QScrollBar>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// Selects exactly `names` and puts the focus mark on `current`, then reports the change.
+void select(TFileListBox &list, const QStringList &names, const QString &current)
+{
+    int focus = -1;
+    for (int i = 0; i < list.count(); ++i) {
+        list.setSelected(i, names.contains(list.item(i)));
+        if (list.item(i) == current)
+            focus = i;
+    }
+    list.setItemIndex(focus);
+    list.OnChange();
+}
+
+void sendMouse(
+    QWidget *widget, QEvent::Type type, const QPoint &pos, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, pos, widget->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+void doubleClick(QWidget *widget, const QPoint &pos = QPoint(3, 3))
+{
+    sendMouse(widget, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(widget, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
+    sendMouse(widget, QEvent::MouseButtonDblClick, pos, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(widget, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
+}
+
+void click(QWidget *widget, const QPoint &pos)
+{
+    sendMouse(widget, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(widget, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
+}
+
+// The shown window, 640 x 480, pane 1 on folder A and pane 2 on folder B.
+struct Window {
+    TwoDrives drives;
+    std::unique_ptr<TForm2> form;
+
+    Window(const QList<std::pair<QString, QSize>> &pictures = {{QStringLiteral("A/a.bmp"), {300, 200}},
+               {QStringLiteral("A/b.bmp"), {60, 40}}, {QStringLiteral("B/c.bmp"), {120, 90}}})
+    {
+        for (const auto &[name, size] : pictures)
+            drives.dir.makeImage(name, TestDir::pattern(size.width(), size.height()));
+        form = std::make_unique<TForm2>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        // 640 x 480 outside, frame included.
+        form->resize(QSize(640, 480) - (form->frameGeometry().size() - form->size()));
+        QTRY_COMPARE(form->frameGeometry().size(), QSize(640, 480));
+        form->repert_list->setDirectory(drives.a);
+        form->repert_list2->setDirectory(drives.b);
+    }
+
+    TMenuItem *item(const char *name) const
+    {
+        TMenuItem *found = form->PopupMenu1->item(QLatin1String(name));
+        return found ? found : form->PopupMenu2->item(QLatin1String(name));
+    }
+    // The four view-only items, in the order print21, Savewiththissize1, PrintReal1, Savewiththissize2.
+    QList<bool> viewItems() const
+    {
+        return {item("print21")->isVisible(), item("Savewiththissize1")->isVisible(),
+            item("PrintReal1")->isVisible(), item("Savewiththissize2")->isVisible()};
+    }
+    bool fills(TImage *image, QFrame *frame) const
+    {
+        return image->parentWidget() == frame && frame->layout()->indexOf(image) >= 0;
+    }
+    bool handShown() const { return EnlargedView::handCursorShown(form->HandCursor); }
+};
+
+const QList<bool> allHidden {false, false, false, false};
+const QList<bool> allShown {true, true, true, true};
+
+} // namespace
+
+class TestEnlargedView : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+    }
+
+    // No view -> Open -> Closed -> Open again, with the same view each time.
+    void openCloseAndReopen()
+    {
+        Window w;
+        TForm2 &form = *w.form;
+        QVERIFY(!form.ViewBox);
+        QVERIFY(!form.PathLabel);
+        QCOMPARE(w.viewItems(), allHidden);
+        select(*form.filtre_rep, {QStringLiteral("a.bmp")}, QStringLiteral("a.bmp"));
+        QVERIFY(form.Image1->stretch()); // 300 x 200 is larger than the frame
+        const QPoint inFrame = form.Image1->pos();
+
+        doubleClick(form.Image1);
+        QVERIFY(form.ViewBox);
+        TScrollBox *view = form.ViewBox;
+        QVERIFY(view->isVisible());
+        QCOMPARE(view->geometry(), form.rect());
+        QCOMPARE(view->palette().color(QPalette::Window), QColor(192, 192, 192));
+        QCOMPARE(form.Image1->parentWidget(), view);
+        QVERIFY(EnlargedView::inView(form, *form.Image1));
+        QCOMPARE(form.Image1->pos(), inFrame);
+        QCOMPARE(form.Image1->size(), QSize(300, 200));
+        QVERIFY(!form.Image1->stretch());
+        QVERIFY(form.Image1->autoSize());
+        QCOMPARE(w.viewItems(), allShown);
+        QCOMPARE(form.PathLabel->text(), w.drives.onA(QStringLiteral("a.bmp")));
+        QCOMPARE(form.PathLabel->parentWidget(), view);
+        QVERIFY(form.PathLabel->font().bold());
+        QCOMPARE(form.PathLabel->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+        QCOMPARE(form.PathLabel->geometry().topLeft(), QPoint(0, 0));
+        QCOMPARE(form.PathLabel->width(), view->clientRect().width());
+        // It keeps covering the whole client area when the window changes size.
+        form.resize(form.width() + 100, form.height() + 40);
+        QTRY_COMPARE(view->geometry(), form.rect());
+        QCOMPARE(form.PathLabel->width(), view->clientRect().width());
+
+        doubleClick(form.Image1);
+        QVERIFY(!view->isVisible());
+        QVERIFY(w.fills(form.Image1, form.Panel2));
+        QVERIFY(w.fills(form.Image2, form.Panel3));
+        // Back at the frame's size at once, before any paint could draw it at the view's size.
+        QCOMPARE(form.Image1->geometry(), form.Panel2->contentsRect().adjusted(1, 1, -1, -1));
+        QCOMPARE(w.viewItems(), allHidden);
+        QVERIFY(form.Image1->stretch());
+        QVERIFY(!form.Image1->autoSize());
+
+        doubleClick(form.Image1);
+        QCOMPARE(form.ViewBox.data(), view); // created once, reused after
+        QVERIFY(view->isVisible());
+        QCOMPARE(form.Image1->parentWidget(), view);
+    }
+
+    void nothingSelectedChangesNothing()
+    {
+        Window w;
+        TForm2 &form = *w.form;
+        doubleClick(form.Image1);
+        QVERIFY(!form.ViewBox); // no view is created either
+        select(*form.filtre_rep2, {QStringLiteral("c.bmp")}, QStringLiteral("c.bmp"));
+        doubleClick(form.Image2);
+        QVERIFY(EnlargedView::inView(form, *form.Image2));
+        doubleClick(form.Image1); // pane 1 still has no selection
+        QVERIFY(!EnlargedView::inView(form, *form.Image1));
+        QCOMPARE(form.Image1->parentWidget(), form.Panel2);
+        select(*form.filtre_rep2, {}, QString());
+        doubleClick(form.Image2); // in the view, but its list has lost its selection
+        QVERIFY(EnlargedView::inView(form, *form.Image2));
+        QVERIFY(form.ViewBox->isVisible());
+    }
+
+    void captionIsEmptyWhenTheFocusIsNotSelected()
+    {
+        Window w;
+        TForm2 &form = *w.form;
+        select(*form.filtre_rep, {QStringLiteral("a.bmp")}, QStringLiteral("a.bmp"));
+        doubleClick(form.Image1);
+        doubleClick(form.Image1);
+        QCOMPARE(form.PathLabel->text(), w.drives.onA(QStringLiteral("a.bmp")));
+        select(*form.filtre_rep, {QStringLiteral("a.bmp"), QStringLiteral("b.bmp")}, QString());
+        form.filtre_rep->setItemIndex(1);
+        form.filtre_rep->setSelected(1, false);
+        doubleClick(form.Image1);
+        QCOMPARE(form.PathLabel->text(), QString());
+    }
+
+    // Once the view exists, every selection change of either pane writes its path.
+    void selectionChangesWriteTheCaption()
+    {
+        Window w;
+        TForm2 &form = *w.form;
+        select(*form.filtre_rep, {QStringLiteral("a.bmp")}, QStringLiteral("a.bmp"));
+        doubleClick(form.Image1);
+        select(*form.filtre_rep, {QStringLiteral("b.bmp")}, QStringLiteral("b.bmp"));
+        QCOMPARE(form.PathLabel->text(), w.drives.onA(QStringLiteral("b.bmp")));
+        // The new picture shows in the view at its own size.
+        QCOMPARE(form.Image1->parentWidget(), form.ViewBox.data());
+        QCOMPARE(form.Image1->size(), QSize(60, 40));
+        select(*form.filtre_rep2, {QStringLiteral("c.bmp")}, QStringLiteral("c.bmp"));
+        QCOMPARE(form.PathLabel->text(), w.drives.onB(QStringLiteral("c.bmp")));
+    }
+
+    void backgroundClickClosesButNotTheLabelOrThePicture()
+    {
+        Window w;
+        TForm2 &form = *w.form;
+        select(*form.filtre_rep, {QStringLiteral("b.bmp")}, QStringLiteral("b.bmp"));
+        doubleClick(form.Image1);
+        TScrollBox *view = form.ViewBox;
+        click(form.PathLabel, QPoint(400, 3)); // right of the picture, on the caption
+        QVERIFY(view->isVisible());
+        click(form.Image1, QPoint(5, 5));
+        QVERIFY(view->isVisible());
+        click(view, QPoint(500, 300));
+        QVERIFY(!view->isVisible());
+        QVERIFY(w.fills(form.Image1, form.Panel2));
+        QCOMPARE(w.viewItems(), allHidden);
+        QCOMPARE(form.Image1->stretch(), form.OptionStretch->isChecked());
+    }
+
+    // Enter in pane 2's list while pane 1's picture is in the view: both in it, the newer on top.
+    void bothPicturesInTheView_data()
+    {
+        QTest::addColumn<bool>("byBackground");
+        QTest::newRow("background click") << true;
+        QTest::newRow("double click on pane 2's picture") << false;
+    }
+
+    void bothPicturesInTheView()
+    {
+        QFETCH(bool, byBackground);
+        Window w;
+        TForm2 &form = *w.form;
+        select(*form.filtre_rep, {QStringLiteral("b.bmp")}, QStringLiteral("b.bmp"));
+        select(*form.filtre_rep2, {QStringLiteral("c.bmp")}, QStringLiteral("c.bmp"));
+        doubleClick(form.Image1);
+        QTest::keyClick(form.filtre_rep2, Qt::Key_Return);
+        TScrollBox *view = form.ViewBox;
+        QCOMPARE(form.Image1->parentWidget(), view);
+        QCOMPARE(form.Image2->parentWidget(), view);
+        const QObjectList order = view->children();
+        QVERIFY(order.indexOf(form.Image2) > order.indexOf(form.Image1));
+        QCOMPARE(view->childAt(QPoint(5, 5)), form.Image2);
+        form.Image1->move(40, 50);
+        if (byBackground) {
+            click(view, QPoint(500, 300));
+            QVERIFY(w.fills(form.Image1, form.Panel2));
+            QVERIFY(w.fills(form.Image2, form.Panel3));
+        } else {
+            doubleClick(form.Image2);
+            QVERIFY(w.fills(form.Image2, form.Panel3));
+            // The other one stays in its frame at its own size and place, until it next goes through the
+            // view.
+            QCOMPARE(form.Image1->parentWidget(), form.Panel2);
+            QCOMPARE(form.Panel2->layout()->indexOf(form.Image1), -1);
+            QCOMPARE(form.Image1->geometry(), QRect(40, 50, 60, 40));
+        }
+        QVERIFY(!view->isVisible());
+        QCOMPARE(w.viewItems(), allHidden);
+    }
+
+    // 2000 x 100 in a 640 x 480 window: the hand shows while the left button is down, and
+    // panning moves the horizontal position only.
+    void panningAWidePicture()
+    {
+        Window w({{QStringLiteral("A/wide.bmp"), {2000, 100}}});
+        TForm2 &form = *w.form;
+        QCOMPARE(form.frameGeometry().size(), QSize(640, 480));
+        select(*form.filtre_rep, {QStringLiteral("wide.bmp")}, QStringLiteral("wide.bmp"));
+        doubleClick(form.Image1);
+        TScrollBox *view = form.ViewBox;
+        QVERIFY(view->horzScrollBar()->isVisible());
+        QVERIFY(!view->vertScrollBar()->isVisible());
+        const int left = form.Image1->x();
+        QCOMPARE(view->horzScrollBar()->maximum(), left + 2000 - view->clientRect().width());
+        QVERIFY(view->horzScrollBar()->hasTracking());
+        view->setHorzPosition(600);
+        QCOMPARE(form.Image1->x(), left - 600);
+        QVERIFY(!w.handShown());
+
+        sendMouse(form.Image1, QEvent::MouseButtonPress, QPoint(900, 50), Qt::LeftButton, Qt::LeftButton);
+        QVERIFY(w.handShown());
+        QCOMPARE(form.LastMouseX, 900);
+        QCOMPARE(form.LastMouseY, 50);
+        // Right and down by 7: the positions drop by 3 (halved, truncated), the vertical one stays at 0.
+        sendMouse(form.Image1, QEvent::MouseMove, QPoint(907, 57), Qt::NoButton, Qt::LeftButton);
+        QCOMPARE(view->horzPosition(), 597);
+        QCOMPARE(view->vertPosition(), 0);
+        QCOMPARE(form.Image1->x(), left - 597);
+        QCOMPARE(form.LastMouseX, 907);
+        // Left by 3: +1 (-3 / 2 truncates to -1, negated).
+        sendMouse(form.Image1, QEvent::MouseMove, QPoint(904, 57), Qt::NoButton, Qt::LeftButton);
+        QCOMPARE(view->horzPosition(), 598);
+        // One pixel per event pans nothing, the last position is still taken.
+        for (int x = 905; x < 910; ++x) {
+            sendMouse(form.Image1, QEvent::MouseMove, QPoint(x, 57), Qt::NoButton, Qt::LeftButton);
+            QCOMPARE(view->horzPosition(), 598);
+            QCOMPARE(form.LastMouseX, x);
+        }
+        // Far left: clamped to 0.
+        sendMouse(form.Image1, QEvent::MouseMove, QPoint(909 + 5000, 57), Qt::NoButton, Qt::LeftButton);
+        QCOMPARE(view->horzPosition(), 0);
+        QVERIFY(w.handShown());
+        sendMouse(form.Image1, QEvent::MouseButtonRelease, QPoint(10, 57), Qt::LeftButton, Qt::NoButton);
+        QVERIFY(!w.handShown());
+        // Any move without the left button shows the default cursor.
+        sendMouse(form.Image1, QEvent::MouseButtonPress, QPoint(10, 57), Qt::LeftButton, Qt::LeftButton);
+        QVERIFY(w.handShown());
+        sendMouse(form.Image1, QEvent::MouseMove, QPoint(11, 57), Qt::NoButton, Qt::NoButton);
+        QVERIFY(!w.handShown());
+    }
+
+    // A picture no larger than the window never shows the hand and never pans.
+    void aSmallPictureDoesNotPan()
+    {
+        Window w;
+        TForm2 &form = *w.form;
+        select(*form.filtre_rep, {QStringLiteral("a.bmp")}, QStringLiteral("a.bmp"));
+        doubleClick(form.Image1);
+        sendMouse(form.Image1, QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton, Qt::LeftButton);
+        QVERIFY(!w.handShown());
+        sendMouse(form.Image1, QEvent::MouseMove, QPoint(150, 150), Qt::NoButton, Qt::LeftButton);
+        QVERIFY(!w.handShown());
+        QCOMPARE(form.ViewBox->horzPosition(), 0);
+        QCOMPARE(form.LastMouseX, 150);
+    }
+
+    // In the frame, the left button begins a drag of the pane's list; the others record the position.
+    void pressesOnAPictureInItsFrame_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("dragPending");
+        QTest::newRow("left") << int(Qt::LeftButton) << true;
+        QTest::newRow("right") << int(Qt::RightButton) << false;
+        QTest::newRow("middle") << int(Qt::MiddleButton) << false;
+    }
+
+    void pressesOnAPictureInItsFrame()
+    {
+        QFETCH(int, button);
+        QFETCH(bool, dragPending);
+        Window w;
+        TForm2 &form = *w.form;
+        select(*form.filtre_rep2, {QStringLiteral("c.bmp")}, QStringLiteral("c.bmp"));
+        const auto b = Qt::MouseButton(button);
+        sendMouse(form.Image2, QEvent::MouseButtonPress, QPoint(12, 13), b, b);
+        QCOMPARE(form.filtre_rep2->dragPending(), dragPending);
+        QVERIFY(!form.filtre_rep->dragPending());
+        QCOMPARE(form.LastMouseX, dragPending ? 0 : 12);
+        QCOMPARE(form.LastMouseY, dragPending ? 0 : 13);
+        // Four pixels with the button held: still only a press; the release makes it a click.
+        sendMouse(form.Image2, QEvent::MouseMove, QPoint(16, 17), Qt::NoButton, b);
+        QCOMPARE(form.filtre_rep2->dragPending(), dragPending);
+        sendMouse(form.Image2, QEvent::MouseButtonRelease, QPoint(16, 17), b, Qt::NoButton);
+        QVERIFY(!form.filtre_rep2->dragPending());
+    }
+
+    // "+" grows by 1.05 until the height first exceeds three times the picture's own; then it
+    // stops, and "-" still shrinks. Both act only while the picture is in the view.
+    void zoomKeys()
+    {
+        Window w({{QStringLiteral("A/p.bmp"), {200, 100}}});
+        TForm2 &form = *w.form;
+        TFileListBox &list = *form.filtre_rep;
+        select(list, {QStringLiteral("p.bmp")}, QStringLiteral("p.bmp"));
+        const QSize inFrame = form.Image1->size();
+        QTest::keyClicks(&list, QStringLiteral("+-"));
+        QCOMPARE(form.Image1->size(), inFrame);
+        QVERIFY(!form.ViewBox);
+
+        QTest::keyClick(&list, Qt::Key_Return);
+        QVERIFY(EnlargedView::inView(form, *form.Image1));
+        QCOMPARE(form.Image1->size(), QSize(200, 100));
+        QTest::keyClicks(&list, QStringLiteral("+"));
+        QVERIFY(form.Image1->stretch());
+        QVERIFY(!form.Image1->autoSize());
+        QCOMPARE(form.Image1->size(), QSize(210, 105)); // exact: 1.05 x 100 is 105
+        QSize size = form.Image1->size();
+        int steps = 1;
+        while (size.height() <= 300) {
+            QTest::keyClicks(&list, QStringLiteral("+"));
+            const QSize next = form.Image1->size();
+            QCOMPARE(next, QSize(size.width() * 105 / 100, size.height() * 105 / 100));
+            size = next;
+            ++steps;
+            QVERIFY(steps < 100);
+        }
+        QCOMPARE(size.height(), 302); // 288 x 1.05, truncated
+        QTest::keyClicks(&list, QStringLiteral("+"));
+        QCOMPARE(form.Image1->size(), size); // past three times its own height: no more
+        QTest::keyClicks(&list, QStringLiteral("-"));
+        QCOMPARE(form.Image1->size(), QSize(size.width() * 100 / 105, size.height() * 100 / 105));
+        // Another character still reaches the list's own search.
+        QTest::keyClicks(&list, QStringLiteral("x"));
+        QCOMPARE(form.Image1->size(), QSize(size.width() * 100 / 105, size.height() * 100 / 105));
+    }
+
+    void zoomSteps_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<int>("in");
+        QTest::addColumn<int>("out");
+        QTest::newRow("19 does not grow") << 19 << 19 << 18;
+        QTest::newRow("20 grows to 21, shrinks to 19") << 20 << 21 << 19;
+        QTest::newRow("100 exactly 105") << 100 << 105 << 95;
+        QTest::newRow("21 shrinks exactly to 20") << 21 << 22 << 20;
+        QTest::newRow("0 stays") << 0 << 0 << 0;
+        QTest::newRow("large") << 1000000000 << 1050000000 << 952380952;
+    }
+
+    void zoomSteps()
+    {
+        QFETCH(int, side);
+        QFETCH(int, in);
+        QFETCH(int, out);
+        QCOMPARE(EnlargedView::zoomedIn(side), in);
+        QCOMPARE(EnlargedView::zoomedOut(side), out);
+    }
+
+    // "-" has no lower bound: below 20 pixels "+" can no longer bring the picture back.
+    void shrinkingBelowTwentyPixels()
+    {
+        Window w({{QStringLiteral("A/p.bmp"), {40, 20}}});
+        TForm2 &form = *w.form;
+        select(*form.filtre_rep, {QStringLiteral("p.bmp")}, QStringLiteral("p.bmp"));
+        QTest::keyClick(form.filtre_rep, Qt::Key_Return);
+        QTest::keyClicks(form.filtre_rep, QStringLiteral("-"));
+        QCOMPARE(form.Image1->size(), QSize(38, 19));
+        QTest::keyClicks(form.filtre_rep, QStringLiteral("+"));
+        QCOMPARE(form.Image1->size(), QSize(39, 19));
+    }
+
+    void enterTogglesEscapeCloses()
+    {
+        Window w;
+        TForm2 &form = *w.form;
+        select(*form.filtre_rep2, {QStringLiteral("c.bmp")}, QStringLiteral("c.bmp"));
+        QTest::keyClick(form.filtre_rep2, Qt::Key_Return);
+        QVERIFY(EnlargedView::inView(form, *form.Image2));
+        QCOMPARE(w.viewItems(), allShown);
+        QTest::keyClick(form.filtre_rep2, Qt::Key_Return);
+        QVERIFY(!form.ViewBox->isVisible());
+        QVERIFY(w.fills(form.Image2, form.Panel3));
+        QTest::keyClick(form.filtre_rep2, Qt::Key_Return);
+        QTest::keyClick(form.filtre_rep2, Qt::Key_Escape, Qt::ShiftModifier);
+        QVERIFY(!form.ViewBox->isVisible());
+        QVERIFY(w.fills(form.Image2, form.Panel3));
+        QCOMPARE(w.viewItems(), QList<bool>({true, true, false, false})); // only pane 2's are hidden
+        QCOMPARE(form.Image2->stretch(), form.OptionStretch2->isChecked());
+    }
+
+    // Escape puts back only its own pane's picture; the other stays in the hidden view.
+    void escapeLeavesTheOtherPane()
+    {
+        Window w;
+        TForm2 &form = *w.form;
+        select(*form.filtre_rep, {QStringLiteral("b.bmp")}, QStringLiteral("b.bmp"));
+        select(*form.filtre_rep2, {QStringLiteral("c.bmp")}, QStringLiteral("c.bmp"));
+        QTest::keyClick(form.filtre_rep, Qt::Key_Return);
+        QTest::keyClick(form.filtre_rep2, Qt::Key_Return);
+        QTest::keyClick(form.filtre_rep, Qt::Key_Escape);
+        QVERIFY(!form.ViewBox->isVisible());
+        QVERIFY(w.fills(form.Image1, form.Panel2));
+        QCOMPARE(form.Image2->parentWidget(), form.ViewBox.data());
+        QCOMPARE(w.viewItems(), QList<bool>({false, false, true, true}));
+    }
+
+    void keysWithoutSelectionOrViewDoNothing_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Escape") << int(Qt::Key_Escape);
+        QTest::newRow("Delete") << int(Qt::Key_Delete);
+    }
+
+    void keysWithoutSelectionOrViewDoNothing()
+    {
+        QFETCH(int, key);
+        Window w;
+        TForm2 &form = *w.form;
+        QTest::keyClick(form.filtre_rep, Qt::Key(key));
+        QVERIFY(!form.ViewBox);
+        QCOMPARE(QDir(w.drives.a).entryList(QDir::Files).size(), 2);
+        if (key == Qt::Key_Escape) {
+            // Escape with a selection, before any view: still nothing.
+            select(*form.filtre_rep, {QStringLiteral("a.bmp")}, QStringLiteral("a.bmp"));
+            QTest::keyClick(form.filtre_rep, Qt::Key_Escape);
+            QVERIFY(!form.ViewBox);
+            QVERIFY(w.fills(form.Image1, form.Panel2));
+        }
+    }
+
+    void closingTheWindowDestroysTheView()
+    {
+        Window w;
+        TForm2 &form = *w.form;
+        select(*form.filtre_rep, {QStringLiteral("a.bmp")}, QStringLiteral("a.bmp"));
+        doubleClick(form.Image1);
+        QPointer<TScrollBox> view = form.ViewBox.data();
+        QPointer<TImage> picture = form.Image1;
+        QVERIFY(form.close());
+        QVERIFY(!view);
+        QVERIFY(!form.PathLabel);
+        // The picture that was in the view is back in its frame, not destroyed with the view.
+        QVERIFY(picture);
+        QVERIFY(w.fills(form.Image1, form.Panel2));
+    }
+};
+
+BRINDLEWICK_TEST_MAIN(TestEnlargedView)
+#include "tst_enlargedview.moc"
