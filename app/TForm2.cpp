@@ -119,6 +119,11 @@ void TForm2::FormCreate()
     BtnRacine2->setIcon(BtnRacine->icon());
     BtnPrecRep2->setIcon(BtnPrecRep->icon());
     fillFolderMemories();
+    // The lists read their folders once they are placed: a list still on its first folder reads it now.
+    for (TExtDirectoryListBox *folders : {repert_list, repert_list2})
+        folders->buildPending();
+    for (TFileListBox *files : {filtre_rep, filtre_rep2})
+        files->readPending();
 }
 
 void TForm2::fillFolderMemories()

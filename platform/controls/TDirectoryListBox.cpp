@@ -63,7 +63,19 @@ private:
 TDirectoryListBox::TDirectoryListBox(QWidget *parent)
     : TDirectoryListBox(parent, DeferBuild {})
 {
-    buildList();
+    deferBuild();
+}
+
+// A folder that cannot be read at creation shows no subfolders: there is no caller
+// yet to take the error, and the next folder change reports its own.
+void TDirectoryListBox::buildPending() const
+{
+    if (!m_buildPending)
+        return;
+    m_buildPending = false;
+    try {
+        const_cast<TDirectoryListBox *>(this)->buildList();
+    } catch (const Exception &) { }
 }
 
 TDirectoryListBox::TDirectoryListBox(QWidget *parent, DeferBuild)
@@ -197,6 +209,7 @@ void TDirectoryListBox::openCurrentItem()
 
 QString TDirectoryListBox::itemText(int i) const
 {
+    buildPending();
     const QListWidgetItem *entry = item(i);
     return entry ? entry->text() : QString();
 }
@@ -208,6 +221,7 @@ QString TDirectoryListBox::shownText(int i) const
 
 TDirectoryListBox::Glyph TDirectoryListBox::itemGlyph(int i) const
 {
+    buildPending();
     const QListWidgetItem *entry = item(i);
     return entry ? Glyph(entry->data(GlyphRole).toInt()) : Glyph::None;
 }
@@ -221,9 +235,10 @@ int TDirectoryListBox::itemIndent(int i) const
 void TDirectoryListBox::buildList()
 {
     QStringList names;
-    for (const FoundEntry &entry : findEntries(m_folder, FindDetail::Kind))
-        if (entry.attributes & faDirectory)
-            names << entry.name;
+    FolderScan scan(m_folder);
+    while (scan.next())
+        if (scan.kindAttributes() & faDirectory)
+            names << scan.name().toString();
     sortNames(names);
     startBuild();
     for (const QString &name : std::as_const(names))
@@ -233,6 +248,7 @@ void TDirectoryListBox::buildList()
 
 void TDirectoryListBox::startBuild()
 {
+    m_buildPending = false;
     setUpdatesEnabled(false);
     clear();
     const QString root = driveRoot();
@@ -331,8 +347,10 @@ void TDirectoryListBox::showEvent(QShowEvent *event)
     if (m_windowCreated)
         return;
     m_windowCreated = true;
+    // Items built since the last folder change are current: the folder is read once per start.
     guarded([this] {
-        buildList();
+        if (m_buildPending)
+            buildList();
         setCurrentRow(depth());
     });
 }

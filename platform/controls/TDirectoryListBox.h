@@ -50,8 +50,16 @@ public:
     // Opens the item that carries the focus mark, as a double click or the Enter key does.
     void openCurrentItem();
 
+    // The items are built when first looked at, shown or told so here, not at creation: a list
+    // created on one folder and moved to another before anyone saw it never reads the first.
+    void buildPending() const;
+
     // The items as built (for the program's checks and the tests).
-    int count() const { return QListWidget::count(); }
+    int count() const
+    {
+        buildPending();
+        return QListWidget::count();
+    }
     QString itemText(int i) const;
     // The text as drawn: lower case on a volume that does not keep the case of names.
     QString shownText(int i) const;
@@ -71,6 +79,8 @@ protected:
     TDirectoryListBox(QWidget *parent, DeferBuild);
 
     virtual void buildList();
+    void deferBuild() { m_buildPending = true; }
+    bool isBuildPending() const { return m_buildPending; }
     virtual void drawItem(QPainter &painter, int index, const QRect &rect, bool selected);
     virtual void readBitmaps();
 
@@ -109,6 +119,7 @@ private:
     bool m_caseSensitive = false;
     bool m_insideSetFolder = false;
     bool m_windowCreated = false;
+    mutable bool m_buildPending = false;
     int m_itemHeight = 16;
     std::array<QPixmap, 5> m_glyphs;
     TFileListBox *m_fileList = nullptr;
