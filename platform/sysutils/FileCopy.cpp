@@ -78,9 +78,9 @@ OpenedDestination openDestination(const QString &destination, const struct stat 
 }
 
 // Streams and closes; a failed close is a failed write (delayed errors of NFS, quotas).
-StreamFailure streamAndClose(int from, UniqueFd &to, std::span<char> buffer)
+StreamFailure streamAndClose(int from, UniqueFd &to, std::span<char> buffer, const CopyProgress &progress)
 {
-    StreamFailure failure = streamBytes(from, to.get(), buffer);
+    StreamFailure failure = streamBytes(from, to.get(), buffer, progress);
     const int closeError = to.close();
     if (!failure && closeError != 0)
         failure = {closeError, false};
@@ -88,22 +88,22 @@ StreamFailure streamAndClose(int from, UniqueFd &to, std::span<char> buffer)
 }
 
 void copyIntoNewFile(int from, OpenedDestination &to, const QString &source, const QString &destination,
-    std::span<char> buffer)
+    std::span<char> buffer, const CopyProgress &progress)
 {
-    if (const StreamFailure failure = streamAndClose(from, to.fd, buffer)) {
+    if (const StreamFailure failure = streamAndClose(from, to.fd, buffer, progress)) {
         ::unlink(QFile::encodeName(destination).constData());
         throwStreamFailure(failure, source, destination);
     }
 }
 
 void copyInPlace(int from, OpenedDestination &to, const QString &source, const QString &destination,
-    std::span<char> buffer)
+    std::span<char> buffer, const CopyProgress &progress)
 {
     StreamFailure failure;
     if (::ftruncate(to.fd.get(), 0) != 0)
         failure = {errno, false};
     else
-        failure = streamBytes(from, to.fd.get(), buffer);
+        failure = streamBytes(from, to.fd.get(), buffer, progress);
     if (failure)
         (void)::ftruncate(to.fd.get(), 0);
     const int closeError = to.fd.close();
@@ -130,16 +130,16 @@ void adoptIdentity(int fd, const struct stat &old)
 }
 
 void replaceExisting(int from, OpenedDestination &to, const QString &source, const QString &destination,
-    std::span<char> buffer)
+    std::span<char> buffer, const CopyProgress &progress)
 {
     QByteArray siblingName;
     UniqueFd sibling = createSibling(destination, siblingName);
     if (!sibling.isOpen()) {
-        copyInPlace(from, to, source, destination, buffer);
+        copyInPlace(from, to, source, destination, buffer, progress);
         return;
     }
     to.fd.close();
-    StreamFailure failure = streamBytes(from, sibling.get(), buffer);
+    StreamFailure failure = streamBytes(from, sibling.get(), buffer, progress);
     if (!failure) {
         adoptIdentity(sibling.get(), to.status);
         // The old contents go with the rename: the new ones must be on disk first.
@@ -159,15 +159,17 @@ void replaceExisting(int from, OpenedDestination &to, const QString &source, con
 
 } // namespace
 
-void copyFileContents(const QString &source, const QString &destination, std::span<char> buffer)
+void copyFileContents(
+    const QString &source, const QString &destination, std::span<char> buffer, const CopyProgress &progress)
 {
     struct stat sourceStatus { };
     UniqueFd from = openSource(source, sourceStatus);
     OpenedDestination to = openDestination(destination, sourceStatus);
     if (to.created)
-        copyIntoNewFile(from.get(), to, source, destination, buffer);
+        copyIntoNewFile(from.get(), to, source, destination, buffer, progress);
     else if (to.status.st_nlink > 1 || isSymbolicLink(destination))
-        copyInPlace(from.get(), to, source, destination, buffer); // every other name must see the new bytes
+        copyInPlace(
+            from.get(), to, source, destination, buffer, progress); // every other name must see the new bytes
     else
-        replaceExisting(from.get(), to, source, destination, buffer);
+        replaceExisting(from.get(), to, source, destination, buffer, progress);
 }
