@@ -15,6 +15,8 @@ packages=(
   libcups2-dev cups-client
   # tests and benchmarks: PDF pages read back, FAT images, real photos, a non-root user
   poppler-utils dosfstools mtools util-linux lomiri-wallpapers mate-backgrounds xauth xvfb
+  # the installed desktop entry and metadata checked by the desktop's own validators
+  appstream desktop-file-utils
 )
 
 missing=()
