@@ -265,8 +265,12 @@ int main(int argc, char **argv)
     std::printf("memory, bare window            %8ld kB resident, %ld kB peak\n", bare.rssKb, bare.peakKb);
     std::printf(
         "memory, program                %8ld kB resident, %ld kB peak\n", program.rssKb, program.peakKb);
-    std::printf(
-        "above the bare window, per listed entry: %.1f bytes resident, %.1f bytes peak (target < 100) %s\n",
-        bytesPerEntry, peakPerEntry, peakPerEntry < 100 ? "ok" : "MISSED");
+    // The window's own fixed cost weighs on small folders; the target is set for a million files.
+    std::printf("above the bare window, per listed entry: %.1f bytes resident, %.1f bytes peak",
+        bytesPerEntry, peakPerEntry);
+    if (count >= 1000000)
+        std::printf(" (target < 100) %s\n", peakPerEntry < 100 ? "ok" : "MISSED");
+    else
+        std::printf(" (fixed cost of the window included; target < 100 at 1,000,000 files)\n");
     return program.listed == int(2 * baselineCount) ? 0 : 1;
 }
