@@ -126,6 +126,14 @@ void TForm2::FormCreate()
     BtnRacine2->setIcon(BtnRacine->icon());
     BtnPrecRep2->setIcon(BtnPrecRep->icon());
     fillFolderMemories();
+    // The lists read their folders once they are placed: a list still on its first folder reads it now.
+    // A start in a folder that cannot be read says so once; the lists then show its path.
+    guarded([this] {
+        for (TExtDirectoryListBox *folders : {repert_list, repert_list2})
+            folders->readPendingFolder();
+    });
+    for (TFileListBox *files : {filtre_rep, filtre_rep2})
+        files->readPending();
 }
 
 void TForm2::fillFolderMemories()

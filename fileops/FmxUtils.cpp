@@ -19,21 +19,21 @@ QString absoluteName(const QString &name)
 
 } // namespace
 
-void CopyFileTo(const QString &source, const QString &destination)
+void CopyFileTo(const QString &source, const QString &destination, const CopyProgress &progress)
 {
     const QString target = absoluteName(destination);
     const auto buffer = std::make_unique<char[]>(CopyChunkSize);
-    copyFileContents(source, target, std::span<char>(buffer.get(), CopyChunkSize));
+    copyFileContents(source, target, std::span<char>(buffer.get(), CopyChunkSize), progress);
 }
 
-void MoveFileTo(const QString &source, const QString &destination)
+void MoveFileTo(const QString &source, const QString &destination, const CopyProgress &progress)
 {
     const QString target = absoluteName(destination);
     if (renameFile(source, target) == 0)
         return;
     if (FileHasAttribute(source, faReadOnly))
         throw EFCantMove(QStringLiteral("Cannot move file %1").arg(source));
-    CopyFileTo(source, target);
+    CopyFileTo(source, target, progress);
 }
 
 bool FileHasAttribute(const QString &name, int mask)

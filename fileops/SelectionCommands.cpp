@@ -4,6 +4,7 @@
 #include "panes/PanePreview.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/dialogs/MessageBoxes.h"
+#include "platform/dialogs/ProgressWindow.h"
 #include "platform/dialogs/TSavePictureDialog.h"
 #include "platform/sysutils/FileSystem.h"
 
@@ -25,29 +26,45 @@ static bool sameFolder(const Pane &first, const Pane &second)
     return first.fileList.directory() == second.fileList.directory();
 }
 
+// Long work shows its progress; "Annuler" in that window ends the command after the file in
+// progress with the silent abort, which takes the error path: no list is re-read.
 void copySelection(Pane &from, Pane &to)
 {
-    for (const QString &name : selectedNames(from.fileList))
-        CopyFileTo(from.panePath + name, to.panePath + name);
+    const QStringList names = selectedNames(from.fileList);
+    ProgressWindow progress(ProgressWindow::Copy, int(names.size()), from.fileList.window());
+    for (int i = 0; i < names.size(); ++i) {
+        progress.beginFile(i, names.at(i));
+        CopyFileTo(from.panePath + names.at(i), to.panePath + names.at(i), progress.bytesReport());
+    }
     to.fileList.update();
 }
 
 void moveSelection(Pane &from, Pane &to)
 {
-    for (const QString &name : selectedNames(from.fileList))
-        MoveFileTo(from.panePath + name, to.panePath + name);
+    const QStringList names = selectedNames(from.fileList);
+    ProgressWindow progress(ProgressWindow::Move, int(names.size()), from.fileList.window());
+    for (int i = 0; i < names.size(); ++i) {
+        progress.beginFile(i, names.at(i));
+        MoveFileTo(from.panePath + names.at(i), to.panePath + names.at(i), progress.bytesReport());
+    }
     from.fileList.update();
     to.fileList.update();
 }
 
 void deleteSelection(Pane &from, Pane &other, bool confirmEach)
 {
-    for (const QString &name : selectedNames(from.fileList)) {
-        const QString fileName = from.panePath + name;
-        if (confirmEach
-            && !MessageBoxes::warningOkCancel(
-                QStringLiteral("delete \r\r") + fileName + QStringLiteral(" ?")))
-            continue;
+    const QStringList names = selectedNames(from.fileList);
+    ProgressWindow progress(ProgressWindow::Delete, int(names.size()), from.fileList.window());
+    for (int i = 0; i < names.size(); ++i) {
+        progress.beginFile(i, names.at(i));
+        const QString fileName = from.panePath + names.at(i);
+        if (confirmEach) {
+            const bool confirmed = MessageBoxes::warningOkCancel(
+                QStringLiteral("delete \r\r") + fileName + QStringLiteral(" ?"));
+            progress.restartClock(); // the user's time in the box is not the command's
+            if (!confirmed)
+                continue;
+        }
         // A file the system refuses to delete (read-only, in use) simply stays.
         deleteFile(fileName);
     }
@@ -63,10 +80,16 @@ void renameSelection(Pane &from, TSavePictureDialog &dialog)
     dialog.InitialDir = from.fileList.directory();
     dialog.DefaultExt = extension;
     dialog.Filter = extension + QStringLiteral("|*") + extension;
-    for (const QString &name : selectedNames(from.fileList)) {
-        dialog.FileName = name;
-        if (dialog.Execute())
-            renameFile(from.panePath + name, dialog.FileName); // never replaces; the result is not looked at
+    const QStringList names = selectedNames(from.fileList);
+    ProgressWindow progress(ProgressWindow::Rename, int(names.size()), from.fileList.window());
+    for (int i = 0; i < names.size(); ++i) {
+        progress.beginFile(i, names.at(i));
+        dialog.FileName = names.at(i);
+        const bool confirmed = dialog.Execute();
+        progress.restartClock(); // the user's time in the dialog is not the command's
+        if (confirmed)
+            renameFile(
+                from.panePath + names.at(i), dialog.FileName); // never replaces; the result is not looked at
     }
     from.fileList.update();
 }

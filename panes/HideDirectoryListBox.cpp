@@ -22,7 +22,7 @@ TExtDirectoryListBox::TExtDirectoryListBox(QWidget *parent)
     , m_tagFolderType(defaultFolderType)
 {
     readBitmaps();
-    buildAtCreation();
+    deferBuild();
 }
 
 void TExtDirectoryListBox::setFolderType(TFileType folderType)
@@ -30,7 +30,8 @@ void TExtDirectoryListBox::setFolderType(TFileType folderType)
     if (folderType == m_folderType)
         return;
     m_folderType = folderType;
-    buildList();
+    if (!isBuildPending())
+        buildList();
 }
 
 void TExtDirectoryListBox::setTagFolderType(TFileType tagFolderType)
@@ -38,7 +39,8 @@ void TExtDirectoryListBox::setTagFolderType(TFileType tagFolderType)
     if (tagFolderType == m_tagFolderType)
         return;
     m_tagFolderType = tagFolderType;
-    buildList();
+    if (!isBuildPending())
+        buildList();
 }
 
 void TExtDirectoryListBox::buildList()
@@ -66,16 +68,19 @@ QList<TExtDirectoryListBox::Subfolder> TExtDirectoryListBox::scanSubfolders() co
     const int tagged = m_tagFolderType.attributeBits() & setBits;
     QStringList names;
     QSet<QString> marked;
-    for (const FoundEntry &entry : findEntries(directory(), FindDetail::Full)) {
-        const int value = entry.attributes & (setBits | faDirectory);
+    // Files are told by the directory entry alone; only subfolders need their attributes read.
+    FolderScan scan(directory());
+    while (scan.next()) {
+        if (!(scan.kindAttributes() & faDirectory))
+            continue;
+        const int value = scan.fullAttributes() & (setBits | faDirectory);
         const int carried = value & setBits;
         if (!(value & faDirectory) || (carried & ~allowed) != 0)
             continue;
-        if (entry.name == QLatin1String(".") || entry.name == QLatin1String(".."))
-            continue;
-        names << entry.name;
+        const QString name = scan.name().toString();
+        names << name;
         if (carried != 0 && (carried & ~tagged) == 0)
-            marked.insert(entry.name);
+            marked.insert(name);
     }
     sortNames(names);
     QList<Subfolder> subfolders;

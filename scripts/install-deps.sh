@@ -19,6 +19,8 @@ packages=(
   fusefat
   # the real-display suite: a window manager, real pointer input, the root window's properties
   openbox xdotool x11-utils
+  # the installed desktop entry and metadata checked by the desktop's own validators
+  appstream desktop-file-utils
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #include "platform/controls/FileMask.h"
 
+#include <iterator>
+
 namespace {
 
 bool hasWildcard(QStringView text)
@@ -85,4 +87,19 @@ bool FileMask::matchesPattern(const Pattern &pattern, QStringView name)
     if (text.endsWith(u'.'))
         return wildcardMatch(text.chopped(1), name);
     return false;
+}
+
+bool FileMask::matches(QUtf8StringView name) const
+{
+    // Most names are short and ASCII: widened on the stack, they need no allocation.
+    char16_t units[256];
+    if (name.size() <= qsizetype(std::size(units))) {
+        qsizetype i = 0;
+        for (; i < name.size() && uchar(name.data()[i]) < 0x80; ++i)
+            units[i] = char16_t(uchar(name.data()[i]));
+        if (i == name.size())
+            return matches(QStringView(units, i));
+    }
+    const QString text = name.toString();
+    return matches(QStringView(text));
 }

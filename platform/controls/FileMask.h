@@ -8,12 +8,15 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <QUtf8StringView>
 
 class FileMask {
 public:
     explicit FileMask(const QString &mask);
 
     bool matches(QStringView name) const;
+    // The same for a name as the system gives it, without a QString for the usual ASCII name.
+    bool matches(QUtf8StringView name) const;
 
 private:
     struct Pattern {

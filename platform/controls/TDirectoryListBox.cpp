@@ -63,18 +63,39 @@ private:
 TDirectoryListBox::TDirectoryListBox(QWidget *parent)
     : TDirectoryListBox(parent, DeferBuild {})
 {
-    buildAtCreation();
+    deferBuild();
 }
 
-void TDirectoryListBox::buildAtCreation()
+// A folder that cannot be read shows its path only: the accessors that build on demand have
+// no caller to take the error, and the next move to that folder reads it again and reports it.
+void TDirectoryListBox::buildPending() const
 {
+    if (!m_buildPending)
+        return;
+    try {
+        const_cast<TDirectoryListBox *>(this)->buildList();
+    } catch (const Exception &) {
+        const_cast<TDirectoryListBox *>(this)->showPathOnly();
+    }
+}
+
+void TDirectoryListBox::readPendingFolder()
+{
+    if (!m_buildPending)
+        return;
     try {
         buildList();
     } catch (const Exception &) {
-        startBuild();
-        finishBuild();
-        m_folderUnread = true;
+        showPathOnly();
+        throw;
     }
+}
+
+void TDirectoryListBox::showPathOnly()
+{
+    startBuild();
+    finishBuild();
+    m_folderUnread = true;
 }
 
 TDirectoryListBox::TDirectoryListBox(QWidget *parent, DeferBuild)
@@ -209,6 +230,7 @@ void TDirectoryListBox::openCurrentItem()
 
 QString TDirectoryListBox::itemText(int i) const
 {
+    buildPending();
     const QListWidgetItem *entry = item(i);
     return entry ? entry->text() : QString();
 }
@@ -220,6 +242,7 @@ QString TDirectoryListBox::shownText(int i) const
 
 TDirectoryListBox::Glyph TDirectoryListBox::itemGlyph(int i) const
 {
+    buildPending();
     const QListWidgetItem *entry = item(i);
     return entry ? Glyph(entry->data(GlyphRole).toInt()) : Glyph::None;
 }
@@ -233,9 +256,10 @@ int TDirectoryListBox::itemIndent(int i) const
 void TDirectoryListBox::buildList()
 {
     QStringList names;
-    for (const FoundEntry &entry : findEntries(m_folder, FindDetail::Kind))
-        if (entry.attributes & faDirectory)
-            names << entry.name;
+    FolderScan scan(m_folder);
+    while (scan.next())
+        if (scan.kindAttributes() & faDirectory)
+            names << scan.name().toString();
     sortNames(names);
     startBuild();
     for (const QString &name : std::as_const(names))
@@ -245,6 +269,7 @@ void TDirectoryListBox::buildList()
 
 void TDirectoryListBox::startBuild()
 {
+    m_buildPending = false;
     setUpdatesEnabled(false);
     clear();
     const QString root = driveRoot();
@@ -343,14 +368,16 @@ void TDirectoryListBox::showEvent(QShowEvent *event)
     if (m_windowCreated)
         return;
     m_windowCreated = true;
+    // Items built since the last folder change are current: the folder is read once per start.
     guarded([this] {
-        try {
-            buildList();
-            m_folderUnread = false;
-        } catch (const Exception &) {
-            // Already known, and reported by whoever tried to move there: the path stays shown.
-            if (!m_folderUnread)
+        if (m_buildPending) {
+            try {
+                buildList();
+                m_folderUnread = false;
+            } catch (const Exception &) {
+                showPathOnly();
                 throw;
+            }
         }
         setCurrentRow(depth());
     });

@@ -50,8 +50,18 @@ public:
     // Opens the item that carries the focus mark, as a double click or the Enter key does.
     void openCurrentItem();
 
+    // The items are built when first looked at, shown or told so here, not at creation: a list
+    // created on one folder and moved to another before anyone saw it never reads the first.
+    void buildPending() const;
+    // The same for a caller that reports the failure of a folder that cannot be read.
+    void readPendingFolder();
+
     // The items as built (for the program's checks and the tests).
-    int count() const { return QListWidget::count(); }
+    int count() const
+    {
+        buildPending();
+        return QListWidget::count();
+    }
     QString itemText(int i) const;
     // The text as drawn: lower case on a volume that does not keep the case of names.
     QString shownText(int i) const;
@@ -71,10 +81,10 @@ protected:
     TDirectoryListBox(QWidget *parent, DeferBuild);
 
     virtual void buildList();
-    // The build while the list is created, from the process's current folder: a folder that
-    // can be entered but not read shows its path only (there is no caller yet to take the
-    // error), and the next move to that folder reads it again and reports the failure.
-    void buildAtCreation();
+    void deferBuild() { m_buildPending = true; }
+    bool isBuildPending() const { return m_buildPending; }
+    // Shows the drive and the folder's path without subfolders, for a folder that cannot be read.
+    void showPathOnly();
     virtual void drawItem(QPainter &painter, int index, const QRect &rect, bool selected);
     virtual void readBitmaps();
 
@@ -114,6 +124,7 @@ private:
     bool m_insideSetFolder = false;
     bool m_windowCreated = false;
     bool m_folderUnread = false; // the folder's subfolders could not be read at creation
+    mutable bool m_buildPending = false;
     int m_itemHeight = 16;
     std::array<QPixmap, 5> m_glyphs;
     TFileListBox *m_fileList = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/controls/TFileListBox.h"
 
 #include "platform/controls/FileMask.h"
+#include "platform/controls/FileNameList.h"
 #include "platform/controls/TDirectoryListBox.h"
 #include "platform/controls/TFileListModel.h"
 #include "platform/desktop/ErrorBox.h"
@@ -48,8 +49,16 @@ TFileListBox::TFileListBox(QWidget *parent)
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { ++m_selectionEpoch; });
 
     m_directory = CurrentFolder::instance().get();
-    // A folder that cannot be read at creation shows an empty list: there is no
-    // caller yet to take the error, and the next folder change reports its own.
+    m_readPending = true;
+}
+
+// A folder that cannot be read at creation shows an empty list: there is no
+// caller yet to take the error, and the next folder change reports its own.
+void TFileListBox::readPending() const
+{
+    if (!m_readPending)
+        return;
+    m_readPending = false;
     try {
         m_model->setNames(readNames(m_directory));
     } catch (const Exception &) { }
@@ -89,7 +98,7 @@ void TFileListBox::reread(const QString &folder)
     const QString previous = current.get();
     current.set(folder);
     const QString entered = current.get();
-    QStringList names;
+    FileNameList names;
     try {
         names = readNames(entered);
     } catch (...) {
@@ -101,6 +110,7 @@ void TFileListBox::reread(const QString &folder)
         throw;
     }
     m_directory = entered;
+    m_readPending = false;
     m_model->setNames(std::move(names));
     selectionModel()->clear();
     m_lastFocus = -1;
@@ -108,26 +118,37 @@ void TFileListBox::reread(const QString &folder)
         OnChange();
 }
 
-QStringList TFileListBox::readNames(const QString &folder) const
+FileNameList TFileListBox::readNames(const QString &folder) const
 {
     const FileMask mask(m_mask);
-    QStringList names;
-    for (FoundEntry &entry : findEntries(folder, FindDetail::Kind)) {
-        if ((entry.attributes & (faDirectory | faSysFile | faVolumeID)) == 0 && mask.matches(entry.name))
-            names.append(std::move(entry.name));
+    FileNameList names;
+    FolderScan scan(folder);
+    while (scan.next()) {
+        // The type from the directory entry, then the mask on the name: a stat or an attribute
+        // read is left for the few entries that need one.
+        if (scan.kindAttributes() & (faDirectory | faSysFile | faVolumeID))
+            continue;
+        if (!mask.matches(scan.name()))
+            continue;
+        // Volumes that keep DOS bits can mark a regular file as system: it is not listed.
+        if (scan.volumeKeepsDosBits() && (scan.fullAttributes() & (faDirectory | faSysFile | faVolumeID)))
+            continue;
+        names.append(scan.name());
     }
-    sortFileNames(names);
+    names.sortCaseBlind();
+    names.squeeze();
     return names;
 }
 
 int TFileListBox::count() const
 {
+    readPending();
     return m_model->rowCount();
 }
 
 QString TFileListBox::item(int i) const
 {
-    return i >= 0 && i < count() ? m_model->names().at(i) : QString();
+    return i >= 0 && i < count() ? m_model->name(i) : QString();
 }
 
 bool TFileListBox::selected(int i) const
@@ -189,6 +210,7 @@ void TFileListBox::setFileName(const QString &path)
     if (hasWildcard(name)) {
         setMask(name);
     } else if (!name.isEmpty()) {
+        readPending();
         const int row = m_model->find(name);
         if (row < 0)
             return;
@@ -384,4 +406,10 @@ void TFileListBox::dropEvent(QDropEvent *event)
     event->acceptProposedAction();
     if (OnDragDrop)
         guarded([&] { OnDragDrop(event->source(), event->position().toPoint()); });
+}
+
+void TFileListBox::showEvent(QShowEvent *event)
+{
+    readPending();
+    QListView::showEvent(event);
 }

@@ -11,6 +11,7 @@
 #include <QString>
 #include <functional>
 
+class FileNameList;
 class QDrag;
 class TDirectoryListBox;
 class TFileListModel;
@@ -31,6 +32,10 @@ public:
     void setMask(const QString &mask);
     // Reads the folder again with the mask; ends with OnChange.
     void update();
+
+    // The list reads its folder when it is first looked at, shown or told so here, not at creation:
+    // a list created on one folder and moved to another before anyone saw it never reads the first.
+    void readPending() const;
 
     int count() const;
     QString item(int i) const;
@@ -88,6 +93,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     struct ViewState {
@@ -96,7 +102,7 @@ private:
     };
     ViewState viewState() const { return {itemIndex(), m_selectionEpoch}; }
     void reread(const QString &folder);
-    QStringList readNames(const QString &folder) const;
+    FileNameList readNames(const QString &folder) const;
     void handlePress(QMouseEvent *event);
     void userMoved(const ViewState &before);
     void reportClick();
@@ -105,6 +111,7 @@ private:
 
     TFileListModel *m_model;
     QString m_directory;
+    mutable bool m_readPending = false;
     QString m_mask = defaultMask();
     QPointer<TDirectoryListBox> m_dirList;
     int m_lastFocus = -1;

@@ -1,5 +1,6 @@
 #include "platform/controls/TFileListModel.h"
 
+#include <QAnyStringView>
 #include <QPainter>
 #include <QPixmap>
 #include <QSize>
@@ -23,7 +24,7 @@ QVariant TFileListModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole: return m_names.at(index.row());
+    case Qt::ToolTipRole: return m_names.text(index.row());
     case Qt::DecorationRole: return m_glyph;
     // The width is left to the view, which stretches list rows to its own width.
     case Qt::SizeHintRole: return QSize(1, ItemHeight);
@@ -31,7 +32,7 @@ QVariant TFileListModel::data(const QModelIndex &index, int role) const
     }
 }
 
-void TFileListModel::setNames(QStringList names)
+void TFileListModel::setNames(FileNameList names)
 {
     beginResetModel();
     m_names = std::move(names);
@@ -41,7 +42,7 @@ void TFileListModel::setNames(QStringList names)
 int TFileListModel::find(const QString &name) const
 {
     for (int row = 0; row < m_names.size(); ++row) {
-        if (m_names.at(row).compare(name, Qt::CaseInsensitive) == 0)
+        if (QAnyStringView::compare(m_names.at(row), name, Qt::CaseInsensitive) == 0)
             return row;
     }
     return -1;

@@ -1,8 +1,10 @@
 #pragma once
 
 // The items of a file list: bare file names in display order, each with the
-// document glyph. One row per name and nothing per row but the name, so a
-// folder of a hundred thousand files stays quick to fill and to scroll.
+// document glyph. One row per name and nothing per row but the name's bytes, so a
+// folder of a million files stays quick to fill and to scroll, and small.
+
+#include "platform/controls/FileNameList.h"
 
 #include <QAbstractListModel>
 #include <QIcon>
@@ -16,9 +18,9 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
-    const QStringList &names() const { return m_names; }
+    QString name(int row) const { return m_names.text(row); }
     // Replaces every item at once (a reset, which also empties the view's selection).
-    void setNames(QStringList names);
+    void setNames(FileNameList names);
     // The row of `name` compared without regard to case, -1 when absent.
     int find(const QString &name) const;
 
@@ -27,7 +29,7 @@ public:
 private:
     static QIcon documentGlyph();
 
-    QStringList m_names;
+    FileNameList m_names;
     QIcon m_glyph;
 };
 

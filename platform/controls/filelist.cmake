@@ -1,6 +1,8 @@
 target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FileMask.h
   ${CMAKE_CURRENT_LIST_DIR}/FileMask.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FileNameList.h
+  ${CMAKE_CURRENT_LIST_DIR}/FileNameList.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TFileListModel.h
   ${CMAKE_CURRENT_LIST_DIR}/TFileListModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TFileListBox.h

@@ -4,8 +4,13 @@
 // can (copy_file_range: no trip through user memory, shared extents on btrfs and
 // xfs) and streaming through the caller's buffer where it cannot.
 
+#include <QtGlobal>
 #include <cstddef>
+#include <functional>
 #include <span>
+
+// Told the bytes copied so far and the source's size, every few megabytes of a copy.
+using CopyProgress = std::function<void(qint64 done, qint64 total)>;
 
 struct StreamFailure {
     int error = 0; // errno, 0 when every byte arrived
@@ -14,4 +19,4 @@ struct StreamFailure {
 };
 
 // Copies from the current offset of `from` to its end into `to` at its current offset.
-StreamFailure streamBytes(int from, int to, std::span<char> buffer);
+StreamFailure streamBytes(int from, int to, std::span<char> buffer, const CopyProgress &progress = {});

@@ -22,7 +22,8 @@ UniqueFd openSource(const QString &source, struct stat &status)
 
 } // namespace
 
-void copyFileContents(const QString &source, const QString &destination, std::span<char> buffer)
+void copyFileContents(
+    const QString &source, const QString &destination, std::span<char> buffer, const CopyProgress &progress)
 {
     struct stat sourceStatus { };
     const UniqueFd from = openSource(source, sourceStatus);
@@ -30,7 +31,7 @@ void copyFileContents(const QString &source, const QString &destination, std::sp
     options.notSameAs = &sourceStatus;
     SafeFileWriter out(destination, options);
     out.open();
-    if (const StreamFailure failure = streamBytes(from.get(), out.fd(), buffer))
+    if (const StreamFailure failure = streamBytes(from.get(), out.fd(), buffer, progress))
         throw makeInOutError(failure.onRead ? source : destination, failure.error);
     out.commit();
 }

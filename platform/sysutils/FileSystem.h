@@ -5,6 +5,8 @@
 // file's contents onto a new or existing name, and the same-file test. They report by
 // result or by the program's errors and never show anything.
 
+#include "platform/sysutils/ByteStream.h"
+
 #include <QString>
 #include <span>
 
@@ -32,4 +34,6 @@ bool deleteFile(const QString &path);
 // or is the source itself (which is then left intact). A read or write that fails part-way
 // raises EInOutError with the system's reason, naming the side that failed; a new
 // destination then does not exist and an existing one keeps its former contents.
-void copyFileContents(const QString &source, const QString &destination, std::span<char> buffer);
+// `progress`, when given, is told the bytes copied every few megabytes.
+void copyFileContents(const QString &source, const QString &destination, std::span<char> buffer,
+    const CopyProgress &progress = {});

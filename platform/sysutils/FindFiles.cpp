@@ -10,6 +10,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
@@ -87,30 +88,85 @@ int fullAttributes(int dirFd, const dirent *entry, const VolumeFacts &facts, con
 
 } // namespace
 
-QList<FoundEntry> findEntries(const QString &folder, FindDetail detail)
+struct FolderScan::State {
+    QString folder;
+    QByteArray encoded;
+    FolderStream stream;
+    int dirFd = -1;
+    const dirent *entry = nullptr;
+    mutable std::optional<VolumeFacts> facts;
+
+    explicit State(const QString &path)
+        : folder(path)
+        , encoded(QFile::encodeName(path))
+        , stream(encoded)
+    { }
+    // Asked once per scan, and only by a caller that needs more than the entries' types.
+    const VolumeFacts &volume() const
+    {
+        if (!facts)
+            facts = volumeFacts(dirFd);
+        return *facts;
+    }
+};
+
+FolderScan::FolderScan(const QString &folder)
+    : m_state(std::make_unique<State>(folder))
 {
-    const QByteArray encoded = QFile::encodeName(folder);
-    FolderStream stream(encoded);
-    if (!stream.get())
+    if (!m_state->stream.get())
         throw makeInOutError(folder, errno);
-    const int dirFd = ::dirfd(stream.get());
-    const VolumeFacts facts = detail == FindDetail::Full ? volumeFacts(dirFd) : VolumeFacts {};
-    QList<FoundEntry> entries;
-    errno = 0;
-    while (const dirent *entry = ::readdir(stream.get())) {
+    m_state->dirFd = ::dirfd(m_state->stream.get());
+}
+
+FolderScan::~FolderScan() = default;
+
+bool FolderScan::next()
+{
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(m_state->stream.get());
+        if (!entry) {
+            if (errno != 0)
+                throw makeInOutError(m_state->folder, errno);
+            m_state->entry = nullptr;
+            m_name = {};
+            return false;
+        }
         const char *name = entry->d_name;
         const QUtf8StringView utf8(name, qsizetype(std::strlen(name)));
         // A name that is not UTF-8 cannot travel through QString and back unchanged.
         if (isDotOrDotDot(name) || !utf8.isValidUtf8())
             continue;
-        FoundEntry found;
-        found.name = utf8.toString();
-        found.attributes = detail == FindDetail::Full ? fullAttributes(dirFd, entry, facts, encoded)
-                                                      : kindAttributes(dirFd, entry);
-        entries.append(found);
-        errno = 0;
+        m_state->entry = entry;
+        m_name = utf8;
+        return true;
     }
-    if (errno != 0)
-        throw makeInOutError(folder, errno);
+}
+
+int FolderScan::kindAttributes() const
+{
+    return ::kindAttributes(m_state->dirFd, m_state->entry);
+}
+
+int FolderScan::fullAttributes() const
+{
+    return ::fullAttributes(m_state->dirFd, m_state->entry, m_state->volume(), m_state->encoded);
+}
+
+bool FolderScan::volumeKeepsDosBits() const
+{
+    return m_state->volume().source != AttributeSource::Mode;
+}
+
+QList<FoundEntry> findEntries(const QString &folder, FindDetail detail)
+{
+    FolderScan scan(folder);
+    QList<FoundEntry> entries;
+    while (scan.next()) {
+        FoundEntry found;
+        found.name = scan.name().toString();
+        found.attributes = detail == FindDetail::Full ? scan.fullAttributes() : scan.kindAttributes();
+        entries.append(found);
+    }
     return entries;
 }

@@ -4,6 +4,8 @@
 
 #include <QList>
 #include <QString>
+#include <QUtf8StringView>
+#include <memory>
 
 struct FoundEntry {
     QString name;
@@ -19,3 +21,32 @@ enum class FindDetail {
 // Names that are not valid UTF-8 are left out: QString could not give them back to the system.
 // Raises EInOutError when the folder cannot be read.
 QList<FoundEntry> findEntries(const QString &folder, FindDetail detail = FindDetail::Full);
+
+// One pass over a folder, entry by entry, asking the system only what the caller asks:
+// a listing that decides by name and directory-entry type needs no stat at all.
+// "." and "..", and names that are not valid UTF-8, are skipped.
+class FolderScan {
+public:
+    // Raises EInOutError when the folder cannot be opened.
+    explicit FolderScan(const QString &folder);
+    ~FolderScan();
+    FolderScan(const FolderScan &) = delete;
+    FolderScan &operator=(const FolderScan &) = delete;
+
+    // Moves to the next entry; false at the end. Raises EInOutError when the read fails.
+    bool next();
+    QUtf8StringView name() const { return m_name; }
+    // The folder, system and hidden bits: from the entry's type, with a stat only where the entry
+    // does not tell it (unknown types) and for links, which count as what they point to.
+    int kindAttributes() const;
+    // Every bit, read-only included: a stat of the entry, and its DOS bits on volumes that keep them.
+    int fullAttributes() const;
+    // Whether the volume keeps DOS bits of its own (FAT, NTFS, CIFS): only there can a regular
+    // file carry the system or hidden bit without its name saying so.
+    bool volumeKeepsDosBits() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+    QUtf8StringView m_name;
+};

@@ -5,6 +5,7 @@
 #include "app/TForm2.h"
 #include "panes/HideDirectoryListBox.h"
 #include "platform/controls/TFileListBox.h"
+#include "platform/dialogs/ProgressWindow.h"
 #include "platform/dialogs/TSavePictureDialog.h"
 #include "platform/sysutils/Exceptions.h"
 #include "tests/panes/support/TwoDrives.h"
@@ -13,11 +14,16 @@
 #include "tests/support/TestMain.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -116,6 +122,41 @@ struct Window {
     }
     QString folder(int pane) const { return pane == 1 ? drives.a : drives.b; }
     QString file(int pane, const QString &name) const { return folder(pane) + QLatin1Char('/') + name; }
+};
+
+// Plays the user of the progress window: notes what it shows each time it paints, presses
+// "Annuler" after its first paint, and closes any message box, noting its text.
+class ProgressWatcher : public QObject {
+public:
+    ProgressWatcher() { qApp->installEventFilter(this); }
+    ~ProgressWatcher() override { qApp->removeEventFilter(this); }
+
+    bool shown = false;
+    QPointer<QWidget> window;
+    QStringList countTexts;
+    QStringList boxTexts;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget)
+            return false;
+        if (event->type() == QEvent::Show && widget->objectName() == QLatin1String("ProgressWindow")) {
+            shown = true;
+            window = widget;
+        }
+        if (event->type() == QEvent::Paint && window && widget->window() == window) {
+            countTexts << window->findChild<QLabel *>(QStringLiteral("countLabel"))->text();
+            if (countTexts.size() == 1)
+                window->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
+        }
+        if (event->type() == QEvent::Show && qobject_cast<QMessageBox *>(widget)) {
+            boxTexts << static_cast<QMessageBox *>(widget)->text();
+            QMetaObject::invokeMethod(widget, &QWidget::close, Qt::QueuedConnection);
+        }
+        return false;
+    }
 };
 
 } // namespace
@@ -446,6 +487,99 @@ private Q_SLOTS:
         QCOMPARE(form.SavePictureDialog1->Filter, filter);
         QCOMPARE(form.SavePictureDialog1->DefaultExt, defaultExt);
         QCOMPARE(filesIn(window.drives.a), (QStringList {"a.jpg", "b.Bmp", "c.gif"}));
+    }
+
+    void longWorkShowsProgressAndAnnulerStopsAfterTheCurrentFile_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("copy") << QStringLiteral("copy");
+        QTest::newRow("move") << QStringLiteral("move");
+        QTest::newRow("delete") << QStringLiteral("delete");
+    }
+
+    void longWorkShowsProgressAndAnnulerStopsAfterTheCurrentFile()
+    {
+        QFETCH(QString, command);
+        constexpr int Count = 60;
+        TwoDrives drives;
+        QStringList names;
+        QHash<QString, QByteArray> data;
+        for (int i = 0; i < Count; ++i) {
+            const QString name = QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+            // Large enough that the copies take a while, each with bytes of its own.
+            QByteArray bytes(2 << 20, char('a' + i % 26));
+            bytes.replace(0, name.size(), name.toLatin1());
+            drives.dir.makeFile(QStringLiteral("A/") + name, bytes);
+            names << name;
+            data.insert(name, bytes);
+        }
+        TForm2 form;
+        form.repert_list->setDirectory(drives.a);
+        form.repert_list2->setDirectory(drives.b);
+        form.Warning->setChecked(false);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.filtre_rep->selectAll();
+        // Files that appear now show only in lists read again.
+        drives.dir.makeFile(QStringLiteral("A/late.jpg"));
+        drives.dir.makeFile(QStringLiteral("B/late.jpg"));
+
+        // The window shows at once here; the user presses "Annuler" once it has painted.
+        const int delay = ProgressWindow::showDelayMs();
+        const auto restoreDelay = qScopeGuard([delay] { ProgressWindow::setShowDelayMs(delay); });
+        ProgressWindow::setShowDelayMs(0);
+        ProgressWatcher watcher;
+
+        if (command == QLatin1String("copy"))
+            QTest::keyClick(form.filtre_rep, Qt::Key_C, Qt::ControlModifier);
+        else if (command == QLatin1String("move"))
+            QTest::keyClick(form.filtre_rep, Qt::Key_V, Qt::ControlModifier);
+        else
+            QTest::keyClick(form.filtre_rep, Qt::Key_Delete);
+
+        QVERIFY(watcher.shown);
+        QVERIFY2(!watcher.countTexts.isEmpty(), "the window never painted while the work went on");
+        QVERIFY(watcher.countTexts.first().startsWith(QStringLiteral("Fichier ")));
+        QVERIFY(watcher.countTexts.first().endsWith(QStringLiteral(" sur %1").arg(Count)));
+        QVERIFY(watcher.boxTexts.isEmpty()); // stopping is silent
+        QVERIFY(!watcher.window); // and the window has gone
+
+        // The files before the stop are done whole, the rest untouched; no list was read again.
+        const QStringList inA = filesIn(drives.a);
+        const QStringList inB = filesIn(drives.b);
+        QStringList done;
+        for (const QString &name : std::as_const(names))
+            if (command == QLatin1String("copy") ? inB.contains(name) : !inA.contains(name))
+                done << name;
+        QVERIFY2(!done.isEmpty() && done.size() < Count, qPrintable(QString::number(done.size())));
+        QCOMPARE(done, names.mid(0, done.size()));
+        for (const QString &name : std::as_const(names)) {
+            const bool isDone = done.contains(name);
+            if (command != QLatin1String("delete")) {
+                QCOMPARE(
+                    contents(drives.b + QLatin1Char('/') + name), isDone ? data.value(name) : "<missing>");
+            }
+            if (command != QLatin1String("copy") && isDone)
+                continue;
+            QCOMPARE(contents(drives.a + QLatin1Char('/') + name), data.value(name));
+        }
+        // Nothing else in either folder: no half-written or temporary file.
+        QCOMPARE(inB.size(), 1 + (command == QLatin1String("delete") ? 0 : done.size()));
+        QCOMPARE(inA.size(), 1 + Count - (command == QLatin1String("copy") ? 0 : done.size()));
+        QVERIFY(!items(*form.filtre_rep2).contains(QStringLiteral("late.jpg")));
+        QVERIFY(!items(*form.filtre_rep).contains(QStringLiteral("late.jpg")));
+        QCOMPARE(items(*form.filtre_rep).size(), Count);
+    }
+
+    void shortWorkShowsNoProgress()
+    {
+        Window window({"a.bmp", "b.bmp"}, {});
+        TForm2 &form = *window.form;
+        select(*form.filtre_rep, {"a.bmp", "b.bmp"}, QStringLiteral("a.bmp"));
+        ProgressWatcher watcher;
+        form.Copier1Click();
+        QVERIFY(!watcher.shown);
+        QCOMPARE(filesIn(window.drives.b), (QStringList {"a.bmp", "b.bmp"}));
     }
 
     void permissionCasesAsNonRoot()

@@ -225,6 +225,7 @@ private Q_SLOTS:
         const TFileType all {ftReadOnly, ftHidden, ftSystem, ftArchive};
         QCOMPARE(list->FolderType(), all);
         QCOMPARE(list->TagFolderType(), all);
+        QVERIFY(indexOf(*list, "Photos") >= 0); // the items are built when first looked at
         m_dir->makeDir(QStringLiteral("driveA/Data/New"));
         list->setFolderType(all);
         list->setTagFolderType(all);

@@ -2,6 +2,7 @@
 // and the order of the names.
 
 #include "platform/controls/FileMask.h"
+#include "platform/controls/FileNameList.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TFileListModel.h"
 #include "tests/support/TestMain.h"
@@ -109,14 +110,26 @@ private Q_SLOTS:
         QTest::newRow("dot and dash first")
             << QStringList {"b.gif", ".a.gif", "-c.gif"} << QStringList {"-c.gif", ".a.gif", "b.gif"};
         QTest::newRow("empty") << QStringList {} << QStringList {};
+        QTest::newRow("beyond ASCII, in code order")
+            << QStringList {"Été.jpg", "ete.jpg", "Zèbre.jpg", "zeta.jpg", "ÉCOLE.jpg", "école.jpg", "b.jpg"}
+            << QStringList {"b.jpg", "ete.jpg", "zeta.jpg", "Zèbre.jpg", "ÉCOLE.jpg", "école.jpg", "Été.jpg"};
     }
 
     void sortWithoutCase()
     {
         QFETCH(QStringList, names);
         QFETCH(QStringList, expected);
+        // The file list keeps its names as UTF-8 and sorts them there: the same order.
+        FileNameList list;
+        for (const QString &name : std::as_const(names))
+            list.append(QUtf8StringView(name.toUtf8()));
+        list.sortCaseBlind();
         sortFileNames(names);
         QCOMPARE(names, expected);
+        QStringList listed;
+        for (qsizetype i = 0; i < list.size(); ++i)
+            listed << list.text(i);
+        QCOMPARE(listed, expected);
     }
 };
 

@@ -1,0 +1,66 @@
+# Installs the build into a folder of the test's own and checks what a desktop needs there.
+# Expects BUILD_DIR, STAGE, APP_ID and ICON_SIZES (separated by blanks).
+separate_arguments(ICON_SIZES UNIX_COMMAND "${ICON_SIZES}")
+
+function(fail message)
+  message(FATAL_ERROR "${message}")
+endfunction()
+
+function(run_checked)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT result EQUAL 0)
+    string(REPLACE ";" " " shown "${ARGN}")
+    fail("${shown} failed (${result}):\n${output}")
+  endif()
+  message(STATUS "${output}")
+endfunction()
+
+file(REMOVE_RECURSE ${STAGE})
+run_checked(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${STAGE})
+
+if(NOT EXISTS ${STAGE}/bin/brindlewick OR IS_DIRECTORY ${STAGE}/bin/brindlewick)
+  fail("the program is not installed as bin/brindlewick")
+endif()
+execute_process(COMMAND test -x ${STAGE}/bin/brindlewick RESULT_VARIABLE not_executable)
+if(NOT not_executable EQUAL 0)
+  fail("bin/brindlewick is not executable")
+endif()
+
+set(desktop_file ${STAGE}/share/applications/${APP_ID}.desktop)
+set(metainfo_file ${STAGE}/share/metainfo/${APP_ID}.metainfo.xml)
+foreach(file IN ITEMS ${desktop_file} ${metainfo_file})
+  if(NOT EXISTS ${file})
+    fail("missing: ${file}")
+  endif()
+endforeach()
+
+# The entry starts the installed program by name and names the installed icon.
+file(STRINGS ${desktop_file} exec_line REGEX "^Exec=")
+file(STRINGS ${desktop_file} icon_line REGEX "^Icon=")
+if(NOT exec_line STREQUAL "Exec=brindlewick" OR NOT icon_line STREQUAL "Icon=brindlewick")
+  fail("the desktop entry names '${exec_line}' and '${icon_line}'")
+endif()
+
+# One PNG per size, really of that size (width and height of the IHDR chunk).
+list(LENGTH ICON_SIZES size_count)
+if(size_count LESS 4)
+  fail("too few icon sizes: ${ICON_SIZES}")
+endif()
+foreach(size IN LISTS ICON_SIZES)
+  set(icon ${STAGE}/share/icons/hicolor/${size}x${size}/apps/brindlewick.png)
+  if(NOT EXISTS ${icon})
+    fail("missing icon: ${icon}")
+  endif()
+  file(READ ${icon} signature LIMIT 8 HEX)
+  file(READ ${icon} dimensions OFFSET 16 LIMIT 8 HEX)
+  string(SUBSTRING "${dimensions}" 0 8 width_hex)
+  string(SUBSTRING "${dimensions}" 8 8 height_hex)
+  math(EXPR width "0x${width_hex}")
+  math(EXPR height "0x${height_hex}")
+  if(NOT signature STREQUAL "89504e470d0a1a0a" OR NOT width EQUAL size OR NOT height EQUAL size)
+    fail("${icon} is not a ${size}x${size} PNG (${width}x${height}, signature ${signature})")
+  endif()
+endforeach()
+
+run_checked(desktop-file-validate ${desktop_file})
+run_checked(appstreamcli validate --no-net --pedantic ${metainfo_file})
