@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -54,12 +53,17 @@ bool unnamedFilesRefused(int error)
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOSYS;
 }
 
-// Gives the unnamed file `fd` the name `name`, never replacing. /proc is the way open to
-// everyone; AT_EMPTY_PATH serves where /proc is not mounted.
-int linkUnnamed(int fd, const char *name)
+// The name under which the unnamed file `fd` can be linked, made before any fork.
+QByteArray procNameOf(int fd)
 {
-    char procName[64];
-    std::snprintf(procName, sizeof procName, "/proc/self/fd/%d", fd);
+    return QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd);
+}
+
+// Gives the unnamed file `fd` (also reachable as `procName`) the name `name`, never
+// replacing. /proc is the way open to everyone; AT_EMPTY_PATH serves where /proc is not
+// mounted. Only system calls: it also runs in the child of runToTheEnd.
+int linkUnnamed(int fd, const char *procName, const char *name)
+{
     if (::linkat(AT_FDCWD, procName, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0)
         return 0;
     const int error = errno;
@@ -346,7 +350,8 @@ int SafeFileWriter::commitNew()
     if (m_options.syncNewFile && ::fsync(files.staged.get()) != 0)
         return errno;
     if (files.namedTemp.isEmpty())
-        return linkUnnamed(files.staged.get(), files.finalName.constData());
+        return linkUnnamed(
+            files.staged.get(), procNameOf(files.staged.get()).constData(), files.finalName.constData());
     return renameFile(QFile::decodeName(files.namedTemp), QFile::decodeName(files.finalName));
 }
 
@@ -366,12 +371,13 @@ int SafeFileWriter::commitReplace()
         return runToTheEnd(
             [&] { return ::rename(temp.constData(), finalName.constData()) == 0 ? 0 : errno; });
     }
+    const QByteArray procName = procNameOf(staged);
     std::array<QByteArray, TempNameTries> names;
     for (QByteArray &name : names)
         name = tempName(folderOf(finalName));
     return runToTheEnd([&] {
         for (const QByteArray &name : names) {
-            const int error = linkUnnamed(staged, name.constData());
+            const int error = linkUnnamed(staged, procName.constData(), name.constData());
             if (error == EEXIST)
                 continue;
             if (error != 0)
