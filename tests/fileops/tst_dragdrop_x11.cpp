@@ -76,10 +76,11 @@ struct Window {
 
     Window()
     {
-        drives.dir.makeFile(QStringLiteral("A/a.jpg"), "a");
-        drives.dir.makeFile(QStringLiteral("A/b.jpg"), "b");
+        // Real pictures: a press selects, and the selection is shown.
+        drives.dir.makeImage(QStringLiteral("A/a.jpg"), TestDir::pattern(40, 30));
+        drives.dir.makeImage(QStringLiteral("A/b.jpg"), TestDir::pattern(30, 40));
         drives.dir.makeImage(QStringLiteral("A/wide.bmp"), TestDir::pattern(2400, 300));
-        drives.dir.makeFile(QStringLiteral("B/z.jpg"), "z");
+        drives.dir.makeImage(QStringLiteral("B/z.jpg"), TestDir::pattern(20, 20));
         form = std::make_unique<TForm2>();
         form->setGeometry(40, 40, 760, 560);
         form->show();
@@ -115,6 +116,22 @@ private Q_SLOTS:
         QCOMPARE(filesIn(w.drives.b), QStringList({"b.jpg", "z.jpg"}));
         QCOMPARE(filesIn(w.drives.a), QStringList({"a.jpg", "b.jpg", "wide.bmp"}));
         QTRY_COMPARE(form.filtre_rep2->count(), 2); // re-read
+    }
+
+    // A drag begun on pane 1's picture drags pane 1's list: its selection is copied.
+    void dragFromThePictureToTheOtherList()
+    {
+        Window w;
+        TForm2 &form = *w.form;
+        form.filtre_rep->setItemIndex(0);
+        form.filtre_rep->setSelected(0, true);
+        form.filtre_rep->OnChange();
+        QVERIFY(!form.Image1->picture().empty());
+        Input input(dragSteps(centreOf(form.Image1), centreOf(form.filtre_rep2)));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(w.drives.onB(QStringLiteral("a.jpg"))), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(input.finished(), 15000);
+        QCOMPARE(filesIn(w.drives.b), QStringList({"a.jpg", "z.jpg"}));
+        QCOMPARE(form.Image1->parentWidget(), form.Panel2); // a drag, not a view
     }
 
     void dragOntoTheBinDeletesAfterTheWarning()
@@ -160,7 +177,9 @@ private Q_SLOTS:
         steps << QStringLiteral("mouseup") << QStringLiteral("1");
         Input pan(steps);
         QTRY_VERIFY_WITH_TIMEOUT(pan.finished(), 10000);
-        QTRY_VERIFY(form.ViewBox->horzPosition() >= 80);
+        // The picture follows the pointer at half its speed or less (it moves under the pointer too).
+        QTRY_VERIFY(form.ViewBox->horzPosition() >= 20);
+        QVERIFY(form.ViewBox->horzPosition() <= 100);
         QCOMPARE(form.ViewBox->vertPosition(), 0);
         QVERIFY(!EnlargedView::handCursorShown(form.HandCursor)); // released: the default again
 
@@ -182,11 +201,17 @@ private Q_SLOTS:
         QCOMPARE(ready.value(0), QByteArray("ready"));
         const QPoint target(ready.value(1).toInt() + 150, ready.value(2).toInt() + 150);
 
-        form.filtre_rep->setSelected(0, true); // a.jpg, then b.jpg under the pointer with Ctrl
-        Input input(QStringList {QStringLiteral("keydown"), QStringLiteral("ctrl")}
-            << moveTo(rowCentre(*form.filtre_rep, QStringLiteral("b.jpg"))) << QStringLiteral("click")
-            << QStringLiteral("1") << QStringLiteral("keyup") << QStringLiteral("ctrl")
-            << dragSteps(rowCentre(*form.filtre_rep, QStringLiteral("b.jpg")), target));
+        // a.jpg selected, then a Shift press on b.jpg takes both and drags them (Shift let go on the way).
+        form.filtre_rep->setItemIndex(0);
+        form.filtre_rep->setSelected(0, true);
+        const QPoint b = rowCentre(*form.filtre_rep, QStringLiteral("b.jpg"));
+        QStringList steps = moveTo(b);
+        steps << QStringLiteral("keydown") << QStringLiteral("shift") << QStringLiteral("mousedown")
+              << QStringLiteral("1") << QStringLiteral("sleep") << QStringLiteral("0.2")
+              << QStringLiteral("keyup") << QStringLiteral("shift");
+        QStringList rest = dragSteps(b, target);
+        rest.erase(rest.begin(), rest.begin() + 9); // the first move and the press are made above
+        Input input(steps << rest);
         QTRY_VERIFY_WITH_TIMEOUT(probe.state() == QProcess::NotRunning, 20000);
         const QString report = QString::fromUtf8(probe.readAll());
         QVERIFY2(report.contains(QStringLiteral("possible copy\n")), qPrintable(report));
