@@ -81,3 +81,24 @@ rect(icon, 4, 9, 6, 11, "y", "y"); rect(icon, 25, 9, 27, 11, "y", "y")
 for x in range(12, 21): icon[28][x] = "r"
 icon[27][19] = "r"; icon[29][19] = "r"; icon[26][18] = "r"; icon[30][18] = "r"
 xpm("brindlewick", 32, 32, rows(icon), {".": "None", "k": "#000000", "c": "#80C0FF", "g": "#008000", "y": "#FFFF00", "r": "#C00000"})
+
+# Drag cursors, hot spot at the top-left corner: an arrow carrying one sheet, or a stack of three.
+ARROW = ["k...........", "kk..........", "kwk.........", "kwwk........", "kwwwk.......", "kwwwwk......",
+         "kwwwwwk.....", "kwwwwwwk....", "kwwwwwwwk...", "kwwwwwwwwk..", "kwwwwwkkkkk.", "kwwkwwk.....",
+         "kwk.kwwk....", "kk..kwwk....", "k....kwwk...", ".....kwwk...", "......kk...."]
+
+def sheet(cv, x, y, w=10, h=12):
+    rect(cv, x, y, x + w - 1, y + h - 1, "k", "w")
+
+def drag_cursor(sheets):
+    cv = canvas(32, 32)
+    for x, y in sheets:
+        sheet(cv, x, y)
+    for j, r in enumerate(ARROW):
+        for i, ch in enumerate(r):
+            if ch != ".":
+                cv[j][i] = ch
+    return cv
+
+xpm("dragsingle", 32, 32, rows(drag_cursor([(12, 16)])), {".": "None", "k": "#000000", "w": "#FFFFFF"})
+xpm("dragmulti", 32, 32, rows(drag_cursor([(18, 12), (15, 15), (12, 18)])), {".": "None", "k": "#000000", "w": "#FFFFFF"})

@@ -134,6 +134,20 @@ private Q_SLOTS:
         QCOMPARE(form.Image1->parentWidget(), form.Panel2); // a drag, not a view
     }
 
+    // The window's own drag lands on the lists and the bin only: elsewhere (here the preview frame,
+    // where files from other programs open pane 2) nothing happens.
+    void ownDragElsewhereIsRefused()
+    {
+        Window w;
+        TForm2 &form = *w.form;
+        Input input(dragSteps(rowCentre(*form.filtre_rep, QStringLiteral("b.jpg")), centreOf(form.Panel3)));
+        QTRY_VERIFY_WITH_TIMEOUT(input.finished(), 15000);
+        QTest::qWait(300);
+        QCOMPARE(form.repert_list2->directory(), w.drives.b);
+        QCOMPARE(filesIn(w.drives.b), QStringList({"z.jpg"}));
+        QCOMPARE(filesIn(w.drives.a), QStringList({"a.jpg", "b.jpg", "wide.bmp"}));
+    }
+
     void dragOntoTheBinDeletesAfterTheWarning()
     {
         Window w;
