@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollArea>
 #include <QSlider>
 #include <QToolButton>
@@ -293,8 +294,10 @@ const QImage &TPreviewForm::reducedCopy(const TGraphic &graphic)
     QSize size = own;
     if (qint64(own.width()) * own.height() > qint64(page.width()) * page.height())
         size = QSize(qMax(1, own.width() / 5), qMax(1, own.height() / 5));
-    m_reduced = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    m_reduced.fill(Qt::transparent);
+    // On the white page: what the picture leaves see-through is white here already, so the copy is
+    // opaque and drawing it needs no blending.
+    m_reduced = QImage(size, QImage::Format_RGB32);
+    m_reduced.fill(Qt::white);
     QPainter painter(&m_reduced);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     graphic.draw(painter, QRectF(QPointF(0, 0), QSizeF(size)), false);
@@ -314,7 +317,15 @@ void TPreviewForm::DrawPreview()
         if (image->Tag == 1)
             target = pictureRect(image->picture().width(), image->picture().height(), Scale, 5);
     QPainter painter(&page);
-    painter.fillRect(page.rect(), Qt::white);
+    // The page is whitened only where an opaque picture will not cover it.
+    QRegion white(page.rect());
+    for (TImage *image : {m_mainWindow.Image1, m_mainWindow.Image2}) {
+        const TGraphic *graphic = image->Tag == 1 ? image->picture().graphic() : nullptr;
+        if (graphic && !graphic->empty() && !qobject_cast<const TIcon *>(graphic))
+            white -= target & page.rect();
+    }
+    for (const QRect &part : white)
+        painter.fillRect(part, Qt::white);
     for (TImage *image : {m_mainWindow.Image1, m_mainWindow.Image2}) {
         const TGraphic *graphic = image->Tag == 1 ? image->picture().graphic() : nullptr;
         if (!graphic || graphic->empty() || target.isEmpty())
@@ -325,7 +336,9 @@ void TPreviewForm::DrawPreview()
         }
         const QImage &copy = reducedCopy(*graphic);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, target.width() < copy.width());
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(target, copy);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
     painter.end();
     Image1->update();
