@@ -9,6 +9,7 @@
 #include "platform/controls/TScrollBox.h"
 #include "platform/desktop/ErrorBox.h"
 #include "platform/desktop/FileDrop.h"
+#include "platform/dialogs/PrintDialogs.h"
 #include "platform/dialogs/TSavePictureDialog.h"
 #include "resources/ProgramPictures.h"
 #include "tools/PaneMenus.h"
@@ -63,6 +64,8 @@ void TForm2::createComponents()
         "Tout (*.gif;*.bmp;*.ico;*.emf;*.wmf)|*.gif;*.bmp;*.ico;*.emf;*.wmf|GIF Image (*.gif)|*.gif|"
         "Bitmaps (*.bmp)|*.bmp|Icônes (*.ico)|*.ico|MétaFichiers améliorés (*.emf)|*.emf|"
         "MetaFichiers (*.wmf)|*.wmf");
+    PrinterSetupDialog1 = new TPrinterSetupDialog(this);
+    PrinterSetupDialog1->setObjectName(QStringLiteral("PrinterSetupDialog1"));
 }
 
 void TForm2::connectHandlers()

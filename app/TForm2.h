@@ -27,6 +27,8 @@ class TExtDirectoryListBox;
 class TFileListBox;
 class TImage;
 class TPopupMenu;
+class TPreviewForm;
+class TPrinterSetupDialog;
 class TRadioGroup;
 class TRegistry;
 class TScrollBox;
@@ -95,6 +97,11 @@ public:
     // The save dialog with a picture preview, shared by Rename, conversion and "Save with this size".
     TSavePictureDialog *SavePictureDialog1 = nullptr;
 
+    // Printing: the printer-setup dialog, and the print preview window that start-up creates hidden
+    // after this window.
+    TPrinterSetupDialog *PrinterSetupDialog1 = nullptr;
+    TPreviewForm *PreviewForm = nullptr;
+
     // Cursor number 1: the flat hand used for panning in the enlarged view.
     QCursor HandCursor;
 
@@ -148,6 +155,12 @@ public:
     void effacer2Click();
     void renomer1Click();
     void Renomer2Click();
+
+    // Print commands.
+    void Printimage1Click();
+    void Printpicture2Click();
+    void print21Click();
+    void Printersetup1Click();
 
     // Pane menus: their opening rules.
     void PopupMenu1Popup();

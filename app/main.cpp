@@ -3,6 +3,7 @@
 #include "app/ApplicationSetup.h"
 #include "app/TForm2.h"
 #include "platform/desktop/SingleInstance.h"
+#include "print/Preview.h"
 
 #include <QApplication>
 
@@ -16,6 +17,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     ApplicationSetup::prepare(app);
     TForm2 form;
+    // The print preview window, hidden until a print command shows it.
+    form.PreviewForm = new TPreviewForm(form);
     form.show();
     app.exec();
     return 0;

@@ -6,7 +6,6 @@
 #include "platform/controls/DropTarget.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
-#include "platform/dialogs/PrinterSetup.h"
 
 #include <QDrag>
 #include <QFrame>
@@ -105,7 +104,7 @@ void TForm2::Image3DragDrop(QObject *source)
 
 void TForm2::Image3Click()
 {
-    PrinterSetup::execute(this);
+    Printersetup1Click();
 }
 
 bool TForm2::refusesOutsideDrop(const QPoint &pos) const

@@ -34,9 +34,9 @@ const Row pane1Rows[] = {
     {"ConvertIcoBmp1", "Convert Ico/Bmp", 0, true, nullptr},
     {"Makewallpaper1", "Make wallpaper", 0, true, nullptr},
     {"N4", "-", 0, true, nullptr},
-    {"print21", "Print Form", Ctrl + 'P', false, nullptr},
-    {"Printimage1", "Print image", Ctrl + 'I', true, nullptr},
-    {"Printersetup1", "Printer setup", Ctrl + 'S', true, nullptr},
+    {"print21", "Print Form", Ctrl + 'P', false, &TForm2::print21Click},
+    {"Printimage1", "Print image", Ctrl + 'I', true, &TForm2::Printimage1Click},
+    {"Printersetup1", "Printer setup", Ctrl + 'S', true, &TForm2::Printersetup1Click},
     {"Update2", "Update", 116, true, &TForm2::Update2Click},
 };
 
@@ -51,9 +51,9 @@ const Row pane2Rows[] = {
     {"convertIcoBmp2", "Convert Ico/Bmp", 0, true, nullptr},
     {"MakeWallpaper2", "Make Wallpaper", 0, true, nullptr},
     {"N2", "-", 0, true, nullptr},
-    {"PrintReal1", "Print Form", Ctrl + 'P', false, nullptr},
-    {"Printpicture2", "Print Picture", Ctrl + 'I', true, nullptr},
-    {"Printersetup2", "Printer setup", Ctrl + 'S', true, nullptr},
+    {"PrintReal1", "Print Form", Ctrl + 'P', false, &TForm2::print21Click},
+    {"Printpicture2", "Print Picture", Ctrl + 'I', true, &TForm2::Printpicture2Click},
+    {"Printersetup2", "Printer setup", Ctrl + 'S', true, &TForm2::Printersetup1Click},
     {"Update1", "Update", 116, true, &TForm2::Update1Click},
 };
 

@@ -8,6 +8,7 @@
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TMenuItem.h"
 #include "platform/controls/TPopupMenu.h"
+#include "platform/printers/Printers.h"
 #include "tests/panes/support/TwoDrives.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestMain.h"
@@ -233,8 +234,9 @@ private Q_SLOTS:
         Window window(pane, files);
         TForm2 &form = *window.form;
         select(fileList(form, pane), selected, current);
+        // With a current selected file the key opens the print preview, which is closed at once.
+        ModalAnswerer closePreview([](QWidget *modal) { modal->close(); });
         if (byShortCut)
-            // "Print image" has no command yet: the key runs the rule alone.
             QTest::keyClick(&fileList(form, pane), Qt::Key_I, Qt::ControlModifier);
         else if (pane == 1)
             form.PopupMenu1Popup();
@@ -357,9 +359,9 @@ private Q_SLOTS:
             {"Ctrl+R", Qt::Key_R, ctrl, "", "", "renamed"},
             {"F5", Qt::Key_F5, 0, "", "", "reread"},
             {"F5, item hidden", Qt::Key_F5, 0, "Update2", "Update1", "reread"},
-            {"Ctrl+I", Qt::Key_I, ctrl, "", "", "rule only"},
-            {"Ctrl+S", Qt::Key_S, ctrl, "", "", "rule only"},
-            {"Ctrl+P, item hidden", Qt::Key_P, ctrl, "", "", "rule only"},
+            {"Ctrl+I", Qt::Key_I, ctrl, "", "", "previewed"},
+            {"Ctrl+S", Qt::Key_S, ctrl, "", "", "printer setup"},
+            {"Ctrl+P, item hidden", Qt::Key_P, ctrl, "", "", "form printed"},
         };
         for (int pane : {1, 2})
             for (const Key &k : keys)
@@ -388,11 +390,18 @@ private Q_SLOTS:
                 ? new ModalAnswerer([](QWidget *modal) { typeAndSave(modal, QStringLiteral("two.bmp")); })
                 : ModalAnswerer::pressButton(QStringLiteral("OK")));
 
+        const QString printed = window.drives.dir.path(QStringLiteral("form.pdf"));
+        Printers::instance().setPdfOutputFile(printed);
+
         QTest::keyClick(&list, Qt::Key(key), Qt::KeyboardModifiers::fromInt(modifiers));
 
-        // The opening rule ran before the command, on the selection as it stood.
+        // The opening rule ran before the command, on the selection as it stood. The preview and
+        // the printer setup are modal windows, closed by the answerer.
         QCOMPARE(ruleItems(form, pane).wallpaper->caption(), QStringLiteral("Make Walpaper"));
-        QCOMPARE(answer->answered(), effect == QLatin1String("renamed") ? 1 : 0);
+        const QStringList modal {
+            QStringLiteral("renamed"), QStringLiteral("previewed"), QStringLiteral("printer setup")};
+        QCOMPARE(answer->answered(), modal.contains(effect) ? 1 : 0);
+        QCOMPARE(QFile::exists(printed), effect == QLatin1String("form printed"));
         const QHash<QString, std::tuple<QStringList, QStringList, QStringList>> expected {
             // files of this pane's folder, files of the other one, this pane's list
             {QStringLiteral("deleted"), {{"late.bmp"}, {}, {"late.bmp"}}},
@@ -400,7 +409,9 @@ private Q_SLOTS:
             {QStringLiteral("copied"), {{"late.bmp", "one.bmp"}, {"one.bmp"}, {"one.bmp"}}},
             {QStringLiteral("renamed"), {{"late.bmp", "two.bmp"}, {}, {"late.bmp", "two.bmp"}}},
             {QStringLiteral("reread"), {{"late.bmp", "one.bmp"}, {}, {"late.bmp", "one.bmp"}}},
-            {QStringLiteral("rule only"), {{"late.bmp", "one.bmp"}, {}, {"one.bmp"}}},
+            {QStringLiteral("previewed"), {{"late.bmp", "one.bmp"}, {}, {"one.bmp"}}},
+            {QStringLiteral("printer setup"), {{"late.bmp", "one.bmp"}, {}, {"one.bmp"}}},
+            {QStringLiteral("form printed"), {{"late.bmp", "one.bmp"}, {}, {"one.bmp"}}},
         };
         const auto [here, there, listed] = expected.value(effect);
         QCOMPARE(filesIn(window.drives.a), here);

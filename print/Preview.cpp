@@ -1,0 +1,484 @@
+#include "print/Preview.h"
+
+#include "app/TForm2.h"
+#include "platform/controls/TImage.h"
+#include "platform/desktop/ErrorBox.h"
+#include "platform/dialogs/PrintDialogs.h"
+#include "platform/graphics/TIcon.h"
+#include "platform/graphics/TJPEGImage.h"
+#include "platform/printers/Printers.h"
+#include "print/PgSetup.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QRegion>
+#include <QScrollArea>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+// Memory of one band of the printed picture: the picture reaches the printer in strips, so that a
+// page of 1200 dots per inch never needs its whole size in memory at once.
+constexpr qint64 PrintBandBytes = 32 * 1024 * 1024;
+
+// A printer with a sheet coming out of it.
+QIcon printerGlyph()
+{
+    QPixmap pixmap(20, 20);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(Qt::black);
+    p.setBrush(Qt::white);
+    p.drawRect(5, 1, 9, 7); // the sheet going in
+    p.setBrush(QColor(192, 192, 192));
+    p.drawRect(1, 7, 17, 7); // the body
+    p.setBrush(Qt::white);
+    p.drawRect(4, 12, 11, 6); // the sheet coming out
+    p.drawLine(6, 14, 12, 14);
+    p.drawLine(6, 16, 12, 16);
+    p.fillRect(15, 9, 2, 2, Qt::green);
+    return QIcon(pixmap);
+}
+
+// A page with red arrows at its four sides.
+QIcon pageSetupGlyph()
+{
+    QPixmap pixmap(20, 20);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(Qt::black);
+    p.setBrush(Qt::white);
+    p.drawRect(5, 4, 9, 12);
+    p.setPen(Qt::red);
+    p.setBrush(Qt::red);
+    auto arrow = [&](QPoint tip, QPoint a, QPoint b) { p.drawPolygon(QPolygon({tip, a, b})); };
+    arrow({9, 0}, {7, 2}, {11, 2});
+    arrow({9, 19}, {7, 17}, {11, 17});
+    arrow({1, 10}, {3, 8}, {3, 12});
+    arrow({18, 10}, {16, 8}, {16, 12});
+    return QIcon(pixmap);
+}
+
+QFont arialFont(int pixels, bool bold = false)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+TPreviewPage::TPreviewPage(QWidget *parent)
+    : QWidget(parent)
+{ }
+
+void TPreviewPage::setPageSize(const QSize &size)
+{
+    m_image = QImage(size, QImage::Format_RGB32);
+    m_image.fill(Qt::white);
+    resize(size);
+    update();
+}
+
+void TPreviewPage::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.drawImage(event->rect(), m_image, event->rect());
+}
+
+// The page is not the scroll box's free area.
+void TPreviewPage::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+void TPreviewPage::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+TPreviewForm::TPreviewForm(TForm2 &mainWindow)
+    : QDialog(&mainWindow)
+    , m_mainWindow(mainWindow)
+{
+    setObjectName(QStringLiteral("PreviewForm"));
+    setWindowTitle(QStringLiteral("Brindlewick 1.02 - Print Preview"));
+    QFont systemFont(QStringLiteral("System"));
+    systemFont.setPixelSize(13);
+    setFont(systemFont);
+    setSizeGripEnabled(false);
+    createLayout();
+
+    PrintDialog1 = new TPrintDialog(this);
+    PrintDialog1->setObjectName(QStringLiteral("PrintDialog1"));
+    PageSetupDialog1 = new TPageSetupDialog(this);
+    PageSetupDialog1->setObjectName(QStringLiteral("PageSetupDialog1"));
+    PageSetupDialog1->Measurements = pmMillimeters;
+
+    // A new picture in a pane makes the reduced copy stale.
+    for (TImage *image : {mainWindow.Image1, mainWindow.Image2})
+        connect(&image->picture(), &TPicture::changed, this, [this] { m_reduced = QImage(); });
+}
+
+TPreviewForm::~TPreviewForm() = default;
+
+void TPreviewForm::createLayout()
+{
+    resize(640, 480);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    Panel1 = new QWidget;
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(41);
+    Panel1->setFont(arialFont(21, true));
+    QPalette black = Panel1->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    Panel1->setPalette(black);
+    layout->addWidget(Panel1);
+
+    TrackBar1 = new QSlider(Qt::Horizontal, Panel1);
+    TrackBar1->setObjectName(QStringLiteral("TrackBar1"));
+    TrackBar1->setGeometry(8, 6, 150, 33);
+    TrackBar1->setRange(1, 20);
+    TrackBar1->setValue(1);
+    TrackBar1->setSingleStep(1);
+    TrackBar1->setPageStep(2);
+    TrackBar1->setTickPosition(QSlider::TicksBelow);
+    TrackBar1->setTickInterval(1);
+    // Only the user's own moves change the scale; the handlers set the position silently.
+    connect(TrackBar1, &QSlider::valueChanged, this, [this] { guarded([this] { TrackBar1Change(); }); });
+
+    auto flatButton = [&](const char *name, int x) {
+        auto *button = new QToolButton(Panel1);
+        button->setObjectName(QLatin1String(name));
+        button->setAutoRaise(true);
+        button->setGeometry(x, 8, 25, 25);
+        return button;
+    };
+    ScaleMinusButton = flatButton("ScaleMinusButton", 168);
+    ScaleMinusButton->setText(QStringLiteral("-"));
+    ScalePlusButton = flatButton("ScalePlusButton", 200);
+    ScalePlusButton->setText(QStringLiteral("+"));
+    Label1 = new QLabel(Panel1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(240, 8, 67, 24);
+    PrintButton = flatButton("PrintButton", 328);
+    PrintButton->setIcon(printerGlyph());
+    SpeedButton1 = flatButton("SpeedButton1", 360);
+    SpeedButton1->setIcon(pageSetupGlyph());
+    Label2 = new QLabel(QStringLiteral("Default printer : "), Panel1);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setFont(arialFont(13));
+    Label2->move(392, 16);
+    Label2->adjustSize();
+    Label3 = new QLabel(Panel1);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setFont(arialFont(11));
+    QPalette blue = Label3->palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    Label3->setPalette(blue);
+    Label3->setGeometry(488, 16, 400, 16);
+
+    connect(
+        ScalePlusButton, &QToolButton::clicked, this, guardedSlot(this, &TPreviewForm::ScalePlusButtonClick));
+    connect(ScaleMinusButton, &QToolButton::clicked, this,
+        guardedSlot(this, &TPreviewForm::ScaleMinusButtonClick));
+    connect(PrintButton, &QToolButton::clicked, this, guardedSlot(this, &TPreviewForm::PrintButtonClick));
+    connect(SpeedButton1, &QToolButton::clicked, this, guardedSlot(this, &TPreviewForm::SpeedButton1Click));
+
+    ScrollBox1 = new QScrollArea;
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setWidgetResizable(false);
+    auto *content = new QWidget;
+    Image1 = new TPreviewPage(content);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->move(20, 20);
+    content->resize(40, 40);
+    ScrollBox1->setWidget(content);
+    ScrollBox1->viewport()->installEventFilter(this);
+    content->installEventFilter(this);
+    layout->addWidget(ScrollBox1, 1);
+}
+
+QString TPreviewForm::CurrentPrinterName() const
+{
+    const Printers &printers = Printers::instance();
+    if (printers.printerIndex() < 0)
+        return QString();
+    return printers.printers().value(printers.printerIndex());
+}
+
+void TPreviewForm::setTrackBarPosition(int position)
+{
+    const QSignalBlocker silent(TrackBar1);
+    TrackBar1->setValue(position); // the trackbar keeps it within its range
+}
+
+QString TPreviewForm::scaleText(double scale, QChar decimalSeparator)
+{
+    double rounded = 0;
+    if (scale != 0 && std::isfinite(scale)) {
+        const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(scale))) - 1);
+        rounded = std::round(scale / unit) * unit;
+    }
+    QString text;
+    if (!std::isfinite(scale)) {
+        text = QStringLiteral("INF");
+    } else if (rounded >= 100) {
+        // Two significant digits in scientific notation, without a trailing zero or a plus sign.
+        const int exponent = int(std::floor(std::log10(rounded) + 1e-9));
+        QString mantissa = QString::number(rounded / std::pow(10.0, exponent), 'f', 1);
+        if (mantissa.endsWith(QLatin1String(".0")))
+            mantissa.chop(2);
+        text = mantissa + QStringLiteral("E") + QString::number(exponent);
+    } else {
+        text = QString::number(rounded, 'f', 2);
+    }
+    return text.replace(QLatin1Char('.'), decimalSeparator);
+}
+
+void TPreviewForm::ShowScale()
+{
+    const QString separator = QLocale().decimalPoint();
+    Label1->setText(scaleText(Scale, separator.isEmpty() ? QLatin1Char('.') : separator.at(0)));
+}
+
+QRect TPreviewForm::pictureRect(int width, int height, double scale, int divisor)
+{
+    // The scale has no upper bound: sizes beyond any page are held at a size that still covers it.
+    auto extent = [&](int pixels) {
+        const double scaled = std::trunc(pixels * scale);
+        const qint64 bounded = qint64(std::isfinite(scaled) ? qBound(0.0, scaled, 1e9) : 1e9);
+        return int(bounded / divisor);
+    };
+    return QRect(QPoint(10, 10), QPoint(extent(width) + 10, extent(height) + 10)).adjusted(0, 0, -1, -1);
+}
+
+TImage *TPreviewForm::markedImage() const
+{
+    TImage *marked = nullptr;
+    for (TImage *image : {m_mainWindow.Image1, m_mainWindow.Image2})
+        if (image->Tag == 1)
+            marked = image;
+    return marked;
+}
+
+void TPreviewForm::PreparePreview()
+{
+    Printers &printers = Printers::instance();
+    const int width = printers.pageWidth() / 5;
+    const int height = printers.pageHeight() / 5;
+    Image1->setPageSize(QSize(width, height));
+    Image1->parentWidget()->resize(width + 40, height + 40);
+    m_reduced = QImage();
+    ShowScale();
+    DrawPreview();
+}
+
+const QImage &TPreviewForm::reducedCopy(const TGraphic &graphic)
+{
+    const QSize page = Image1->image().size();
+    if (!m_reduced.isNull() && m_reducedFrom == &graphic && m_reducedFromSize == page)
+        return m_reduced;
+    // A picture no larger than the page is drawn from its own pixels; a larger one from a copy at the
+    // page's scale, one page pixel for five of the picture's.
+    const QSize own(graphic.width(), graphic.height());
+    QSize size = own;
+    if (qint64(own.width()) * own.height() > qint64(page.width()) * page.height())
+        size = QSize(qMax(1, own.width() / 5), qMax(1, own.height() / 5));
+    // On the white page: what the picture leaves see-through is white here already, so the copy is
+    // opaque and drawing it needs no blending.
+    m_reduced = QImage(size, QImage::Format_RGB32);
+    m_reduced.fill(Qt::white);
+    QPainter painter(&m_reduced);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    graphic.draw(painter, QRectF(QPointF(0, 0), QSizeF(size)), false);
+    painter.end();
+    m_reducedFrom = &graphic;
+    m_reducedFromSize = page;
+    return m_reduced;
+}
+
+void TPreviewForm::DrawPreview()
+{
+    QImage &page = Image1->image();
+    if (page.isNull())
+        return;
+    QRect target(10, 10, 0, 0);
+    for (TImage *image : {m_mainWindow.Image1, m_mainWindow.Image2})
+        if (image->Tag == 1)
+            target = pictureRect(image->picture().width(), image->picture().height(), Scale, 5);
+    QPainter painter(&page);
+    // The page is whitened only where an opaque picture will not cover it.
+    QRegion white(page.rect());
+    for (TImage *image : {m_mainWindow.Image1, m_mainWindow.Image2}) {
+        const TGraphic *graphic = image->Tag == 1 ? image->picture().graphic() : nullptr;
+        if (graphic && !graphic->empty() && !qobject_cast<const TIcon *>(graphic))
+            white -= target & page.rect();
+    }
+    for (const QRect &part : white)
+        painter.fillRect(part, Qt::white);
+    for (TImage *image : {m_mainWindow.Image1, m_mainWindow.Image2}) {
+        const TGraphic *graphic = image->Tag == 1 ? image->picture().graphic() : nullptr;
+        if (!graphic || graphic->empty() || target.isEmpty())
+            continue;
+        if (qobject_cast<const TIcon *>(graphic)) {
+            graphic->draw(painter, QRectF(target), true); // an icon keeps its standard size
+            continue;
+        }
+        const QImage &copy = reducedCopy(*graphic);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, target.width() < copy.width());
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(target, copy);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    painter.end();
+    Image1->update();
+}
+
+void TPreviewForm::ScalePlusButtonClick()
+{
+    Scale = Scale * 1.05;
+    setTrackBarPosition(int(qBound(-1e9, std::trunc(Scale), 1e9)));
+    ShowScale();
+    DrawPreview();
+}
+
+void TPreviewForm::ScaleMinusButtonClick()
+{
+    if (!(Scale > 1))
+        return;
+    Scale = Scale * 0.952380952380952381;
+    setTrackBarPosition(int(std::trunc(Scale)));
+    ShowScale();
+    DrawPreview();
+}
+
+void TPreviewForm::TrackBar1Change()
+{
+    Scale = TrackBar1->value();
+    ShowScale();
+    DrawPreview();
+}
+
+void TPreviewForm::FormKeyPress(QChar key)
+{
+    if (key == QLatin1Char('+')) {
+        ScalePlusButtonClick();
+    } else if (key == QLatin1Char('-')) {
+        ScaleMinusButtonClick();
+    } else if (key >= QLatin1Char('1') && key <= QLatin1Char('9')) {
+        const int digit = key.unicode() - '0';
+        setTrackBarPosition(digit);
+        Scale = digit;
+        DrawPreview();
+        ShowScale();
+    } else if (key == QChar(27)) {
+        close();
+    }
+}
+
+void TPreviewForm::FormActivate()
+{
+    Label3->setText(CurrentPrinterName());
+}
+
+void TPreviewForm::SpeedButton1Click()
+{
+    PageSetupDialog1->Execute();
+    Label3->setText(CurrentPrinterName());
+}
+
+void TPreviewForm::PrintButtonClick()
+{
+    if (!PrintDialog1->Execute())
+        return;
+    Label3->setText(CurrentPrinterName());
+    TImage *marked = markedImage();
+    const TGraphic *graphic = marked ? marked->picture().graphic() : nullptr;
+    if (!graphic || graphic->empty())
+        throw EPrinter(QStringLiteral("Aucune image à imprimer"));
+    printPicture(*graphic, pictureRect(graphic->width(), graphic->height(), Scale, 1));
+}
+
+void TPreviewForm::printPicture(const TGraphic &graphic, const QRect &target)
+{
+    Printers &printers = Printers::instance();
+    const QRect printable(0, 0, printers.pageWidth(), printers.pageHeight());
+    printers.beginDoc(windowTitle());
+    try {
+        QPainter &canvas = printers.canvas();
+        if (qobject_cast<const TIcon *>(&graphic)) {
+            graphic.draw(canvas, QRectF(target), true);
+        } else {
+            // Only the part on the paper is sent, at its printed size, in bands of bounded memory.
+            const QRect visible = target & printable;
+            const qint64 rowsInBudget = PrintBandBytes / (qint64(qMax(1, visible.width())) * 4);
+            const int bandHeight = int(qBound<qint64>(1, rowsInBudget, qint64(qMax(1, visible.height()))));
+            for (int top = visible.top(); top <= visible.bottom(); top += bandHeight) {
+                const int rows = qMin(bandHeight, visible.bottom() + 1 - top);
+                QImage band(visible.width(), rows, QImage::Format_RGB32);
+                band.fill(Qt::white);
+                QPainter painter(&band);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                painter.translate(-visible.left(), -top);
+                graphic.draw(painter, QRectF(target), false);
+                painter.end();
+                if (const auto *jpeg = qobject_cast<const TJPEGImage *>(&graphic);
+                    jpeg && !jpeg->drawError().isEmpty())
+                    throw EJPEG(jpeg->drawError());
+                canvas.drawImage(QPoint(visible.left(), top), band);
+            }
+        }
+        printers.endDoc();
+    } catch (...) {
+        printers.abort();
+        throw;
+    }
+}
+
+void TPreviewForm::ScrollBox1Click()
+{
+    close();
+}
+
+void TPreviewForm::keyPressEvent(QKeyEvent *event)
+{
+    // Every character typed in the window or in the trackbar reaches FormKeyPress; the trackbar's
+    // own keys (arrows, page keys, Home, End) move it first.
+    if (event->key() == Qt::Key_Escape) {
+        guarded([this] { FormKeyPress(QChar(27)); });
+        return;
+    }
+    const QString text = event->text();
+    if (!text.isEmpty() && text.at(0).isPrint()) {
+        guarded([this, key = text.at(0)] { FormKeyPress(key); });
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TPreviewForm::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        guarded([this] { FormActivate(); });
+    return QDialog::event(event);
+}
+
+bool TPreviewForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == ScrollBox1->viewport() || watched == ScrollBox1->widget())
+        && event->type() == QEvent::MouseButtonRelease) {
+        guarded([this] { ScrollBox1Click(); });
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}

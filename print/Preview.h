@@ -1,0 +1,108 @@
+#pragma once
+
+// The print preview window: the marked pane picture on a white page that stands
+// for the printer's printable area at one fifth of its device pixels, a scale set
+// by trackbar, buttons and keys, the page setup and the print of the picture at
+// its pixel size times the scale.
+//
+// The page image is drawn from a copy of the picture reduced once to the page's
+// scale, so that each change of scale redraws quickly whatever the picture's size.
+
+#include <QDialog>
+#include <QImage>
+
+class QLabel;
+class QScrollArea;
+class QSlider;
+class QToolButton;
+class TForm2;
+class TGraphic;
+class TImage;
+class TPageSetupDialog;
+class TPrintDialog;
+
+// The page: shows the page image at its own size; clicks on it do not reach the scroll box.
+class TPreviewPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPreviewPage(QWidget *parent = nullptr);
+    QImage &image() { return m_image; }
+    const QImage &image() const { return m_image; }
+    void setPageSize(const QSize &size);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QImage m_image;
+};
+
+class TPreviewForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TPreviewForm(TForm2 &mainWindow);
+    ~TPreviewForm() override;
+
+    // The factor applied to the picture's pixel size.
+    double Scale = 0;
+
+    QWidget *Panel1 = nullptr;
+    QSlider *TrackBar1 = nullptr;
+    QToolButton *ScaleMinusButton = nullptr;
+    QToolButton *ScalePlusButton = nullptr;
+    QLabel *Label1 = nullptr;
+    QToolButton *PrintButton = nullptr;
+    QToolButton *SpeedButton1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *Label3 = nullptr;
+    QScrollArea *ScrollBox1 = nullptr;
+    TPreviewPage *Image1 = nullptr;
+    TPrintDialog *PrintDialog1 = nullptr;
+    TPageSetupDialog *PageSetupDialog1 = nullptr;
+
+    // Sizes the page from the current printer, writes the scale and draws the page.
+    void PreparePreview();
+    // Redraws the page from Scale and the marked picture.
+    void DrawPreview();
+    // Writes the scale into Label1.
+    void ShowScale();
+    // The current printer's entry in the printer list; empty when there is none.
+    QString CurrentPrinterName() const;
+    // Sets the trackbar's position without raising its change event.
+    void setTrackBarPosition(int position);
+
+    void ScalePlusButtonClick();
+    void ScaleMinusButtonClick();
+    void TrackBar1Change();
+    void FormKeyPress(QChar key);
+    void FormActivate();
+    void SpeedButton1Click();
+    void PrintButtonClick();
+    void ScrollBox1Click();
+
+    // The scale as Label1 shows it: two significant digits, `decimalSeparator` between the integer
+    // and the fraction, scientific notation from 100 on.
+    static QString scaleText(double scale, QChar decimalSeparator);
+    // Where the marked picture lies at `scale`: on the page (`divisor` 5) or on paper (1).
+    static QRect pictureRect(int width, int height, double scale, int divisor);
+    // The picture the preview shows and prints: that of the pane image whose Tag is 1.
+    TImage *markedImage() const;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createLayout();
+    const QImage &reducedCopy(const TGraphic &graphic);
+    void printPicture(const TGraphic &graphic, const QRect &target);
+
+    TForm2 &m_mainWindow;
+    // The marked picture reduced to the page's scale, and what it was made from.
+    QImage m_reduced;
+    const TGraphic *m_reducedFrom = nullptr;
+    QSize m_reducedFromSize;
+};

@@ -1,0 +1,465 @@
+// The print preview window: the scale text, the page and the picture on it, the
+// trackbar, buttons and keys, the page setup, the print read back from the PDF
+// printer, and the ways the window closes.
+
+#include "platform/dialogs/PageSetupDlg.h"
+#include "platform/graphics/TIcon.h"
+#include "platform/sysutils/Exceptions.h"
+#include "print/PgSetup.h"
+#include "tests/print/support/PrintFixture.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/PdfPages.h"
+#include "tests/support/TestMain.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// Confirms the print dialog as it proposes the printer.
+ModalAnswerer *confirmPrintDialog()
+{
+    return new ModalAnswerer([](QWidget *modal) {
+        QVERIFY(qobject_cast<QPrintDialog *>(modal));
+        qobject_cast<QDialog *>(modal)->accept();
+    });
+}
+
+// Whether `actual` lies within a pixel of `expected` on every side: the edges of a picture read back
+// from the PDF may blend with the paper.
+bool within1(const QRect &actual, const QRect &expected)
+{
+    return qAbs(actual.left() - expected.left()) <= 1 && qAbs(actual.top() - expected.top()) <= 1
+        && qAbs(actual.right() - expected.right()) <= 1 && qAbs(actual.bottom() - expected.bottom()) <= 1;
+}
+
+} // namespace
+
+class TestPreview : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
+
+    void scaleText_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QString>("point");
+        QTest::addColumn<QString>("comma");
+        QTest::newRow("2") << 2.0 << "2.00"
+                           << "2,00";
+        QTest::newRow("1") << 1.0 << "1.00"
+                           << "1,00";
+        QTest::newRow("1.157625") << 1.157625 << "1.20"
+                                  << "1,20";
+        QTest::newRow("0.962") << 0.962 << "0.96"
+                               << "0,96";
+        QTest::newRow("9.96") << 9.96 << "10.00"
+                              << "10,00";
+        QTest::newRow("21") << 21.0 << "21.00"
+                            << "21,00";
+        QTest::newRow("99.4") << 99.4 << "99.00"
+                              << "99,00";
+        QTest::newRow("99.5") << 99.5 << "1E2"
+                              << "1E2";
+        QTest::newRow("102.97") << 102.97 << "1E2"
+                                << "1E2";
+        QTest::newRow("107") << 107.0 << "1.1E2"
+                             << "1,1E2";
+        QTest::newRow("1234") << 1234.0 << "1.2E3"
+                              << "1,2E3";
+        QTest::newRow("0") << 0.0 << "0.00"
+                           << "0,00";
+    }
+
+    void scaleText()
+    {
+        QFETCH(double, scale);
+        QFETCH(QString, point);
+        QFETCH(QString, comma);
+        QCOMPARE(TPreviewForm::scaleText(scale, QLatin1Char('.')), point);
+        QCOMPARE(TPreviewForm::scaleText(scale, QLatin1Char(',')), comma);
+    }
+
+    void showScaleUsesTheUsersSeparator()
+    {
+        PrintFixture fixture;
+        TPreviewForm &preview = *fixture.preview;
+        preview.Scale = 0.962;
+        preview.ShowScale();
+        QCOMPARE(preview.Label1->text(), QStringLiteral("0.96"));
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+        preview.ShowScale();
+        QCOMPARE(preview.Label1->text(), QStringLiteral("0,96"));
+        preview.Scale = 107;
+        preview.ShowScale();
+        QCOMPARE(preview.Label1->text(), QStringLiteral("1,1E2"));
+    }
+
+    void layout()
+    {
+        PrintFixture fixture;
+        TPreviewForm &preview = *fixture.preview;
+        QVERIFY(!preview.isVisible());
+        QCOMPARE(preview.Scale, 0.0);
+        QVERIFY(preview.windowTitle().contains(QStringLiteral("1.02")));
+        QVERIFY(preview.windowTitle().contains(QStringLiteral("Print Preview")));
+        QCOMPARE(preview.Panel1->height(), 41);
+        QCOMPARE(preview.TrackBar1->geometry(), QRect(8, 6, 150, 33));
+        QCOMPARE(preview.TrackBar1->minimum(), 1);
+        QCOMPARE(preview.TrackBar1->maximum(), 20);
+        QCOMPARE(preview.TrackBar1->value(), 1);
+        QCOMPARE(preview.TrackBar1->pageStep(), 2);
+        QCOMPARE(preview.ScaleMinusButton->geometry(), QRect(168, 8, 25, 25));
+        QCOMPARE(preview.ScaleMinusButton->text(), QStringLiteral("-"));
+        QCOMPARE(preview.ScalePlusButton->geometry(), QRect(200, 8, 25, 25));
+        QCOMPARE(preview.ScalePlusButton->text(), QStringLiteral("+"));
+        QCOMPARE(preview.Label1->geometry(), QRect(240, 8, 67, 24));
+        QCOMPARE(preview.Label1->font().pixelSize(), 21);
+        QVERIFY(preview.Label1->font().bold());
+        QCOMPARE(preview.PrintButton->geometry(), QRect(328, 8, 25, 25));
+        QVERIFY(!preview.PrintButton->icon().isNull());
+        QCOMPARE(preview.SpeedButton1->geometry(), QRect(360, 8, 25, 25));
+        QCOMPARE(preview.Label2->text(), QStringLiteral("Default printer : "));
+        QCOMPARE(preview.Label2->pos(), QPoint(392, 16));
+        QCOMPARE(preview.Label3->pos(), QPoint(488, 16));
+        QCOMPARE(preview.Label3->palette().color(QPalette::WindowText), QColor(Qt::blue));
+        QCOMPARE(preview.Image1->pos(), QPoint(20, 20));
+        QCOMPARE(preview.PageSetupDialog1->Measurements, pmMillimeters);
+        QCOMPARE(preview.PageSetupDialog1->buildRecord().Flags, 0x80Au);
+    }
+
+    void pageAndPicture_data()
+    {
+        QTest::addColumn<int>("pane");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QRect>("onPage");
+        QTest::addColumn<QRect>("onPaper");
+        QTest::newRow("pane 1, scale 1") << 1 << 1.0 << QRect(10, 10, 40, 20) << QRect(10, 10, 200, 100);
+        QTest::newRow("pane 1, scale 3") << 1 << 3.0 << QRect(10, 10, 120, 60) << QRect(10, 10, 600, 300);
+        QTest::newRow("pane 2, scale 3") << 2 << 3.0 << QRect(10, 10, 120, 60) << QRect(10, 10, 600, 300);
+    }
+
+    void pageAndPicture()
+    {
+        QFETCH(int, pane);
+        QFETCH(double, scale);
+        QFETCH(QRect, onPage);
+        QFETCH(QRect, onPaper);
+        PrintFixture fixture;
+        TPreviewForm &preview = *fixture.preview;
+        fixture.showPicture(pane, QStringLiteral("wide.bmp"), PrintFixture::solid(200, 100));
+        preview.Scale = scale;
+        preview.PreparePreview();
+        QCOMPARE(preview.Image1->image().size(), QSize(160, 200));
+        QCOMPARE(preview.Image1->size(), QSize(160, 200));
+        QCOMPARE(PdfPages::inkBox(preview.Image1->image()), onPage);
+
+        std::unique_ptr<ModalAnswerer> answer(confirmPrintDialog());
+        preview.PrintButtonClick();
+        QCOMPARE(answer->answered(), 1);
+        const QImage page = PdfPages::render(fixture.pdf, 1200);
+        QCOMPARE(page.size(), QSize(800, 1000));
+        QVERIFY(within1(PdfPages::inkBox(page), onPaper));
+        // The picture reaches the printer at its printed size.
+        QCOMPARE(PdfPages::imageSizes(fixture.pdf), QList<QSize> {onPaper.size()});
+        QCOMPARE(preview.Label3->text(), Printers::pdfPrinterName());
+    }
+
+    void pictureLargerThanThePageIsClipped()
+    {
+        PrintFixture fixture;
+        TPreviewForm &preview = *fixture.preview;
+        fixture.showPicture(1, QStringLiteral("long.bmp"), PrintFixture::solid(5000, 100));
+        preview.Scale = 1;
+        preview.PreparePreview();
+        QCOMPARE(PdfPages::inkBox(preview.Image1->image()), QRect(QPoint(10, 10), QPoint(159, 29)));
+        std::unique_ptr<ModalAnswerer> answer(confirmPrintDialog());
+        preview.PrintButtonClick();
+        QVERIFY(within1(
+            PdfPages::inkBox(PdfPages::render(fixture.pdf, 1200)), QRect(QPoint(10, 10), QPoint(799, 109))));
+    }
+
+    void iconKeepsItsStandardSize_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::newRow("1") << 1.0;
+        QTest::newRow("3") << 3.0;
+        QTest::newRow("0.5") << 0.5;
+    }
+
+    void iconKeepsItsStandardSize()
+    {
+        QFETCH(double, scale);
+        PrintFixture fixture;
+        TPreviewForm &preview = *fixture.preview;
+        fixture.showPicture(1, QStringLiteral("one.ico"), PrintFixture::solid(64, 64));
+        QVERIFY(qobject_cast<TIcon *>(fixture.form->Image1->picture().graphic()));
+        preview.Scale = scale;
+        preview.PreparePreview();
+        const QRect standard(10, 10, TIcon::StandardSize, TIcon::StandardSize);
+        QCOMPARE(PdfPages::inkBox(preview.Image1->image()), standard);
+        std::unique_ptr<ModalAnswerer> answer(confirmPrintDialog());
+        preview.PrintButtonClick();
+        // The icon's edges may blend with the paper by a pixel at 1200 dots per inch.
+        const QRect printed = PdfPages::inkBox(PdfPages::render(fixture.pdf, 1200));
+        QCOMPARE(printed.topLeft(), standard.topLeft());
+        QVERIFY(
+            qAbs(printed.width() - standard.width()) <= 1 && qAbs(printed.height() - standard.height()) <= 1);
+    }
+
+    void minusFromTwoStopsJustBelowOne()
+    {
+        PrintFixture fixture;
+        TPreviewForm &preview = *fixture.preview;
+        fixture.showPicture(1, QStringLiteral("wide.bmp"), PrintFixture::solid(200, 100));
+        preview.Scale = 1;
+        preview.PreparePreview();
+        // At 1, "-" changes nothing.
+        preview.ScaleMinusButton->click();
+        QCOMPARE(preview.Scale, 1.0);
+        QCOMPARE(preview.Label1->text(), QStringLiteral("1.00"));
+
+        preview.TrackBar1->setValue(2); // as the user's move
+        QCOMPARE(preview.Scale, 2.0);
+        QCOMPARE(preview.Label1->text(), QStringLiteral("2.00"));
+        for (int i = 0; i < 15; ++i)
+            preview.ScaleMinusButton->click();
+        QVERIFY(qAbs(preview.Scale - 0.962) < 0.0005);
+        QCOMPARE(preview.Label1->text(), QStringLiteral("0.96"));
+        QCOMPARE(preview.TrackBar1->value(), 1);
+        const double reached = preview.Scale;
+        preview.ScaleMinusButton->click();
+        QTest::keyClick(&preview, '-');
+        QCOMPARE(preview.Scale, reached);
+        // The page follows: 200 x 0.962 = 192 printer pixels, 38 page pixels.
+        QCOMPARE(PdfPages::inkBox(preview.Image1->image()), QRect(10, 10, 38, 19));
+    }
+
+    void plusBeyondTheTrackBar()
+    {
+        PrintFixture fixture;
+        TPreviewForm &preview = *fixture.preview;
+        fixture.showPicture(1, QStringLiteral("wide.bmp"), PrintFixture::solid(200, 100));
+        preview.Scale = 1;
+        preview.PreparePreview();
+        preview.TrackBar1->setValue(20);
+        QCOMPARE(preview.Scale, 20.0);
+        preview.ScalePlusButton->click();
+        QCOMPARE(preview.Scale, 21.0);
+        QCOMPARE(preview.TrackBar1->value(), 20);
+        QCOMPARE(preview.Label1->text(), QStringLiteral("21.00"));
+        QTest::keyClick(&preview, '+');
+        QCOMPARE(preview.Scale, 22.05);
+        QCOMPARE(preview.TrackBar1->value(), 20);
+        QCOMPARE(preview.Label1->text(), QStringLiteral("22.00"));
+        // Far beyond any page the page is simply covered.
+        for (int i = 0; i < 2000; ++i)
+            preview.ScalePlusButtonClick();
+        QCOMPARE(PdfPages::inkBox(preview.Image1->image()), QRect(QPoint(10, 10), QPoint(159, 199)));
+    }
+
+    void plusAndMinusMoveTheTrackBar()
+    {
+        PrintFixture fixture;
+        TPreviewForm &preview = *fixture.preview;
+        fixture.showPicture(1, QStringLiteral("wide.bmp"), PrintFixture::solid(200, 100));
+        preview.Scale = 1;
+        preview.PreparePreview();
+        preview.TrackBar1->setValue(4);
+        preview.ScalePlusButton->click();
+        QCOMPARE(preview.Scale, 4.2);
+        QCOMPARE(preview.TrackBar1->value(), 4);
+        for (int i = 0; i < 4; ++i)
+            preview.ScalePlusButton->click();
+        QCOMPARE(preview.TrackBar1->value(), 5); // 5.105...
+        QCOMPARE(preview.Label1->text(), QStringLiteral("5.10"));
+    }
+
+    void digitKeys_data()
+    {
+        QTest::addColumn<bool>("inTrackBar");
+        QTest::newRow("window") << false;
+        QTest::newRow("trackbar") << true;
+    }
+
+    void digitKeys()
+    {
+        QFETCH(bool, inTrackBar);
+        PrintFixture fixture;
+        TPreviewForm &preview = *fixture.preview;
+        fixture.showPicture(1, QStringLiteral("wide.bmp"), PrintFixture::solid(200, 100));
+        preview.Scale = 1;
+        preview.PreparePreview();
+        QWidget *target = inTrackBar ? static_cast<QWidget *>(preview.TrackBar1) : &preview;
+        QTest::keyClick(target, '7');
+        QCOMPARE(preview.Scale, 7.0);
+        QCOMPARE(preview.TrackBar1->value(), 7);
+        QCOMPARE(preview.Label1->text(), QStringLiteral("7.00"));
+        // 1400 x 700 printer pixels: 280 x 140 on the page, clipped at its right edge.
+        QCOMPARE(PdfPages::inkBox(preview.Image1->image()), QRect(10, 10, 150, 140));
+        QTest::keyClick(target, '0');
+        QTest::keyClick(target, 'a');
+        QCOMPARE(preview.Scale, 7.0);
+        QCOMPARE(preview.TrackBar1->value(), 7);
+        QCOMPARE(preview.Label1->text(), QStringLiteral("7.00"));
+        // The trackbar's own keys move it and the scale with it.
+        QTest::keyClick(preview.TrackBar1, Qt::Key_Home);
+        QCOMPARE(preview.Scale, 1.0);
+        QTest::keyClick(preview.TrackBar1, Qt::Key_PageUp);
+        QCOMPARE(preview.TrackBar1->value(), 3);
+        QCOMPARE(preview.Scale, 3.0);
+        QCOMPARE(preview.Label1->text(), QStringLiteral("3.00"));
+    }
+
+    void closing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Escape") << "Escape";
+        QTest::newRow("Escape in the trackbar") << "Escape in the trackbar";
+        QTest::newRow("close button") << "close button";
+        QTest::newRow("free area") << "free area";
+    }
+
+    void closing()
+    {
+        QFETCH(QString, how);
+        PrintFixture fixture;
+        TPreviewForm &preview = *fixture.preview;
+        fixture.showPicture(1, QStringLiteral("wide.bmp"), PrintFixture::solid(200, 100));
+        preview.Scale = 1;
+        preview.PreparePreview();
+        bool clickOnPageKeptItOpen = false;
+        ModalAnswerer answer([&](QWidget *modal) {
+            QCOMPARE(modal, &preview);
+            if (how == QLatin1String("Escape")) {
+                QTest::keyClick(modal, Qt::Key_Escape);
+            } else if (how == QLatin1String("Escape in the trackbar")) {
+                QTest::keyClick(preview.TrackBar1, Qt::Key_Escape);
+            } else if (how == QLatin1String("close button")) {
+                modal->close();
+            } else {
+                QTest::mouseClick(preview.Image1, Qt::LeftButton, {}, QPoint(5, 5));
+                clickOnPageKeptItOpen = preview.isVisible();
+                const QPoint free(preview.ScrollBox1->viewport()->width() - 5,
+                    preview.ScrollBox1->viewport()->height() - 5);
+                QTest::mouseClick(preview.ScrollBox1->viewport(), Qt::LeftButton, {}, free);
+            }
+        });
+        preview.exec();
+        QVERIFY(!preview.isVisible());
+        QCOMPARE(answer.answered(), 1);
+        if (how == QLatin1String("free area"))
+            QVERIFY(clickOnPageKeptItOpen);
+        // The scale stays as it was left.
+        QCOMPARE(preview.Scale, 1.0);
+    }
+
+    void landscapeChangesThePrintNotTheOpenPreview()
+    {
+        PrintFixture fixture;
+        TPreviewForm &preview = *fixture.preview;
+        fixture.showPicture(1, QStringLiteral("wide.bmp"), PrintFixture::solid(200, 100));
+        preview.Scale = 1;
+        preview.PreparePreview();
+        {
+            ModalAnswerer answer([](QWidget *modal) {
+                modal->findChild<QRadioButton *>(QStringLiteral("Landscape"))->setChecked(true);
+                modal->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+            });
+            preview.SpeedButton1->click();
+            QCOMPARE(answer.answered(), 1);
+        }
+        QCOMPARE(Printers::instance().settings().orientation, QPageLayout::Landscape);
+        QCOMPARE(preview.Image1->image().size(), QSize(160, 200));
+        QCOMPARE(preview.Label3->text(), Printers::pdfPrinterName());
+
+        std::unique_ptr<ModalAnswerer> answer(confirmPrintDialog());
+        preview.PrintButtonClick();
+        const QImage page = PdfPages::render(fixture.pdf, 1200);
+        QCOMPARE(page.size(), QSize(1000, 800));
+        QVERIFY(within1(PdfPages::inkBox(page), QRect(10, 10, 200, 100)));
+        // The next preparation shows the new shape.
+        preview.PreparePreview();
+        QCOMPARE(preview.Image1->image().size(), QSize(200, 160));
+    }
+
+    void cancelledPrintPrintsNothing()
+    {
+        PrintFixture fixture;
+        TPreviewForm &preview = *fixture.preview;
+        fixture.showPicture(1, QStringLiteral("wide.bmp"), PrintFixture::solid(200, 100));
+        preview.Scale = 1;
+        preview.PreparePreview();
+        ModalAnswerer answer([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
+        preview.PrintButtonClick();
+        QCOMPARE(answer.answered(), 1);
+        QVERIFY(!QFile::exists(fixture.pdf));
+    }
+
+    void printWithoutPictureIsAnError()
+    {
+        PrintFixture fixture;
+        TPreviewForm &preview = *fixture.preview;
+        fixture.form->Image1->Tag = 1;
+        preview.Scale = 1;
+        preview.PreparePreview();
+        QCOMPARE(PdfPages::inkBox(preview.Image1->image()), QRect());
+        std::unique_ptr<ModalAnswerer> answer(confirmPrintDialog());
+        QVERIFY_THROWS_EXCEPTION(EPrinter, preview.PrintButtonClick());
+        QVERIFY(!QFile::exists(fixture.pdf));
+        QVERIFY(!Printers::instance().printing());
+    }
+
+    void printButtonReportsErrorsAndStaysOpen()
+    {
+        PrintFixture fixture;
+        TPreviewForm &preview = *fixture.preview;
+        fixture.form->Image1->Tag = 1;
+        preview.Scale = 1;
+        preview.PreparePreview();
+        QStringList boxes;
+        bool clicked = false;
+        ModalAnswerer answer(
+            [&](QWidget *modal) {
+                if (modal == &preview && !clicked) {
+                    clicked = true;
+                    QTimer::singleShot(0, preview.PrintButton, &QToolButton::click);
+                } else if (auto *dialog = qobject_cast<QPrintDialog *>(modal)) {
+                    QTimer::singleShot(0, dialog, &QDialog::accept);
+                } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                    boxes << box->text();
+                    QTimer::singleShot(0, box, [box, &preview] {
+                        box->button(QMessageBox::Ok)->click();
+                        QTimer::singleShot(0, &preview, &QDialog::close);
+                    });
+                }
+            },
+            4);
+        preview.exec();
+        QCOMPARE(boxes, QStringList {QStringLiteral("Aucune image à imprimer.")});
+    }
+
+    void withoutPrinterThePageCannotBePrepared()
+    {
+        PrintFixture fixture;
+        Printers::instance().replaceForTesting(QStringList {}, false);
+        TPreviewForm &preview = *fixture.preview;
+        QCOMPARE(preview.CurrentPrinterName(), QString());
+        QVERIFY_THROWS_EXCEPTION(EPrinter, preview.PreparePreview());
+    }
+
+private:
+};
+
+BRINDLEWICK_TEST_MAIN(TestPreview)
+#include "tst_preview.moc"

@@ -1,0 +1,305 @@
+// The main window's print commands: the preview opened for each pane with its
+// own step order, the shortcut that does nothing without a selected current file,
+// a machine without printers, "Print Form" read back from the PDF printer, and
+// the printer setup.
+
+#include "panes/HideDirectoryListBox.h"
+#include "platform/controls/TFileListBox.h"
+#include "platform/controls/TMenuItem.h"
+#include "platform/controls/TPopupMenu.h"
+#include "platform/dialogs/PrintDialogs.h"
+#include "platform/sysutils/Exceptions.h"
+#include "print/PrintCommands.h"
+#include "tests/print/support/PrintFixture.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/PdfPages.h"
+#include "tests/support/TestMain.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QScrollArea>
+#include <QSlider>
+#include <QtTest>
+
+namespace {
+
+// Pane `pane` on drive A holding `name`, a 200 x 100 black picture, as its current selected file.
+void selectPicture(PrintFixture &fixture, int pane, const QString &name, bool selected = true)
+{
+    fixture.drives.dir.makeImage(QStringLiteral("A/") + name, PrintFixture::solid(200, 100));
+    TForm2 &form = *fixture.form;
+    (pane == 1 ? form.repert_list : form.repert_list2)->setDirectory(fixture.drives.a);
+    TFileListBox &list = pane == 1 ? *form.filtre_rep : *form.filtre_rep2;
+    list.update();
+    for (int i = 0; i < list.count(); ++i) {
+        if (list.item(i) == name) {
+            list.setItemIndex(i);
+            list.setSelected(i, selected);
+        }
+    }
+    TImage &image = pane == 1 ? *form.Image1 : *form.Image2;
+    image.picture().loadFromFile(fixture.drives.onA(name));
+}
+
+struct Seen {
+    bool shown = false;
+    bool maximised = false;
+    double scale = 0;
+    QString label;
+    int trackBar = 0;
+    QSize page;
+};
+
+// Closes the preview once it is shown, noting what it showed.
+ModalAnswerer *notePreview(TPreviewForm &preview, Seen &seen)
+{
+    return new ModalAnswerer([&preview, &seen](QWidget *modal) {
+        seen.shown = modal == &preview;
+        seen.maximised = preview.windowState().testFlag(Qt::WindowMaximized);
+        seen.scale = preview.Scale;
+        seen.label = preview.Label1->text();
+        seen.trackBar = preview.TrackBar1->value();
+        seen.page = preview.Image1->image().size();
+        modal->close();
+    });
+}
+
+// The enlarged view as the main window holds it while it shows `image` at `size`.
+void enlarge(TForm2 &form, TImage &image, const QSize &size)
+{
+    if (!form.ViewBox) {
+        form.ViewBox = new QScrollArea(&form);
+        form.ViewBox->setFrameShape(QFrame::NoFrame);
+        form.ViewBox->setWidget(new QWidget);
+        form.PathLabel = new QLabel(QStringLiteral("path"), form.ViewBox);
+    }
+    form.ViewBox->setGeometry(form.rect());
+    form.ViewBox->widget()->resize(size);
+    image.setParent(form.ViewBox->widget());
+    image.setGeometry(QRect(QPoint(0, 0), size));
+    image.show();
+    form.ViewBox->show();
+    form.ViewBox->raise();
+}
+
+// Whether `actual` lies within a pixel of `expected` on every side: the edges of a picture drawn at
+// another resolution may blend with the paper.
+bool within1(const QRect &actual, const QRect &expected)
+{
+    return qAbs(actual.left() - expected.left()) <= 1 && qAbs(actual.top() - expected.top()) <= 1
+        && qAbs(actual.right() - expected.right()) <= 1 && qAbs(actual.bottom() - expected.bottom()) <= 1;
+}
+
+} // namespace
+
+class TestPrintCommands : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void printImageResetsEverything()
+    {
+        PrintFixture fixture;
+        TPreviewForm &preview = *fixture.preview;
+        selectPicture(fixture, 1, QStringLiteral("one.bmp"));
+        // What an earlier showing left.
+        preview.setTrackBarPosition(5);
+        preview.Scale = 5;
+        fixture.form->Image2->Tag = 1;
+        Seen seen;
+        std::unique_ptr<ModalAnswerer> answer(notePreview(preview, seen));
+        fixture.form->Printimage1Click();
+        QVERIFY(seen.shown);
+        QVERIFY(seen.maximised);
+        QCOMPARE(seen.scale, 1.0);
+        QCOMPARE(seen.label, QStringLiteral("1.00"));
+        QCOMPARE(seen.trackBar, 1);
+        QCOMPARE(seen.page, QSize(160, 200));
+        QCOMPARE(fixture.form->Image1->Tag, 1);
+        QCOMPARE(fixture.form->Image2->Tag, 0);
+        QCOMPARE(PdfPages::inkBox(preview.Image1->image()), QRect(10, 10, 40, 20));
+    }
+
+    void printPictureKeepsTheTrackBar()
+    {
+        PrintFixture fixture;
+        TPreviewForm &preview = *fixture.preview;
+        selectPicture(fixture, 2, QStringLiteral("two.bmp"));
+        // The last showing ended with the trackbar at 5.
+        preview.TrackBar1->setValue(5);
+        QCOMPARE(preview.Scale, 5.0);
+        Seen seen;
+        std::unique_ptr<ModalAnswerer> answer(notePreview(preview, seen));
+        fixture.form->Printpicture2Click();
+        QVERIFY(seen.shown);
+        QVERIFY(seen.maximised);
+        QCOMPARE(seen.scale, 1.0);
+        QCOMPARE(seen.label, QStringLiteral("1.00"));
+        QCOMPARE(seen.trackBar, 5);
+        QCOMPARE(fixture.form->Image1->Tag, 0);
+        QCOMPARE(fixture.form->Image2->Tag, 1);
+    }
+
+    void shortCutOpensThePreview_data()
+    {
+        QTest::addColumn<int>("pane");
+        QTest::addColumn<bool>("selected");
+        QTest::newRow("pane 1") << 1 << true;
+        QTest::newRow("pane 2") << 2 << true;
+        QTest::newRow("pane 1, current not selected") << 1 << false;
+        QTest::newRow("pane 2, current not selected") << 2 << false;
+    }
+
+    void shortCutOpensThePreview()
+    {
+        QFETCH(int, pane);
+        QFETCH(bool, selected);
+        PrintFixture fixture;
+        selectPicture(fixture, pane, QStringLiteral("one.bmp"), selected);
+        fixture.form->Image1->Tag = 0;
+        fixture.form->Image2->Tag = 0;
+        Seen seen;
+        std::unique_ptr<ModalAnswerer> answer(notePreview(*fixture.preview, seen));
+        QTest::keyClick(
+            pane == 1 ? fixture.form->filtre_rep : fixture.form->filtre_rep2, Qt::Key_I, Qt::ControlModifier);
+        QCOMPARE(seen.shown, selected);
+        QCOMPARE(answer->answered(), selected ? 1 : 0);
+        QCOMPARE(fixture.form->Image1->Tag, selected && pane == 1 ? 1 : 0);
+        QCOMPARE(fixture.form->Image2->Tag, selected && pane == 2 ? 1 : 0);
+    }
+
+    void withoutPrinterThePreviewIsNotShown()
+    {
+        PrintFixture fixture;
+        selectPicture(fixture, 1, QStringLiteral("one.bmp"));
+        Printers::instance().replaceForTesting(QStringList {}, false);
+        std::unique_ptr<ModalAnswerer> answer(ModalAnswerer::pressButton(QStringLiteral("OK")));
+        QTest::keyClick(fixture.form->filtre_rep, Qt::Key_I, Qt::ControlModifier);
+        QCOMPARE(answer->seenTexts(), QStringList {QStringLiteral("Aucune imprimante n'est installée.")});
+        QVERIFY(!fixture.preview->isVisible());
+        // The marks were set before the printer was asked.
+        QCOMPARE(fixture.form->Image1->Tag, 1);
+    }
+
+    void printFormWithPaneTwoInTheView()
+    {
+        PrintFixture fixture;
+        // A page large enough for the whole window at its size on the screen.
+        Printers::instance().setCurrent({0, {QPageSize(QPageSize::A4), QPageLayout::Portrait}});
+        TForm2 &form = *fixture.form;
+        form.resize(628, 439);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        selectPicture(fixture, 2, QStringLiteral("two.bmp"));
+        enlarge(form, *form.Image2, QSize(200, 100));
+        const QSize before = form.size();
+
+        form.print21Click();
+
+        QCOMPARE(form.size(), before);
+        QVERIFY(form.PathLabel->isVisibleTo(form.ViewBox));
+        QCOMPARE(form.ViewBox->palette().color(QPalette::Window), QColor(192, 192, 192));
+        // Read back at the window's own pixels per inch, the page shows the client area at its
+        // on-screen size: the picture's size, the picture filling it.
+        const int dpi = form.logicalDpiX();
+        const QImage page = PdfPages::render(fixture.pdf, dpi);
+        QVERIFY(!page.isNull());
+        QVERIFY(within1(PdfPages::inkBox(page), QRect(0, 0, 200, 100)));
+        QCOMPARE(PdfPages::imageSizes(fixture.pdf), QList<QSize> {QSize(200, 100)});
+    }
+
+    void printFormBeforeTheViewWasOpened()
+    {
+        PrintFixture fixture;
+        Printers::instance().setCurrent({0, {QPageSize(QPageSize::A4), QPageLayout::Portrait}});
+        TForm2 &form = *fixture.form;
+        form.resize(628, 439);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(!form.ViewBox);
+        QTest::keyClick(form.filtre_rep, Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(form.size(), QSize(628, 439));
+        const QImage page = PdfPages::render(fixture.pdf, form.logicalDpiX());
+        QVERIFY(within1(PdfPages::markedBox(page), QRect(0, 0, 628, 439)));
+    }
+
+    void printFormWithTheViewClosed()
+    {
+        PrintFixture fixture;
+        Printers::instance().setCurrent({0, {QPageSize(QPageSize::A4), QPageLayout::Portrait}});
+        TForm2 &form = *fixture.form;
+        form.resize(628, 439);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        enlarge(form, *form.Image1, QSize(100, 80));
+        // The picture went back to its pane and the view is hidden.
+        form.Image1->setParent(form.Panel2);
+        form.Image1->show();
+        form.ViewBox->hide();
+        form.print21Click();
+        QCOMPARE(form.size(), QSize(628, 439));
+        QVERIFY(within1(
+            PdfPages::markedBox(PdfPages::render(fixture.pdf, form.logicalDpiX())), QRect(0, 0, 628, 439)));
+        QCOMPARE(form.ViewBox->palette().color(QPalette::Window), QColor(192, 192, 192));
+    }
+
+    void printFormFailureRestoresTheWindow()
+    {
+        PrintFixture fixture;
+        Printers::instance().setPdfOutputFile(fixture.drives.dir.path(QStringLiteral("missing/printed.pdf")));
+        TForm2 &form = *fixture.form;
+        form.resize(628, 439);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        selectPicture(fixture, 1, QStringLiteral("one.bmp"));
+        enlarge(form, *form.Image1, QSize(300, 200));
+        QVERIFY_THROWS_EXCEPTION(EFCreateError, form.print21Click());
+        QCOMPARE(form.size(), QSize(628, 439));
+        QVERIFY(form.PathLabel->isVisibleTo(form.ViewBox));
+        QCOMPARE(form.ViewBox->palette().color(QPalette::Window), QColor(192, 192, 192));
+        QVERIFY(!Printers::instance().printing());
+    }
+
+    void printerSetup_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("confirmed") << true;
+        QTest::newRow("cancelled") << false;
+    }
+
+    void printerSetup()
+    {
+        QFETCH(bool, confirm);
+        PrintFixture fixture;
+        const PrinterSelection before = Printers::instance().current();
+        QString title;
+        ModalAnswerer answer([&](QWidget *modal) {
+            title = modal->windowTitle();
+            auto *dialog = qobject_cast<QPrintDialog *>(modal);
+            QVERIFY(dialog);
+            if (confirm)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        QTest::keyClick(fixture.form->filtre_rep2, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(answer.answered(), 1);
+        QCOMPARE(title, QStringLiteral("Configuration de l'impression"));
+        QCOMPARE(Printers::instance().printerIndex(), before.index);
+        QVERIFY(!QFile::exists(fixture.pdf));
+    }
+
+    void menuItemsRunTheCommands()
+    {
+        PrintFixture fixture;
+        TForm2 &form = *fixture.form;
+        for (auto [menu, name] :
+            {std::pair {form.PopupMenu1, "print21"}, std::pair {form.PopupMenu1, "Printimage1"},
+                std::pair {form.PopupMenu1, "Printersetup1"}, std::pair {form.PopupMenu2, "PrintReal1"},
+                std::pair {form.PopupMenu2, "Printpicture2"}, std::pair {form.PopupMenu2, "Printersetup2"}})
+            QVERIFY2(bool(menu->item(QLatin1String(name))->OnClick), name);
+    }
+};
+
+BRINDLEWICK_TEST_MAIN(TestPrintCommands)
+#include "tst_printcommands.moc"
