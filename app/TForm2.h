@@ -136,6 +136,19 @@ public:
     void renomer1Click();
     void Renomer2Click();
 
+    // Format conversion.
+    void convert(const QString &path);
+    void convertico(const QString &path);
+    void ConvertBmpJPG1Click();
+    void ConvertBmpJPG2Click();
+    void ConvertIcoBmp1Click();
+    void convertIcoBmp2Click();
+
+    // The desktop wallpaper.
+    void SetWallpaper(const QString &path);
+    void Makewallpaper1Click();
+    void MakeWallpaper2Click();
+
     // Pane menus: their opening rules.
     void PopupMenu1Popup();
     void PopupMenu2Popup();

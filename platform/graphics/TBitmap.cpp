@@ -1,5 +1,6 @@
 #include "platform/graphics/TBitmap.h"
 
+#include "platform/graphics/JpegCodec.h"
 #include "platform/sysutils/Exceptions.h"
 
 #include <QBuffer>
@@ -78,44 +79,52 @@ void TBitmap::draw(QPainter &painter, const QRectF &target, bool transparent) co
     painter.drawImage(target, m_masked);
 }
 
-QByteArray TBitmap::toBmpBytes() const
+void TBitmap::writeBmp(const QImage &image, QIODevice &device)
 {
-    const QImage rgb = m_image.convertToFormat(QImage::Format_RGB888);
-    const int w = rgb.width();
-    const int h = rgb.height();
+    const int w = image.width();
+    const int h = image.height();
     const int stride = (w * 3 + 3) & ~3;
     const quint32 headerSize = 14 + 40;
     const quint32 imageSize = quint32(stride) * quint32(h);
 
-    QByteArray bytes;
-    bytes.reserve(int(headerSize + imageSize));
-    bytes.append("BM", 2);
-    appendLE32(bytes, headerSize + imageSize);
-    appendLE32(bytes, 0);
-    appendLE32(bytes, headerSize);
-    appendLE32(bytes, 40); // BITMAPINFOHEADER
-    appendLE32(bytes, quint32(w));
-    appendLE32(bytes, quint32(h)); // positive: rows bottom-up
-    appendLE16(bytes, 1);
-    appendLE16(bytes, 24);
-    appendLE32(bytes, 0); // BI_RGB
-    appendLE32(bytes, imageSize);
-    appendLE32(bytes, 3780); // 96 dpi in pixels per metre
-    appendLE32(bytes, 3780);
-    appendLE32(bytes, 0);
-    appendLE32(bytes, 0);
+    QByteArray header;
+    header.append("BM", 2);
+    appendLE32(header, headerSize + imageSize);
+    appendLE32(header, 0);
+    appendLE32(header, headerSize);
+    appendLE32(header, 40); // BITMAPINFOHEADER
+    appendLE32(header, quint32(w));
+    appendLE32(header, quint32(h)); // positive: rows bottom-up
+    appendLE16(header, 1);
+    appendLE16(header, 24);
+    appendLE32(header, 0); // BI_RGB
+    appendLE32(header, imageSize);
+    appendLE32(header, 3780); // 96 dpi in pixels per metre
+    appendLE32(header, 3780);
+    appendLE32(header, 0);
+    appendLE32(header, 0);
+    device.write(header);
 
-    QByteArray row(stride, '\0');
-    for (int y = h - 1; y >= 0; --y) {
-        const uchar *src = rgb.constScanLine(y);
-        for (int x = 0; x < w; ++x) {
-            row[3 * x] = char(src[3 * x + 2]);
-            row[3 * x + 1] = char(src[3 * x + 1]);
-            row[3 * x + 2] = char(src[3 * x]);
+    // Rows go out as they are converted; padding is written as zeros, whatever Qt left there.
+    JpegCodec::forEachStrip(image, QImage::Format_BGR888, true, [&](const QImage &strip) {
+        if (w * 3 == stride && strip.bytesPerLine() == stride) {
+            device.write(reinterpret_cast<const char *>(strip.constBits()), qint64(stride) * strip.height());
+            return;
         }
-        bytes.append(row);
-    }
-    return bytes;
+        for (int y = 0; y < strip.height(); ++y) {
+            QByteArray row(reinterpret_cast<const char *>(strip.constScanLine(y)), w * 3);
+            row.resize(stride, '\0');
+            device.write(row);
+        }
+    });
+}
+
+QByteArray TBitmap::toBmpBytes() const
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    writeBmp(m_image, buffer);
+    return buffer.data();
 }
 
 void TBitmap::saveToFile(const QString &path) const

@@ -5,6 +5,8 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FileCopy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FileSystem.h
   ${CMAKE_CURRENT_LIST_DIR}/FileSystem.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SafeFileWriter.h
+  ${CMAKE_CURRENT_LIST_DIR}/SafeFileWriter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StreamErrors.h
   ${CMAKE_CURRENT_LIST_DIR}/StreamErrors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UniqueFd.h
