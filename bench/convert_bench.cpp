@@ -32,6 +32,7 @@ constexpr int Rounds = 3;
 
 struct Run {
     double seconds = 0;
+    double cpuSeconds = 0; // user and system time: steadier than the wall clock on a busy machine
     long peakKiB = 0;
     bool ok = false;
 };
@@ -63,6 +64,8 @@ Run measure(const std::function<bool()> &work, const QStringList &program = {})
     Run run;
     run.seconds = double(timer.nsecsElapsed()) / 1e9;
     run.peakKiB = usage.ru_maxrss;
+    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
 }
@@ -76,6 +79,8 @@ Run best(const std::function<Run()> &once)
             return run;
         if (i == 0 || run.seconds < result.seconds)
             result.seconds = run.seconds;
+        if (i == 0 || run.cpuSeconds < result.cpuSeconds)
+            result.cpuSeconds = run.cpuSeconds;
         result.peakKiB = std::max(result.peakKiB, run.peakKiB);
         result.ok = true;
     }
@@ -123,10 +128,12 @@ bool makeInputs(const QString &photo, const QString &folder)
 void report(const char *what, const Run &ours, const Run &baseline, long floorKiB)
 {
     const double pictureMiB = double(Width) * Height * 3 / (1024.0 * 1024.0);
-    std::printf("%-12s ours %.3f s, %5.0f MiB peak | baseline %.3f s, %5.0f MiB peak | ratio %.2f "
-                "(one 24-bit picture: %.0f MiB)\n",
-        what, ours.seconds, double(ours.peakKiB - floorKiB) / 1024.0, baseline.seconds,
-        double(baseline.peakKiB - floorKiB) / 1024.0, ours.seconds / baseline.seconds, pictureMiB);
+    std::printf(
+        "%-12s ours %.3f s (cpu %.3f s), %3.0f MiB peak | baseline %.3f s (cpu %.3f s), %3.0f MiB peak | "
+        "ratio %.2f (cpu %.2f); one 24-bit picture is %.0f MiB\n",
+        what, ours.seconds, ours.cpuSeconds, double(ours.peakKiB - floorKiB) / 1024.0, baseline.seconds,
+        baseline.cpuSeconds, double(baseline.peakKiB - floorKiB) / 1024.0, ours.seconds / baseline.seconds,
+        ours.cpuSeconds / baseline.cpuSeconds, pictureMiB);
 }
 
 } // namespace

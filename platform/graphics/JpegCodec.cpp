@@ -294,7 +294,8 @@ extern "C" void termDestination(j_compress_ptr cinfo)
     writeBlock(destination, OutputBlockSize - destination->pub.free_in_buffer);
 }
 
-int startStreamCompress(Encoder *e, DeviceDestination *destination, int width, int height, int quality)
+int startStreamCompress(Encoder *e, DeviceDestination *destination, int width, int height, int quality,
+    int components, J_COLOR_SPACE colourSpace)
 {
     installErrorManager(e->errors);
     e->cinfo.err = &e->errors.pub;
@@ -310,8 +311,8 @@ int startStreamCompress(Encoder *e, DeviceDestination *destination, int width, i
     e->cinfo.dest = &destination->pub;
     e->cinfo.image_width = JDIMENSION(width);
     e->cinfo.image_height = JDIMENSION(height);
-    e->cinfo.input_components = 3;
-    e->cinfo.in_color_space = JCS_RGB;
+    e->cinfo.input_components = components;
+    e->cinfo.in_color_space = colourSpace;
     jpeg_set_defaults(&e->cinfo);
     jpeg_set_quality(&e->cinfo, quality, TRUE);
     jpeg_start_compress(&e->cinfo, TRUE);
@@ -409,10 +410,31 @@ void encodeTo(const QImage &image, QIODevice &device, int quality)
     EncoderGuard guard(encoder);
     DeviceDestination destination {};
     destination.device = &device;
-    check(startStreamCompress(&encoder, &destination, image.width(), image.height(), quality));
-    forEachStrip(image, QImage::Format_RGB888, false, [&](const QImage &strip) {
-        check(compressRows(&encoder, strip.constBits(), long(strip.bytesPerLine()), strip.height()));
-    });
+    // The library reads the usual layouts as they are (libjpeg-turbo's extended colour spaces), so
+    // the picture's own rows go in without a converted copy; other layouts go through strips.
+    int components = 3;
+    J_COLOR_SPACE colourSpace = JCS_RGB;
+    const bool direct = image.format() == QImage::Format_RGB888 || image.format() == QImage::Format_BGR888
+        || (image.format() == QImage::Format_RGB32 && Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
+    if (image.format() == QImage::Format_BGR888)
+        colourSpace = JCS_EXT_BGR;
+    else if (image.format() == QImage::Format_RGB32) {
+        components = 4;
+        colourSpace = JCS_EXT_BGRX;
+    }
+    if (!direct) {
+        components = 3;
+        colourSpace = JCS_RGB;
+    }
+    check(startStreamCompress(
+        &encoder, &destination, image.width(), image.height(), quality, components, colourSpace));
+    if (direct) {
+        check(compressRows(&encoder, image.constBits(), long(image.bytesPerLine()), image.height()));
+    } else {
+        forEachStrip(image, QImage::Format_RGB888, false, [&](const QImage &strip) {
+            check(compressRows(&encoder, strip.constBits(), long(strip.bytesPerLine()), strip.height()));
+        });
+    }
     check(finishCompress(&encoder));
 }
 

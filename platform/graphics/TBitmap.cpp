@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QtEndian>
+#include <cstring>
 
 namespace {
 
@@ -105,15 +106,38 @@ void TBitmap::writeBmp(const QImage &image, QIODevice &device)
     appendLE32(header, 0);
     device.write(header);
 
-    // Rows go out as they are converted; padding is written as zeros, whatever Qt left there.
-    JpegCodec::forEachStrip(image, QImage::Format_BGR888, true, [&](const QImage &strip) {
-        if (w * 3 == stride && strip.bytesPerLine() == stride) {
-            device.write(reinterpret_cast<const char *>(strip.constBits()), qint64(stride) * strip.height());
-            return;
+    // Rows go out one at a time, bottom first, padding written as zeros. The usual layouts are
+    // reordered by hand; others are converted a strip of rows at a time.
+    QByteArray row(stride, '\0');
+    auto *out = reinterpret_cast<uchar *>(row.data());
+    if (image.format() == QImage::Format_RGB888 || image.format() == QImage::Format_BGR888
+        || image.format() == QImage::Format_RGB32) {
+        const QImage::Format format = image.format();
+        for (int y = h - 1; y >= 0; --y) {
+            const uchar *in = image.constScanLine(y);
+            if (format == QImage::Format_BGR888) {
+                std::memcpy(out, in, size_t(w) * 3);
+            } else if (format == QImage::Format_RGB888) {
+                for (int x = 0; x < w; ++x, in += 3) {
+                    out[3 * x] = in[2];
+                    out[3 * x + 1] = in[1];
+                    out[3 * x + 2] = in[0];
+                }
+            } else {
+                const auto *pixels = reinterpret_cast<const QRgb *>(in);
+                for (int x = 0; x < w; ++x) {
+                    out[3 * x] = uchar(qBlue(pixels[x]));
+                    out[3 * x + 1] = uchar(qGreen(pixels[x]));
+                    out[3 * x + 2] = uchar(qRed(pixels[x]));
+                }
+            }
+            device.write(row);
         }
+        return;
+    }
+    JpegCodec::forEachStrip(image, QImage::Format_BGR888, true, [&](const QImage &strip) {
         for (int y = 0; y < strip.height(); ++y) {
-            QByteArray row(reinterpret_cast<const char *>(strip.constScanLine(y)), w * 3);
-            row.resize(stride, '\0');
+            std::memcpy(out, strip.constScanLine(y), size_t(w) * 3);
             device.write(row);
         }
     });
