@@ -161,6 +161,18 @@ public:
     void Printpicture2Click();
     void print21Click();
     void Printersetup1Click();
+    // Format conversion.
+    void convert(const QString &path);
+    void convertico(const QString &path);
+    void ConvertBmpJPG1Click();
+    void ConvertBmpJPG2Click();
+    void ConvertIcoBmp1Click();
+    void convertIcoBmp2Click();
+
+    // The desktop wallpaper.
+    void SetWallpaper(const QString &path);
+    void Makewallpaper1Click();
+    void MakeWallpaper2Click();
 
     // Pane menus: their opening rules.
     void PopupMenu1Popup();

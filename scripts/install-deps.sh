@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-translations-l10n libqt6svg6 qt6-qpa-plugins libgl-dev
   # pictures
-  libjpeg62-turbo-dev libwmf-dev libemf2svg-dev fonts-urw-base35
+  libjpeg62-turbo-dev libwmf-dev libemf2svg-dev fonts-urw-base35 libgif-dev
   # printing
   libcups2-dev cups-client
   # tests and benchmarks: PDF pages read back, FAT images, real photos, a non-root user
@@ -21,6 +21,13 @@ packages=(
   openbox xdotool x11-utils
   # the installed desktop entry and metadata checked by the desktop's own validators
   appstream desktop-file-utils
+  # conversion benchmark baseline: cjpeg and djpeg
+  libjpeg-turbo-progs
+  # the desktops' own wallpaper tools and settings, for the wallpaper tests: gsettings with the
+  # GNOME, Cinnamon and MATE schemas, xfconf on a private session bus, a JavaScript engine for the
+  # Plasma script, xwallpaper and xsetroot on Xvfb (read back through Xlib)
+  libglib2.0-bin gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common xfconf libxfconf-0-3 dbus-daemon dbus-session-bus-common
+  nodejs xwallpaper x11-xserver-utils libx11-dev
 )
 
 missing=()

@@ -3,8 +3,11 @@
 #include "platform/dialogs/PictureFilter.h"
 #include "platform/dialogs/PicturePreview.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
+#include <QMessageBox>
 
 namespace {
 
@@ -61,4 +64,16 @@ bool TSavePictureDialog::Execute()
     if (!filters.isEmpty())
         FilterIndex = chosenFilterIndex(filters, dialog.selectedNameFilter());
     return true;
+}
+
+bool TSavePictureDialog::confirmReplace(const QString &path) const
+{
+    // Worded and titled as the dialog asks it, in the same translation.
+    const QString title = Title.isEmpty() ? QCoreApplication::translate("QFileDialog", "Save As") : Title;
+    const QString question
+        = QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
+              .arg(QFileInfo(path).fileName());
+    return QMessageBox::warning(
+               m_parentWidget, title, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
 }

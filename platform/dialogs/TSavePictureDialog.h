@@ -29,6 +29,10 @@ public:
     // Shows the dialog modally; true when the user confirmed a name.
     bool Execute();
 
+    // The dialog's own question before an existing file is replaced, asked about `path`
+    // when a command writes another name than the one confirmed. True for Yes.
+    bool confirmReplace(const QString &path) const;
+
     // The dialog's object name while it is shown, for whoever has to find it.
     static constexpr const char *dialogName = "SavePictureDialog";
 

@@ -3,6 +3,7 @@
 #include "platform/graphics/PictureBudget.h"
 #include "platform/sysutils/Exceptions.h"
 
+#include <QIODevice>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -320,6 +321,88 @@ int compress(Encoder *e, const unsigned char *bits, long stride, int width, int 
     return 0;
 }
 
+// Compressed bytes go to the device a block at a time, so a picture is never held twice.
+constexpr size_t OutputBlockSize = 64 * 1024;
+
+struct DeviceDestination {
+    jpeg_destination_mgr pub;
+    QIODevice *device;
+    JOCTET *block;
+};
+
+void writeBlock(DeviceDestination *destination, size_t size)
+{
+    // A device that refuses bytes keeps its own error; its owner reports it.
+    if (size > 0)
+        (void)destination->device->write(reinterpret_cast<const char *>(destination->block), qint64(size));
+}
+
+extern "C" void initDestination(j_compress_ptr cinfo)
+{
+    auto *destination = reinterpret_cast<DeviceDestination *>(cinfo->dest);
+    destination->pub.next_output_byte = destination->block;
+    destination->pub.free_in_buffer = OutputBlockSize;
+}
+
+extern "C" boolean emptyOutputBuffer(j_compress_ptr cinfo)
+{
+    auto *destination = reinterpret_cast<DeviceDestination *>(cinfo->dest);
+    writeBlock(destination, OutputBlockSize);
+    destination->pub.next_output_byte = destination->block;
+    destination->pub.free_in_buffer = OutputBlockSize;
+    return TRUE;
+}
+
+extern "C" void termDestination(j_compress_ptr cinfo)
+{
+    auto *destination = reinterpret_cast<DeviceDestination *>(cinfo->dest);
+    writeBlock(destination, OutputBlockSize - destination->pub.free_in_buffer);
+}
+
+int startStreamCompress(Encoder *e, DeviceDestination *destination, int width, int height, int quality,
+    int components, J_COLOR_SPACE colourSpace)
+{
+    installErrorManager(e->errors);
+    e->cinfo.err = &e->errors.pub;
+    if (setjmp(e->errors.jump))
+        return e->errors.pub.msg_code;
+    jpeg_create_compress(&e->cinfo);
+    e->created = true;
+    destination->block = static_cast<JOCTET *>((*e->cinfo.mem->alloc_small)(
+        reinterpret_cast<j_common_ptr>(&e->cinfo), JPOOL_PERMANENT, OutputBlockSize));
+    destination->pub.init_destination = initDestination;
+    destination->pub.empty_output_buffer = emptyOutputBuffer;
+    destination->pub.term_destination = termDestination;
+    e->cinfo.dest = &destination->pub;
+    e->cinfo.image_width = JDIMENSION(width);
+    e->cinfo.image_height = JDIMENSION(height);
+    e->cinfo.input_components = components;
+    e->cinfo.in_color_space = colourSpace;
+    jpeg_set_defaults(&e->cinfo);
+    jpeg_set_quality(&e->cinfo, quality, TRUE);
+    jpeg_start_compress(&e->cinfo, TRUE);
+    return 0;
+}
+
+int compressRows(Encoder *e, const unsigned char *bits, long stride, int rows)
+{
+    if (setjmp(e->errors.jump))
+        return e->errors.pub.msg_code;
+    for (int i = 0; i < rows; ++i) {
+        JSAMPROW row[1] = {const_cast<JSAMPROW>(bits + long(i) * stride)};
+        jpeg_write_scanlines(&e->cinfo, row, 1);
+    }
+    return 0;
+}
+
+int finishCompress(Encoder *e)
+{
+    if (setjmp(e->errors.jump))
+        return e->errors.pub.msg_code;
+    jpeg_finish_compress(&e->cinfo);
+    return 0;
+}
+
 class EncoderGuard {
 public:
     explicit EncoderGuard(Encoder &encoder)
@@ -395,6 +478,66 @@ QByteArray encode(const QImage &image, int quality)
     EncoderGuard guard(encoder);
     check(compress(&encoder, rgb.constBits(), long(rgb.bytesPerLine()), rgb.width(), rgb.height(), quality));
     return QByteArray(reinterpret_cast<const char *>(encoder.output), qsizetype(encoder.outputSize));
+}
+
+void encodeTo(const QImage &image, QIODevice &device, int quality)
+{
+    if (image.isNull())
+        throwJpegError(JERR_EMPTY_IMAGE);
+    Encoder encoder {};
+    EncoderGuard guard(encoder);
+    DeviceDestination destination {};
+    destination.device = &device;
+    // The library reads the usual layouts as they are (libjpeg-turbo's extended colour spaces), so
+    // the picture's own rows go in without a converted copy; other layouts go through strips.
+    int components = 3;
+    J_COLOR_SPACE colourSpace = JCS_RGB;
+    const bool direct = image.format() == QImage::Format_RGB888 || image.format() == QImage::Format_BGR888
+        || (image.format() == QImage::Format_RGB32 && Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
+    if (image.format() == QImage::Format_BGR888)
+        colourSpace = JCS_EXT_BGR;
+    else if (image.format() == QImage::Format_RGB32) {
+        components = 4;
+        colourSpace = JCS_EXT_BGRX;
+    }
+    if (!direct) {
+        components = 3;
+        colourSpace = JCS_RGB;
+    }
+    check(startStreamCompress(
+        &encoder, &destination, image.width(), image.height(), quality, components, colourSpace));
+    if (direct) {
+        check(compressRows(&encoder, image.constBits(), long(image.bytesPerLine()), image.height()));
+    } else {
+        forEachStrip(image, QImage::Format_RGB888, false, [&](const QImage &strip) {
+            check(compressRows(&encoder, strip.constBits(), long(strip.bytesPerLine()), strip.height()));
+        });
+    }
+    check(finishCompress(&encoder));
+}
+
+void forEachStrip(
+    const QImage &image, QImage::Format format, bool bottomUp, const std::function<void(const QImage &)> &use)
+{
+    // A few rows at a time: the whole picture is never converted at once.
+    constexpr int StripRows = 32;
+    const int height = image.height();
+    for (int done = 0; done < height; done += StripRows) {
+        const int rows = qMin(StripRows, height - done);
+        const int top = bottomUp ? height - done - rows : done;
+        QImage strip;
+        if (image.format() == format) {
+            // A view of the picture's own rows, no copy.
+            strip = QImage(image.constScanLine(top), image.width(), rows, image.bytesPerLine(), format);
+        } else {
+            strip = image.copy(0, top, image.width(), rows).convertToFormat(format);
+        }
+        if (strip.isNull())
+            throwJpegError(JERR_OUT_OF_MEMORY);
+        if (bottomUp)
+            strip = strip.mirrored(false, true);
+        use(strip);
+    }
 }
 
 } // namespace JpegCodec

@@ -8,6 +8,9 @@
 #include <QImage>
 #include <QRect>
 #include <QSize>
+#include <functional>
+
+class QIODevice;
 
 namespace JpegCodec {
 
@@ -47,5 +50,14 @@ QImage decodeAllScans(const QByteArray &data, int scaleNum, DecodeInfo *info = n
 
 // Baseline colour JPEG with the library's defaults at `quality`.
 QByteArray encode(const QImage &image, int quality = 90);
+// The same, streamed into `device` as the rows are compressed. A device that refuses
+// bytes keeps its own error for its owner to report.
+void encodeTo(const QImage &image, QIODevice &device, int quality = 90);
+
+// Hands `image` to `use` a strip of rows at a time in `format`, from the top (or, with
+// `bottomUp`, from the bottom, each strip's rows in that order too), so that a writer never
+// holds a second copy of the whole picture.
+void forEachStrip(const QImage &image, QImage::Format format, bool bottomUp,
+    const std::function<void(const QImage &)> &use);
 
 } // namespace JpegCodec

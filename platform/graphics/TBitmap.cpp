@@ -3,12 +3,14 @@
 #include "platform/graphics/BmpHeader.h"
 #include "platform/graphics/IndexedColours.h"
 #include "platform/graphics/PictureBudget.h"
+#include "platform/graphics/JpegCodec.h"
 #include "platform/sysutils/Exceptions.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
 #include <QtEndian>
+#include <cstring>
 
 namespace {
 
@@ -89,44 +91,75 @@ void TBitmap::draw(QPainter &painter, const QRectF &target, bool transparent) co
     painter.drawImage(target, m_masked);
 }
 
-QByteArray TBitmap::toBmpBytes() const
+void TBitmap::writeBmp(const QImage &image, QIODevice &device)
 {
-    const QImage rgb = m_image.convertToFormat(QImage::Format_RGB888);
-    const int w = rgb.width();
-    const int h = rgb.height();
+    const int w = image.width();
+    const int h = image.height();
     const int stride = (w * 3 + 3) & ~3;
     const quint32 headerSize = 14 + 40;
     const quint32 imageSize = quint32(stride) * quint32(h);
 
-    QByteArray bytes;
-    bytes.reserve(int(headerSize + imageSize));
-    bytes.append("BM", 2);
-    appendLE32(bytes, headerSize + imageSize);
-    appendLE32(bytes, 0);
-    appendLE32(bytes, headerSize);
-    appendLE32(bytes, 40); // BITMAPINFOHEADER
-    appendLE32(bytes, quint32(w));
-    appendLE32(bytes, quint32(h)); // positive: rows bottom-up
-    appendLE16(bytes, 1);
-    appendLE16(bytes, 24);
-    appendLE32(bytes, 0); // BI_RGB
-    appendLE32(bytes, imageSize);
-    appendLE32(bytes, 3780); // 96 dpi in pixels per metre
-    appendLE32(bytes, 3780);
-    appendLE32(bytes, 0);
-    appendLE32(bytes, 0);
+    QByteArray header;
+    header.append("BM", 2);
+    appendLE32(header, headerSize + imageSize);
+    appendLE32(header, 0);
+    appendLE32(header, headerSize);
+    appendLE32(header, 40); // BITMAPINFOHEADER
+    appendLE32(header, quint32(w));
+    appendLE32(header, quint32(h)); // positive: rows bottom-up
+    appendLE16(header, 1);
+    appendLE16(header, 24);
+    appendLE32(header, 0); // BI_RGB
+    appendLE32(header, imageSize);
+    appendLE32(header, 3780); // 96 dpi in pixels per metre
+    appendLE32(header, 3780);
+    appendLE32(header, 0);
+    appendLE32(header, 0);
+    device.write(header);
 
+    // Rows go out one at a time, bottom first, padding written as zeros. The usual layouts are
+    // reordered by hand; others are converted a strip of rows at a time.
     QByteArray row(stride, '\0');
-    for (int y = h - 1; y >= 0; --y) {
-        const uchar *src = rgb.constScanLine(y);
-        for (int x = 0; x < w; ++x) {
-            row[3 * x] = char(src[3 * x + 2]);
-            row[3 * x + 1] = char(src[3 * x + 1]);
-            row[3 * x + 2] = char(src[3 * x]);
+    auto *out = reinterpret_cast<uchar *>(row.data());
+    if (image.format() == QImage::Format_RGB888 || image.format() == QImage::Format_BGR888
+        || image.format() == QImage::Format_RGB32) {
+        const QImage::Format format = image.format();
+        for (int y = h - 1; y >= 0; --y) {
+            const uchar *in = image.constScanLine(y);
+            if (format == QImage::Format_BGR888) {
+                std::memcpy(out, in, size_t(w) * 3);
+            } else if (format == QImage::Format_RGB888) {
+                for (int x = 0; x < w; ++x, in += 3) {
+                    out[3 * x] = in[2];
+                    out[3 * x + 1] = in[1];
+                    out[3 * x + 2] = in[0];
+                }
+            } else {
+                const auto *pixels = reinterpret_cast<const QRgb *>(in);
+                for (int x = 0; x < w; ++x) {
+                    out[3 * x] = uchar(qBlue(pixels[x]));
+                    out[3 * x + 1] = uchar(qGreen(pixels[x]));
+                    out[3 * x + 2] = uchar(qRed(pixels[x]));
+                }
+            }
+            device.write(row);
         }
-        bytes.append(row);
+        return;
     }
-    return bytes;
+    JpegCodec::forEachStrip(image, QImage::Format_BGR888, true, [&](const QImage &strip) {
+        for (int y = 0; y < strip.height(); ++y) {
+            std::memcpy(out, strip.constScanLine(y), size_t(w) * 3);
+            device.write(row);
+        }
+    });
+}
+
+QByteArray TBitmap::toBmpBytes() const
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    writeBmp(m_image, buffer);
+    return buffer.data();
 }
 
 void TBitmap::saveToFile(const QString &path) const

@@ -6,6 +6,8 @@
 
 #include "platform/graphics/TGraphic.h"
 
+class QIODevice;
+
 class TBitmap : public TGraphic {
     Q_OBJECT
 
@@ -29,6 +31,9 @@ public:
     QColor transparentColor() const;
     // The BMP file's bytes: 24 bits per pixel, bottom-up, no compression.
     QByteArray toBmpBytes() const;
+    // Writes `image` as such a file into `device`, a strip of rows at a time. A device that
+    // refuses bytes keeps its own error for its owner to report.
+    static void writeBmp(const QImage &image, QIODevice &device);
 
 private:
     QImage m_image;

@@ -1,0 +1,196 @@
+// Conversion benchmark on a 24-megapixel photo, with libjpeg's own command-line tools
+// run in the same process as the baseline:
+// - BMP to JPEG (read the bitmap, compress at quality 90 into a safely written file)
+//   against `cjpeg -quality 90` from the same picture as PPM;
+// - JPEG to BMP (decode at full size, write the bitmap) against `djpeg -bmp`.
+// Every run is a child process of its own, so its peak memory (the kernel's high-water
+// mark of resident pages) is its own; an empty child gives the floor to subtract.
+// Usage: convert_bench [photo.jpg]; without an argument it takes an installed wallpaper.
+
+#include "platform/graphics/JpegCodec.h"
+#include "platform/graphics/PictureFile.h"
+#include "platform/graphics/TBitmap.h"
+#include "platform/sysutils/SafeFileWriter.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int Width = 6000;
+constexpr int Height = 4000;
+constexpr int Rounds = 3;
+
+struct Run {
+    double seconds = 0;
+    double cpuSeconds = 0; // user and system time: steadier than the wall clock on a busy machine
+    long peakKiB = 0;
+    bool ok = false;
+};
+
+// Runs `work` in a child (a forked copy, or a program when `program` is given) and measures it.
+Run measure(const std::function<bool()> &work, const QStringList &program = {})
+{
+    QList<QByteArray> arguments;
+    for (const QString &argument : program)
+        arguments << argument.toLocal8Bit();
+    std::vector<char *> argv;
+    for (QByteArray &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    QElapsedTimer timer;
+    timer.start();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (!program.isEmpty()) {
+            ::execvp(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::_exit(work() ? 0 : 1);
+    }
+    int status = 0;
+    rusage usage {};
+    ::wait4(child, &status, 0, &usage);
+    Run run;
+    run.seconds = double(timer.nsecsElapsed()) / 1e9;
+    run.peakKiB = usage.ru_maxrss;
+    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+Run best(const std::function<Run()> &once)
+{
+    Run result;
+    for (int i = 0; i < Rounds; ++i) {
+        const Run run = once();
+        if (!run.ok)
+            return run;
+        if (i == 0 || run.seconds < result.seconds)
+            result.seconds = run.seconds;
+        if (i == 0 || run.cpuSeconds < result.cpuSeconds)
+            result.cpuSeconds = run.cpuSeconds;
+        result.peakKiB = std::max(result.peakKiB, run.peakKiB);
+        result.ok = true;
+    }
+    return result;
+}
+
+QString anyPhoto()
+{
+    for (const QString &root :
+        {QStringLiteral("/usr/share/backgrounds"), QStringLiteral("/usr/share/wallpapers")}) {
+        QDirIterator it(root, {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")}, QDir::Files,
+            QDirIterator::Subdirectories);
+        if (it.hasNext())
+            return it.next();
+    }
+    return {};
+}
+
+bool writeWith(const QString &path, const std::function<void(QIODevice &)> &write)
+{
+    try {
+        SafeFileWriter writer(path);
+        write(writer.device());
+        writer.commit();
+        return true;
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return false;
+    }
+}
+
+// The inputs, made in a child so that this process stays small for the measured ones.
+bool makeInputs(const QString &photo, const QString &folder)
+{
+    QImage picture = QImage(photo).convertToFormat(QImage::Format_RGB888);
+    if (picture.isNull())
+        return false;
+    picture = picture.scaled(Width, Height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return picture.save(folder + QStringLiteral("/in.ppm"), "ppm")
+        && writeWith(folder + QStringLiteral("/in.bmp"), [&](QIODevice &d) { TBitmap::writeBmp(picture, d); })
+        && writeWith(
+            folder + QStringLiteral("/in.jpg"), [&](QIODevice &d) { JpegCodec::encodeTo(picture, d, 90); });
+}
+
+void report(const char *what, const Run &ours, const Run &baseline, long floorKiB)
+{
+    const double pictureMiB = double(Width) * Height * 3 / (1024.0 * 1024.0);
+    std::printf(
+        "%-12s ours %.3f s (cpu %.3f s), %3.0f MiB peak | baseline %.3f s (cpu %.3f s), %3.0f MiB peak | "
+        "ratio %.2f (cpu %.2f); one 24-bit picture is %.0f MiB\n",
+        what, ours.seconds, ours.cpuSeconds, double(ours.peakKiB - floorKiB) / 1024.0, baseline.seconds,
+        baseline.cpuSeconds, double(baseline.peakKiB - floorKiB) / 1024.0, ours.seconds / baseline.seconds,
+        ours.cpuSeconds / baseline.cpuSeconds, pictureMiB);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QString photo = argc > 1 ? QString::fromLocal8Bit(argv[1]) : anyPhoto();
+    QTemporaryDir folder;
+    if (photo.isEmpty() || !folder.isValid()) {
+        std::fprintf(stderr, "no photo to start from\n");
+        return 1;
+    }
+    const QString dir = folder.path();
+    if (!measure([&] { return makeInputs(photo, dir); }).ok) {
+        std::fprintf(stderr, "cannot make the inputs from %s\n", qPrintable(photo));
+        return 1;
+    }
+    const long floorKiB = measure([] { return true; }).peakKiB;
+
+    const QString jpegOut = dir + QStringLiteral("/out.jpg");
+    const QString bmpOut = dir + QStringLiteral("/out.bmp");
+    const Run toJpeg = best([&] {
+        return measure([&] {
+            const QImage picture = PictureFile::readBitmap(dir + QStringLiteral("/in.bmp"));
+            return writeWith(jpegOut, [&](QIODevice &d) { JpegCodec::encodeTo(picture, d, 90); });
+        });
+    });
+    const Run cjpeg = best([&] {
+        return measure({},
+            {QStringLiteral("cjpeg"), QStringLiteral("-quality"), QStringLiteral("90"),
+                QStringLiteral("-outfile"), dir + QStringLiteral("/base.jpg"),
+                dir + QStringLiteral("/in.ppm")});
+    });
+    const Run toBmp = best([&] {
+        return measure([&] {
+            const QImage picture = PictureFile::readJpeg(dir + QStringLiteral("/in.jpg"));
+            return writeWith(bmpOut, [&](QIODevice &d) { TBitmap::writeBmp(picture, d); });
+        });
+    });
+    const Run djpeg = best([&] {
+        return measure({},
+            {QStringLiteral("djpeg"), QStringLiteral("-bmp"), QStringLiteral("-outfile"),
+                dir + QStringLiteral("/base.bmp"), dir + QStringLiteral("/in.jpg")});
+    });
+    if (!toJpeg.ok || !cjpeg.ok || !toBmp.ok || !djpeg.ok) {
+        std::fprintf(stderr, "a run failed (is libjpeg-turbo-progs installed?)\n");
+        return 1;
+    }
+    std::printf("%d x %d from %s, best of %d, peaks above an empty child's %ld KiB\n", Width, Height,
+        qPrintable(photo), Rounds, floorKiB);
+    report("BMP to JPEG", toJpeg, cjpeg, floorKiB);
+    report("JPEG to BMP", toBmp, djpeg, floorKiB);
+    // The same bytes as libjpeg's own tool, whatever the route.
+    QFile ours(bmpOut), theirs(dir + QStringLiteral("/base.bmp"));
+    ours.open(QIODevice::ReadOnly);
+    theirs.open(QIODevice::ReadOnly);
+    std::printf("JPEG to BMP pixels equal to djpeg's: %s\n",
+        ours.readAll().mid(54) == theirs.readAll().mid(54) ? "yes" : "no");
+    return 0;
+}

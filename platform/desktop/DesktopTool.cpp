@@ -1,0 +1,48 @@
+#include "platform/desktop/DesktopTool.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace DesktopTool {
+
+QString Result::describe(const QString &program) const
+{
+    if (!started)
+        return program + QStringLiteral(" could not be started");
+    if (!finished)
+        return program + QStringLiteral(" did not finish in time");
+    return QStringLiteral("%1 ended with status %2: %3")
+        .arg(program)
+        .arg(exitCode)
+        .arg(QString::fromLocal8Bit(errors.trimmed()));
+}
+
+Result run(const QString &program, const QStringList &arguments, int timeoutMs)
+{
+    Result result;
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start();
+    if (!process.waitForStarted(timeoutMs))
+        return result;
+    result.started = true;
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return result;
+    }
+    result.finished = process.exitStatus() == QProcess::NormalExit;
+    result.exitCode = process.exitCode();
+    result.output = process.readAllStandardOutput();
+    result.errors = process.readAllStandardError();
+    return result;
+}
+
+bool exists(const QString &program)
+{
+    return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+} // namespace DesktopTool

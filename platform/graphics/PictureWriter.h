@@ -1,0 +1,22 @@
+#pragma once
+
+// Writes a picture to a file whose content matches its name: JPEG for ".jpg" and
+// ".jpeg" (baseline colour at quality 90), GIF for ".gif" (giflib, its median-cut
+// quantiser bringing the picture to 256 colours), an icon for ".ico" (Qt's writer),
+// and an uncompressed 24-bit BMP for ".bmp" and any other name. The file appears
+// whole or not at all; an existing one is replaced only once the new one is complete.
+
+#include <QImage>
+#include <QString>
+
+namespace PictureWriter {
+
+// The kinds of content, as chosen by the name's extension (compared without regard to case).
+enum class Kind { Bitmap, Jpeg, Gif, Icon };
+Kind kindFor(const QString &path);
+
+// Throws EFCreateError "Ne peut créer le fichier <path>" when the file cannot be created or the
+// picture cannot be encoded, EInOutError when a write fails part-way (a full disk).
+void save(const QImage &image, const QString &path);
+
+} // namespace PictureWriter

@@ -1,0 +1,225 @@
+// Writing a picture with content that matches its file name, and the safe writer
+// under it: a failed write (a full disk, a read-only file) keeps the old file whole
+// and leaves nothing behind, and a file replaced by its own re-encoding stays readable.
+
+#include "platform/graphics/JpegCodec.h"
+#include "platform/graphics/PictureWriter.h"
+#include "platform/sysutils/Exceptions.h"
+#include "platform/sysutils/SafeFileWriter.h"
+#include "tests/platform/sysutils/FileSizeLimit.h"
+#include "tests/platform/sysutils/NobodyRun.h"
+#include "tests/support/TestDir.h"
+#include "tests/support/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+#include <QTest>
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// Four flat colours: any writer of 256 colours or more keeps them.
+QImage quarters(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, width / 2, height / 2, Qt::red);
+    painter.fillRect(width / 2, 0, width - width / 2, height / 2, Qt::green);
+    painter.fillRect(0, height / 2, width / 2, height - height / 2, Qt::blue);
+    painter.fillRect(width / 2, height / 2, width - width / 2, height - height / 2, Qt::white);
+    return image;
+}
+
+// The mean difference of the colour channels between two pictures of one size.
+double meanDifference(const QImage &a, const QImage &b)
+{
+    double total = 0;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            total += qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) + qAbs(qBlue(p) - qBlue(q));
+        }
+    return total / (3.0 * x.width() * x.height());
+}
+
+} // namespace
+
+class TestPictureWriter : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void contentMatchesTheName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<double>("tolerance"); // mean difference per colour channel
+        QTest::newRow("jpg") << "out.jpg" << QByteArray("jpeg") << 4.0;
+        QTest::newRow("JPEG") << "out.JPEG" << QByteArray("jpeg") << 4.0;
+        QTest::newRow("gif") << "out.gif" << QByteArray("gif") << 8.0; // quantised on 5 bits a channel
+        QTest::newRow("GIF") << "out.GIF" << QByteArray("gif") << 8.0;
+        QTest::newRow("ico") << "out.ico" << QByteArray("ico") << 0.0;
+        QTest::newRow("BMP") << "out.BMP" << QByteArray("bmp") << 0.0;
+        QTest::newRow("no extension") << "out" << QByteArray("bmp") << 0.0;
+    }
+
+    void contentMatchesTheName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, format);
+        QFETCH(double, tolerance);
+        TestDir dir;
+        const QImage picture = quarters(48, 40);
+        PictureWriter::save(picture, dir.path(name));
+        QCOMPARE(filesIn(dir.path()), QStringList {name});
+        // The reader decides by the content alone.
+        QImageReader reader(dir.path(name));
+        reader.setDecideFormatFromContent(true);
+        QCOMPARE(reader.format(), format);
+        const QImage read = reader.read();
+        QCOMPARE(read.size(), picture.size());
+        QVERIFY(meanDifference(read, picture) <= tolerance);
+    }
+
+    void gifOfManyColoursKeepsItsLook()
+    {
+        TestDir dir;
+        const QImage picture = TestDir::pattern(120, 90);
+        PictureWriter::save(picture, dir.path(QStringLiteral("many.gif")));
+        const QImage read(dir.path(QStringLiteral("many.gif")), "gif");
+        QCOMPARE(read.size(), picture.size());
+        QVERIFY(read.colorCount() <= 256);
+        QVERIFY(meanDifference(read, picture) < 8);
+    }
+
+    void jpegIsBaselineAtQuality90()
+    {
+        TestDir dir;
+        const QImage picture = TestDir::pattern(64, 48);
+        PictureWriter::save(picture, dir.path(QStringLiteral("a.jpg")));
+        const QByteArray written = contents(dir.path(QStringLiteral("a.jpg")));
+        // The program's own encoder at quality 90 gives these very bytes.
+        QCOMPARE(written, JpegCodec::encode(picture, 90));
+        QVERIFY(written.contains("\xff\xc0")); // baseline frame
+    }
+
+    void replacingAFileWithItsOwnReencoding()
+    {
+        TestDir dir;
+        const QString path
+            = dir.makeFile(QStringLiteral("self.jpg"), JpegCodec::encode(quarters(64, 64), 50));
+        // Read through a mapping that is still open while the file is replaced.
+        QFile source(path);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const uchar *mapped = source.map(0, source.size());
+        QVERIFY(mapped);
+        const QImage decoded = JpegCodec::decode(
+            QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), source.size()), 8);
+        PictureWriter::save(decoded.scaled(32, 32), path);
+        QCOMPARE(QImage(path, "jpeg").size(), QSize(32, 32));
+        QCOMPARE(filesIn(dir.path()), QStringList {"self.jpg"});
+    }
+
+    void failedWriteKeepsTheOldFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("bitmap") << "old.bmp";
+        QTest::newRow("JPEG") << "old.jpg";
+        QTest::newRow("GIF") << "old.gif";
+    }
+
+    void failedWriteKeepsTheOldFile()
+    {
+        QFETCH(QString, name);
+        TestDir dir;
+        const QString path = dir.makeFile(name, "old contents");
+        try {
+            FileSizeLimit full(4096);
+            PictureWriter::save(TestDir::pattern(400, 300), path);
+            QFAIL("the picture fitted on a full disk");
+        } catch (const EInOutError &error) {
+            QCOMPARE(error.message(), QStringLiteral("Le fichier est trop volumineux : ") + path);
+        } catch (const EFCreateError &error) {
+            QCOMPARE(error.message(), QStringLiteral("Ne peut créer le fichier ") + path);
+        }
+        QCOMPARE(contents(path), QByteArray("old contents"));
+        QCOMPARE(filesIn(dir.path()), QStringList {name});
+    }
+
+    void readOnlyFileIsNotReplaced()
+    {
+        TestDir dir;
+        const QString path = dir.makeFile(QStringLiteral("locked.bmp"), "old contents");
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+        try {
+            PictureWriter::save(quarters(8, 8), path);
+            QFAIL("a read-only file was replaced");
+        } catch (const EFCreateError &error) {
+            QCOMPARE(error.message(), QStringLiteral("Ne peut créer le fichier ") + path);
+        }
+        QCOMPARE(contents(path), QByteArray("old contents"));
+        QCOMPARE(filesIn(dir.path()), QStringList {"locked.bmp"});
+    }
+
+    void folderThatCannotBeWritten()
+    {
+        if (NonRootRun::isRoot())
+            QSKIP("root writes into any folder: run as nobody by permissionCasesAsNobody");
+        TestDir dir;
+        const QString folder = dir.makeDir(QStringLiteral("closed"));
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const QString path = folder + QStringLiteral("/new.bmp");
+        QVERIFY_THROWS_EXCEPTION(EFCreateError, PictureWriter::save(quarters(8, 8), path));
+        QCOMPARE(filesIn(folder), QStringList {});
+        QFile::setPermissions(
+            folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    void uncommittedContentIsDiscarded()
+    {
+        TestDir dir;
+        const QString path = dir.makeFile(QStringLiteral("keep.bmp"), "old contents");
+        {
+            SafeFileWriter writer(path);
+            writer.open();
+            writer.device().write("new contents");
+        }
+        QCOMPARE(contents(path), QByteArray("old contents"));
+        QCOMPARE(filesIn(dir.path()), QStringList {"keep.bmp"});
+    }
+
+    void replacementKeepsThePermissions()
+    {
+        TestDir dir;
+        const QString path = dir.makeFile(QStringLiteral("shared.bmp"), "old contents");
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0604) == 0);
+        PictureWriter::save(quarters(8, 8), path);
+        struct stat status { };
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &status) == 0);
+        QCOMPARE(status.st_mode & 07777, mode_t(0604));
+    }
+
+    void permissionCasesAsNobody()
+    {
+        if (!NonRootRun::isRoot())
+            QSKIP("already running without root's rights");
+        NobodyRun::verifyAsNobody({QStringLiteral("folderThatCannotBeWritten")});
+    }
+};
+
+BRINDLEWICK_TEST_MAIN(TestPictureWriter)
+#include "tst_picturewriter.moc"

@@ -1,0 +1,476 @@
+// The wallpaper command through the main window, against the desktops' own tools on
+// private back ends: gsettings on its key-file back end for GNOME, Cinnamon and MATE,
+// a real xfconfd on a private session bus for XFCE, a stand-in Plasma shell on that bus
+// whose script runs through a JavaScript engine for KDE, and xwallpaper on Xvfb for plain X11.
+
+#include "app/TForm2.h"
+#include "panes/HideDirectoryListBox.h"
+#include "platform/controls/TFileListBox.h"
+#include "platform/desktop/Wallpaper.h"
+#include "platform/desktop/WallpaperStrategy.h"
+#include "platform/graphics/JpegCodec.h"
+#include "tests/panes/support/TwoDrives.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/TestMain.h"
+#include "tests/tools/RootWindow.h"
+
+#include <QBuffer>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QImageWriter>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMutex>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <QUrl>
+#include <QtTest>
+
+namespace {
+
+// A name a shell would read as several words, quotes and an option.
+const QString awkwardName = QStringLiteral("-a b 'c' \"d\".jpg");
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QImage solid(const QColor &colour)
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+QByteArray bitmapOf(const QImage &image)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "bmp");
+    return buffer.data();
+}
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(20000) || process.exitCode() != 0)
+        return QStringLiteral("<failed: %1>").arg(QString::fromLocal8Bit(process.readAllStandardError()));
+    QString output = QString::fromUtf8(process.readAllStandardOutput());
+    if (output.endsWith(QLatin1Char('\n')))
+        output.chop(1);
+    return output;
+}
+
+// The copies in the program's data folder.
+QStringList storedCopies()
+{
+    return QDir(Wallpaper::storageFolder())
+        .entryList({QStringLiteral("wallpaper-*")}, QDir::Files | QDir::Hidden);
+}
+
+QString onlyCopy()
+{
+    const QStringList copies = storedCopies();
+    return copies.size() == 1 ? QDir(Wallpaper::storageFolder()).filePath(copies.first()) : QString();
+}
+
+// A private session bus that lives as long as the object; its address replaces the session's.
+class PrivateBus {
+public:
+    PrivateBus()
+    {
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        if (m_daemon.waitForStarted() && m_daemon.waitForReadyRead(10000))
+            m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+        m_saved = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
+    }
+    ~PrivateBus()
+    {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_saved);
+        m_daemon.terminate();
+        m_daemon.waitForFinished(5000);
+    }
+    const QString &address() const { return m_address; }
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+    QByteArray m_saved;
+};
+
+} // namespace
+
+// The Plasma shell's scripting service as a stand-in: it records the script and runs it in
+// node against two desktops whose configuration it keeps, answering what the script printed.
+class PlasmaShellStandIn : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.PlasmaShell")
+
+public:
+    QStringList scripts() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_scripts;
+    }
+
+public Q_SLOTS:
+    Q_SCRIPTABLE QString evaluateScript(const QString &script)
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            m_scripts << script;
+        }
+        static const QString desktops
+            = QStringLiteral("var configs = [{}, {}];\n"
+                             "function print(text) { console.log(text); }\n"
+                             "function desktops() {\n"
+                             "  return configs.map(function (config) {\n"
+                             "    return { currentConfigGroup: [],\n"
+                             "      set wallpaperPlugin(plugin) { config.plugin = plugin; },\n"
+                             "      writeConfig: function (key, value) { "
+                             "config[this.currentConfigGroup.join('/') + '/' + key] = value; },\n"
+                             "      readConfig: function (key) { return "
+                             "config[this.currentConfigGroup.join('/') + '/' + key]; } };\n"
+                             "  });\n"
+                             "}\n");
+        QProcess node;
+        node.start(QStringLiteral("node"), {QStringLiteral("-")});
+        node.write(
+            (desktops + script + QStringLiteral("\nconsole.error(JSON.stringify(configs));\n")).toUtf8());
+        node.closeWriteChannel();
+        node.waitForFinished(20000);
+        {
+            QMutexLocker lock(&m_mutex);
+            m_configs = QString::fromUtf8(node.readAllStandardError()).trimmed();
+        }
+        return QString::fromUtf8(node.readAllStandardOutput());
+    }
+
+public:
+    QString configs() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_configs;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_scripts;
+    QString m_configs;
+};
+
+class TestWallpaper : public QObject {
+    Q_OBJECT
+
+    TwoDrives *m_drives = nullptr;
+    std::unique_ptr<TForm2> m_form;
+    QByteArray m_jpeg = JpegCodec::encode(solid(Qt::red), 90);
+
+    // Selects `name` in pane `pane` as its current entry, or nothing when empty, and runs the pane's
+    // wallpaper command; no box may be shown.
+    void makeWallpaper(int pane, const QString &name)
+    {
+        TFileListBox &list = pane == 1 ? *m_form->filtre_rep : *m_form->filtre_rep2;
+        list.update();
+        for (int i = 0; i < list.count(); ++i)
+            list.setSelected(i, list.item(i) == name);
+        for (int i = 0; i < list.count(); ++i)
+            if (list.item(i) == name)
+                list.setItemIndex(i);
+        ModalAnswerer noBox([](QWidget *modal) { modal->close(); });
+        if (pane == 1)
+            m_form->Makewallpaper1Click();
+        else
+            m_form->MakeWallpaper2Click();
+        QCOMPARE(noBox.answered(), 0);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The data folder's own path holds spaces, quotes and a dash, as a user's may.
+        const QString home = QDir::homePath() + QStringLiteral("/-home 'q' \"dq\"");
+        QVERIFY(QDir().mkpath(home));
+        qputenv("HOME", QFile::encodeName(home));
+        qputenv("GSETTINGS_BACKEND", "keyfile");
+        QVERIFY(Wallpaper::storageFolder().startsWith(home));
+    }
+
+    void init()
+    {
+        m_drives = new TwoDrives;
+        for (const QString &name : {QStringLiteral("red.jpg"), awkwardName})
+            m_drives->dir.makeFile(QStringLiteral("A/") + name, m_jpeg);
+        m_drives->dir.makeFile(QStringLiteral("A/blue.bmp"), bitmapOf(solid(Qt::blue)));
+        m_form = std::make_unique<TForm2>();
+        m_form->repert_list->setDirectory(m_drives->a);
+        m_form->repert_list2->setDirectory(m_drives->a);
+        QDir(Wallpaper::storageFolder()).removeRecursively();
+    }
+
+    void cleanup()
+    {
+        m_form.reset();
+        delete m_drives;
+        m_drives = nullptr;
+        qunsetenv("XDG_CURRENT_DESKTOP");
+    }
+
+    void gsettingsDesktops_data()
+    {
+        QTest::addColumn<QString>("desktop");
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<bool>("uri");
+        QTest::addColumn<int>("pane");
+        QTest::addColumn<QString>("name");
+        const QStringList gnomeKeys {"picture-uri", "picture-uri-dark"};
+        const QString gnome = QStringLiteral("org.gnome.desktop.background");
+        const QString cinnamon = QStringLiteral("org.cinnamon.desktop.background");
+        const QString mate = QStringLiteral("org.mate.background");
+        for (const QString &name :
+            {QStringLiteral("red.jpg"), awkwardName, QStringLiteral("blue.bmp"), QString()}) {
+            const QString shown = name.isEmpty() ? QStringLiteral("no file") : name;
+            QTest::addRow("GNOME, %s", qPrintable(shown))
+                << "GNOME" << gnome << gnomeKeys << true << 1 << name;
+            QTest::addRow("ubuntu:GNOME, %s", qPrintable(shown))
+                << "ubuntu:GNOME" << gnome << gnomeKeys << true << 2 << name;
+            QTest::addRow("Cinnamon, %s", qPrintable(shown))
+                << "X-Cinnamon" << cinnamon << QStringList {"picture-uri"} << true << 1 << name;
+            QTest::addRow("MATE, %s", qPrintable(shown))
+                << "MATE" << mate << QStringList {"picture-filename"} << false << 2 << name;
+        }
+    }
+
+    void gsettingsDesktops()
+    {
+        QFETCH(QString, desktop);
+        QFETCH(QString, schema);
+        QFETCH(QStringList, keys);
+        QFETCH(bool, uri);
+        QFETCH(int, pane);
+        QFETCH(QString, name);
+        qputenv("XDG_CURRENT_DESKTOP", desktop.toUtf8());
+        // Something else was shown before.
+        makeWallpaper(pane, QStringLiteral("red.jpg"));
+        makeWallpaper(pane, name);
+        const QString copy = onlyCopy();
+        QCOMPARE(copy.isEmpty(), name.isEmpty());
+        QCOMPARE(storedCopies().size(), name.isEmpty() ? 0 : 1);
+        for (const QString &key : keys) {
+            const QString stored
+                = WallpaperText::parseGVariantString(run(QStringLiteral("gsettings"), {"get", schema, key}));
+            QCOMPARE(uri && !stored.isEmpty() ? QUrl(stored).toLocalFile() : stored, copy);
+        }
+        if (name.isEmpty())
+            return;
+        if (name.endsWith(QLatin1String(".bmp"))) {
+            // A bitmap is kept as PNG, which every desktop shows.
+            QVERIFY(copy.endsWith(QLatin1String(".png")));
+            QCOMPARE(QImage(copy, "png").pixelColor(10, 10), QColor(Qt::blue));
+        } else {
+            QCOMPARE(contents(copy), m_jpeg);
+        }
+        // Moving the original away does not blank the desktop.
+        QVERIFY(QFile::remove(m_drives->onA(name)));
+        QVERIFY(QFileInfo::exists(copy));
+    }
+
+    void missingSchemaIsLoggedOnly()
+    {
+        qputenv("XDG_CURRENT_DESKTOP", "MATE");
+        // No schema anywhere: gsettings looks in the data folders' glib-2.0/schemas.
+        TestDir empty;
+        const QByteArray savedDataDirs = qgetenv("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(empty.path()));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^MATE wallpaper not set: ")));
+        makeWallpaper(1, QStringLiteral("red.jpg"));
+        qputenv("XDG_DATA_DIRS", savedDataDirs);
+        QCOMPARE(storedCopies(), QStringList {});
+    }
+
+    void damagedPictureIsLoggedOnly()
+    {
+        qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+        m_drives->dir.makeFile(QStringLiteral("A/bad.bmp"), "no bitmap");
+        makeWallpaper(1, QStringLiteral("red.jpg"));
+        const QString before = onlyCopy();
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("bad\\.bmp: Image bitmap incorrecte$")));
+        makeWallpaper(1, QStringLiteral("bad.bmp"));
+        // What was shown stays shown.
+        QCOMPARE(onlyCopy(), before);
+        QCOMPARE(QUrl(WallpaperText::parseGVariantString(run(QStringLiteral("gsettings"),
+                          {"get", "org.gnome.desktop.background", "picture-uri"})))
+                     .toLocalFile(),
+            before);
+    }
+
+    void gvariantStrings_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << "file:///a/b.jpg";
+        QTest::newRow("quotes") << "/a/'b' \"c\".jpg";
+        QTest::newRow("backslash") << "/a\\b";
+        QTest::newRow("empty") << "";
+    }
+
+    void gvariantStrings()
+    {
+        QFETCH(QString, text);
+        QCOMPARE(WallpaperText::parseGVariantString(WallpaperText::gvariantString(text)), text);
+    }
+
+    void xfce_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a picture") << "red.jpg";
+        QTest::newRow("an awkward name") << awkwardName;
+        QTest::newRow("no file") << "";
+    }
+
+    void xfce()
+    {
+        QFETCH(QString, name);
+        if (!QStandardPaths::findExecutable(QStringLiteral("xfconf-query")).size())
+            QSKIP("xfconf is not installed");
+        PrivateBus bus;
+        QVERIFY(!bus.address().isEmpty());
+        qputenv("XDG_CURRENT_DESKTOP", "XFCE");
+        const QString channel = QStringLiteral("xfce4-desktop");
+        const QStringList properties {"/backdrop/screen0/monitor0/workspace0/last-image",
+            "/backdrop/screen0/monitorVirtual-1/workspace1/last-image"};
+        for (const QString &property : properties)
+            QCOMPARE(run(QStringLiteral("xfconf-query"),
+                         {"-c", channel, "-p", property, "-n", "-t", "string", "-s", "/old/picture.png"}),
+                QString());
+        makeWallpaper(1, name);
+        const QString copy = onlyCopy();
+        QCOMPARE(copy.isEmpty(), name.isEmpty());
+        for (const QString &property : properties)
+            QCOMPARE(run(QStringLiteral("xfconf-query"), {"-c", channel, "-p", property}), copy);
+        if (!name.isEmpty())
+            QCOMPARE(contents(copy), m_jpeg);
+    }
+
+    void plasma_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a picture") << "red.jpg";
+        QTest::newRow("an awkward name") << awkwardName;
+        QTest::newRow("no file") << "";
+    }
+
+    void plasma()
+    {
+        QFETCH(QString, name);
+        PrivateBus bus;
+        QVERIFY(!bus.address().isEmpty());
+        QThread shellThread;
+        PlasmaShellStandIn shell;
+        shell.moveToThread(&shellThread);
+        shellThread.start();
+        {
+            QDBusConnection connection
+                = QDBusConnection::connectToBus(bus.address(), QStringLiteral("plasma stand-in"));
+            QVERIFY(connection.isConnected());
+            QVERIFY(connection.registerObject(
+                QStringLiteral("/PlasmaShell"), &shell, QDBusConnection::ExportScriptableSlots));
+            QVERIFY(connection.registerService(QStringLiteral("org.kde.plasmashell")));
+            qputenv("XDG_CURRENT_DESKTOP", "KDE");
+            // The program's own connection to the session bus, made on first use, goes to this bus.
+            makeWallpaper(2, name);
+            connection.unregisterObject(QStringLiteral("/PlasmaShell"));
+        }
+        QDBusConnection::disconnectFromBus(QStringLiteral("plasma stand-in"));
+        shellThread.quit();
+        shellThread.wait();
+
+        const QString copy = onlyCopy();
+        QCOMPARE(copy.isEmpty(), name.isEmpty());
+        QCOMPARE(shell.scripts().size(), 1);
+        // Both desktops of the shell took the image plug-in and the copy's URI.
+        const QJsonArray configs = QJsonDocument::fromJson(shell.configs().toUtf8()).array();
+        QCOMPARE(configs.size(), 2);
+        const QString uri
+            = name.isEmpty() ? QString() : QUrl::fromLocalFile(copy).toString(QUrl::FullyEncoded);
+        for (const QJsonValue &config : configs) {
+            QCOMPARE(config[QLatin1String("plugin")].toString(), QStringLiteral("org.kde.image"));
+            QCOMPARE(config[QLatin1String("Wallpaper/org.kde.image/General/Image")].toString(), uri);
+        }
+        if (!name.isEmpty())
+            QCOMPARE(QUrl(uri).toLocalFile(), copy);
+    }
+
+    void plainX11()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("xwallpaper")).isEmpty())
+            QSKIP("Xvfb or xwallpaper is not installed");
+        QProcess server;
+        server.start(QStringLiteral("Xvfb"),
+            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                QStringLiteral("0"), QStringLiteral("320x240x24"), QStringLiteral("-nolisten"),
+                QStringLiteral("tcp")});
+        QVERIFY(server.waitForStarted());
+        QVERIFY(server.waitForReadyRead(20000));
+        const QByteArray display = ":" + server.readLine().trimmed();
+        const QByteArray savedDisplay = qgetenv("DISPLAY");
+        qputenv("DISPLAY", display);
+        qunsetenv("XDG_CURRENT_DESKTOP");
+        for (const QString &name : {QStringLiteral("blue.bmp"), awkwardName, QString()}) {
+            makeWallpaper(1, name);
+            const QColor expected = name.isEmpty()     ? QColor(Qt::black)
+                : name.endsWith(QLatin1String(".bmp")) ? QColor(Qt::blue)
+                                                       : QColor(Qt::red);
+            const QColor seen = RootWindow::pixel(display, 160, 120);
+            // JPEG keeps red within a step or two.
+            QVERIFY2(qAbs(seen.red() - expected.red()) < 8 && qAbs(seen.green() - expected.green()) < 8
+                    && qAbs(seen.blue() - expected.blue()) < 8,
+                qPrintable(name + QStringLiteral(": ") + seen.name()));
+        }
+        qputenv("DISPLAY", savedDisplay);
+        server.terminate();
+        server.waitForFinished(5000);
+    }
+
+    void choiceOfStrategy_data()
+    {
+        QTest::addColumn<QString>("desktop");
+        QTest::addColumn<bool>("display");
+        QTest::addColumn<bool>("sway");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("GNOME") << "GNOME" << true << false << "GNOME";
+        QTest::newRow("kin first") << "Budgie:GNOME" << true << false << "GNOME";
+        QTest::newRow("Cinnamon") << "X-Cinnamon" << true << false << "Cinnamon";
+        QTest::newRow("MATE") << "MATE" << true << false << "MATE";
+        QTest::newRow("KDE") << "KDE" << true << false << "KDE Plasma";
+        QTest::newRow("XFCE") << "XFCE" << true << false << "XFCE";
+        QTest::newRow("LXQt") << "LXQt" << true << false << "LXQt";
+        QTest::newRow("LXDE") << "LXDE" << true << false << "LXDE";
+        QTest::newRow("sway by name") << "sway" << false << false << "sway";
+        QTest::newRow("sway by its socket") << "" << false << true << "sway";
+        QTest::newRow("unknown on X11") << "Openbox" << true << false << "X11";
+        QTest::newRow("nothing") << "" << false << false << "";
+    }
+
+    void choiceOfStrategy()
+    {
+        QFETCH(QString, desktop);
+        QFETCH(bool, display);
+        QFETCH(bool, sway);
+        QFETCH(QString, chosen);
+        const auto strategy = WallpaperStrategy::forDesktop(desktop, display, sway);
+        QCOMPARE(strategy ? strategy->name() : QString(), chosen);
+    }
+};
+
+BRINDLEWICK_TEST_MAIN(TestWallpaper)
+#include "tst_wallpaper.moc"

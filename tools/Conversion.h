@@ -1,0 +1,33 @@
+#pragma once
+
+// Format conversion: BMP files to JPEG and back, and icons to bitmaps. Each file
+// is read first, then its new name is confirmed in the save dialog, then the new
+// file is written whole beside nothing else; the source is never touched.
+
+#include "panes/Pane.h"
+
+#include <QString>
+
+class TForm2;
+class TSavePictureDialog;
+
+namespace Conversion {
+
+// The extension of a path, dot included, from the last dot of its file name; empty when none.
+QString extensionOf(const QString &path);
+// The same with its ASCII letters in upper case (".JPG").
+QString upperExtension(const QString &path);
+// `path` with its extension replaced by `extension`, or with `extension` appended when it has none.
+QString replaceExtension(const QString &path, const QString &extension);
+
+// BMP to JPEG or JPEG to BMP after the user confirms the name; other kinds are passed over.
+void convert(const QString &path, TSavePictureDialog &dialog);
+// An icon drawn at the standard icon size on white, written as a BMP file after the user
+// confirms the name; anything but an icon (an empty path included) is passed over.
+void convertico(const QString &path, TSavePictureDialog &dialog);
+
+// `form.convert` on each selected file of `pane`, top to bottom; then both lists are read again,
+// the other pane's first.
+void convertSelection(TForm2 &form, Pane &pane, Pane &other);
+
+} // namespace Conversion
