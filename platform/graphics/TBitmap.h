@@ -6,6 +6,8 @@
 
 #include "platform/graphics/TGraphic.h"
 
+class QIODevice;
+
 class TBitmap : public TGraphic {
     Q_OBJECT
 
@@ -30,7 +32,14 @@ public:
     // The BMP file's bytes: 24 bits per pixel, bottom-up, no compression.
     QByteArray toBmpBytes() const;
 
+protected:
+    void loadFromPictureFile(const std::shared_ptr<const PictureFile> &file) override;
+
 private:
+    // `readable`: the header as the reader takes it, at the start of what `device` serves
+    // (`size` bytes in all).
+    void loadFrom(QIODevice &device, const QByteArray &readable, qint64 size);
+
     QImage m_image;
     mutable QImage m_masked; // the see-through copy, made at the first transparent draw
 };
