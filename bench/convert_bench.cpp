@@ -8,7 +8,7 @@
 // Usage: convert_bench [photo.jpg]; without an argument it takes an installed wallpaper.
 
 #include "platform/graphics/JpegCodec.h"
-#include "platform/graphics/PictureFile.h"
+#include "platform/graphics/ConversionReader.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/sysutils/SafeFileWriter.h"
 
@@ -157,7 +157,7 @@ int main(int argc, char **argv)
     const QString bmpOut = dir + QStringLiteral("/out.bmp");
     const Run toJpeg = best([&] {
         return measure([&] {
-            const QImage picture = PictureFile::readBitmap(dir + QStringLiteral("/in.bmp"));
+            const QImage picture = ConversionReader::readBitmap(dir + QStringLiteral("/in.bmp"));
             return writeWith(jpegOut, [&](QIODevice &d) { JpegCodec::encodeTo(picture, d, 90); });
         });
     });
@@ -169,7 +169,7 @@ int main(int argc, char **argv)
     });
     const Run toBmp = best([&] {
         return measure([&] {
-            const QImage picture = PictureFile::readJpeg(dir + QStringLiteral("/in.jpg"));
+            const QImage picture = ConversionReader::readJpeg(dir + QStringLiteral("/in.jpg"));
             return writeWith(bmpOut, [&](QIODevice &d) { TBitmap::writeBmp(picture, d); });
         });
     });

@@ -5,7 +5,7 @@
 #include "platform/controls/TFileListBox.h"
 #include "platform/dialogs/TSavePictureDialog.h"
 #include "platform/graphics/JpegCodec.h"
-#include "platform/graphics/PictureFile.h"
+#include "platform/graphics/ConversionReader.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TIcon.h"
 #include "platform/sysutils/SafeFileWriter.h"
@@ -39,7 +39,7 @@ QString chooseName(TSavePictureDialog &dialog, const QString &proposed, const QS
 
 void bitmapToJpeg(const QString &path, TSavePictureDialog &dialog)
 {
-    const QImage picture = PictureFile::readBitmap(path);
+    const QImage picture = ConversionReader::readBitmap(path);
     dialog.Filter = jpegFilter;
     // Compressed straight into the file once the name is known: the picture is held once.
     const QString name
@@ -51,7 +51,7 @@ void bitmapToJpeg(const QString &path, TSavePictureDialog &dialog)
 
 void jpegToBitmap(const QString &path, TSavePictureDialog &dialog)
 {
-    const QImage picture = PictureFile::readJpeg(path);
+    const QImage picture = ConversionReader::readJpeg(path);
     dialog.Filter = bitmapFilter;
     // Proposed in upper case, written in lower case.
     const QString name
@@ -96,7 +96,7 @@ void convertico(const QString &path, TSavePictureDialog &dialog)
 {
     if (upperExtension(path) != QLatin1String(".ICO"))
         return;
-    const std::unique_ptr<TIcon> icon = PictureFile::readIcon(path);
+    const std::unique_ptr<TIcon> icon = ConversionReader::readIcon(path);
     QImage bitmap(TIcon::StandardSize, TIcon::StandardSize, QImage::Format_RGB32);
     bitmap.fill(Qt::white);
     {

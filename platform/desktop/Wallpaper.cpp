@@ -1,7 +1,7 @@
 #include "platform/desktop/Wallpaper.h"
 
 #include "platform/desktop/WallpaperStrategy.h"
-#include "platform/graphics/PictureFile.h"
+#include "platform/graphics/ConversionReader.h"
 #include "platform/graphics/TPicture.h"
 #include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/SafeFileWriter.h"
@@ -43,7 +43,7 @@ QString storeCopy(const QString &path)
     if (suffix == QLatin1String("JPG") || suffix == QLatin1String("JPEG") || suffix == QLatin1String("PNG")) {
         const QString copy
             = newCopyName(suffix == QLatin1String("PNG") ? QStringLiteral("png") : QStringLiteral("jpg"));
-        const std::unique_ptr<QFile> source = PictureFile::openRegularFile(path);
+        const std::unique_ptr<QFile> source = ConversionReader::openRegularFile(path);
         SafeFileWriter writer(copy);
         writer.open();
         QByteArray block;
@@ -55,7 +55,7 @@ QString storeCopy(const QString &path)
         return copy;
     }
     // Drawn as the program shows it (an icon at its standard size, a metafile at its own).
-    PictureFile::openRegularFile(path); // a fifo must not stall the loader
+    ConversionReader::openRegularFile(path); // a fifo must not stall the loader
     TPicture picture;
     picture.loadFromFile(path);
     const QImage image = picture.graphic()->toImage();

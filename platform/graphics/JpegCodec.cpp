@@ -2,6 +2,7 @@
 
 #include "platform/graphics/PictureBudget.h"
 #include "platform/sysutils/Exceptions.h"
+#include "platform/sysutils/PictureFile.h"
 
 #include <QIODevice>
 #include <csetjmp>
@@ -73,7 +74,94 @@ private:
     Decoder &m_decoder;
 };
 
-int openHeader(Decoder *d, const unsigned char *data, unsigned long size)
+// Reads an opened file into a buffer of its own, from the file's start. The end of the
+// file, also one that came early because the file was shortened meanwhile, is the usual
+// end of a file cut short for the library: a warning and an end-of-image marker.
+constexpr size_t FileBufferSize = 64 * 1024;
+
+struct FileSource {
+    jpeg_source_mgr pub;
+    const PictureFile *file;
+    qint64 offset;
+    JOCTET *buffer;
+};
+
+extern "C" void initFileSource(j_decompress_ptr) { }
+
+extern "C" boolean fillFileBuffer(j_decompress_ptr cinfo)
+{
+    auto *source = reinterpret_cast<FileSource *>(cinfo->src);
+    qint64 read = source->file->readAt(
+        source->offset, reinterpret_cast<char *>(source->buffer), qint64(FileBufferSize));
+    if (read <= 0 && source->offset == 0)
+        ERREXIT(cinfo, JERR_INPUT_EMPTY);
+    if (read <= 0) {
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        source->buffer[0] = JOCTET(0xFF);
+        source->buffer[1] = JOCTET(JPEG_EOI);
+        read = 2;
+    } else {
+        source->offset += read;
+    }
+    source->pub.next_input_byte = source->buffer;
+    source->pub.bytes_in_buffer = size_t(read);
+    return TRUE;
+}
+
+extern "C" void skipFileData(j_decompress_ptr cinfo, long count)
+{
+    auto *source = reinterpret_cast<FileSource *>(cinfo->src);
+    if (count <= 0)
+        return;
+    if (size_t(count) <= source->pub.bytes_in_buffer) {
+        source->pub.next_input_byte += count;
+        source->pub.bytes_in_buffer -= size_t(count);
+        return;
+    }
+    // What lies beyond the buffer is passed over without reading it.
+    source->offset += qint64(count) - qint64(source->pub.bytes_in_buffer);
+    source->pub.next_input_byte = source->buffer;
+    source->pub.bytes_in_buffer = 0;
+}
+
+extern "C" void termFileSource(j_decompress_ptr) { }
+
+// Called inside openHeader's jump: allocation failures come back as the library's errors.
+void useFileSource(j_decompress_ptr cinfo, const PictureFile *file)
+{
+    auto *source = static_cast<FileSource *>((*cinfo->mem->alloc_small)(
+        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(FileSource)));
+    source->buffer = static_cast<JOCTET *>(
+        (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, FileBufferSize));
+    source->file = file;
+    source->offset = 0;
+    source->pub.init_source = initFileSource;
+    source->pub.fill_input_buffer = fillFileBuffer;
+    source->pub.skip_input_data = skipFileData;
+    source->pub.resync_to_restart = jpeg_resync_to_restart;
+    source->pub.term_source = termFileSource;
+    source->pub.next_input_byte = nullptr;
+    source->pub.bytes_in_buffer = 0;
+    cinfo->src = &source->pub;
+}
+
+// Plain data for the functions that jump: either bytes or a file.
+struct RawSource {
+    const unsigned char *data;
+    unsigned long size;
+    const PictureFile *file;
+};
+
+RawSource rawSource(const Source &source)
+{
+    if (source.file())
+        return {nullptr, 0, source.file()};
+    const QByteArray &bytes = *source.bytes();
+    return {reinterpret_cast<const unsigned char *>(bytes.constData()),
+        static_cast<unsigned long>(bytes.size()), nullptr};
+}
+
+int openHeader(Decoder *d, RawSource source)
 {
     installErrorManager(d->errors);
     d->cinfo.err = &d->errors.pub;
@@ -82,7 +170,10 @@ int openHeader(Decoder *d, const unsigned char *data, unsigned long size)
     jpeg_create_decompress(&d->cinfo);
     d->created = true;
     d->cinfo.mem->max_memory_to_use = MaxDecoderMemory;
-    jpeg_mem_src(&d->cinfo, data, size);
+    if (source.file)
+        useFileSource(&d->cinfo, source.file);
+    else
+        jpeg_mem_src(&d->cinfo, source.data, source.size);
     jpeg_read_header(&d->cinfo, TRUE);
     return 0;
 }
@@ -222,11 +313,6 @@ int finishDecoder(Decoder *d)
     return 0;
 }
 
-const unsigned char *bytesOf(const QByteArray &data)
-{
-    return reinterpret_cast<const unsigned char *>(data.constData());
-}
-
 void check(int code)
 {
     if (code != 0)
@@ -240,11 +326,11 @@ void checkBudget(const jpeg_decompress_struct &cinfo, QSize output)
 }
 
 // `region` empty: the whole picture.
-QImage decodeWith(const QByteArray &data, int scaleNum, bool dcPreview, QRect region, DecodeInfo *info)
+QImage decodeWith(const Source &data, int scaleNum, bool dcPreview, QRect region, DecodeInfo *info)
 {
     Decoder decoder {};
     DecoderGuard guard(decoder);
-    check(openHeader(&decoder, bytesOf(data), static_cast<unsigned long>(data.size())));
+    check(openHeader(&decoder, rawSource(data)));
     const bool buffered
         = region.isNull() && dcPreview && scaleNum == 1 && jpeg_has_multiple_scans(&decoder.cinfo);
     check(startDecoder(&decoder, scaleNum, buffered));
@@ -423,11 +509,11 @@ private:
 
 } // namespace
 
-Header readHeader(const QByteArray &data)
+Header readHeader(const Source &data)
 {
     Decoder decoder {};
     DecoderGuard guard(decoder);
-    check(openHeader(&decoder, bytesOf(data), static_cast<unsigned long>(data.size())));
+    check(openHeader(&decoder, rawSource(data)));
     if (decoder.cinfo.image_width == 0 || decoder.cinfo.image_height == 0)
         throwJpegError(JERR_EMPTY_IMAGE);
     Header header;
@@ -454,19 +540,19 @@ int scaleFor(QSize natural, QSize target)
     return 8;
 }
 
-QImage decode(const QByteArray &data, int scaleNum, DecodeInfo *info)
+QImage decode(const Source &data, int scaleNum, DecodeInfo *info)
 {
     return decodeWith(data, qBound(1, scaleNum, 8), true, QRect(), info);
 }
 
-QImage decodeRegion(const QByteArray &data, int scaleNum, QRect region, DecodeInfo *info)
+QImage decodeRegion(const Source &data, int scaleNum, QRect region, DecodeInfo *info)
 {
     if (region.isEmpty())
         return {};
     return decodeWith(data, qBound(1, scaleNum, 8), false, region, info);
 }
 
-QImage decodeAllScans(const QByteArray &data, int scaleNum, DecodeInfo *info)
+QImage decodeAllScans(const Source &data, int scaleNum, DecodeInfo *info)
 {
     return decodeWith(data, qBound(1, scaleNum, 8), false, QRect(), info);
 }

@@ -12,7 +12,27 @@
 
 class QIODevice;
 
+class PictureFile;
+
 namespace JpegCodec {
+
+// Where the compressed bytes come from: bytes in memory, or an opened file read from its
+// start at every decode as the decoder asks (a file shortened meanwhile reads as cut short).
+class Source {
+public:
+    Source(const QByteArray &bytes)
+        : m_bytes(&bytes)
+    { }
+    Source(const PictureFile &file)
+        : m_file(&file)
+    { }
+    const QByteArray *bytes() const { return m_bytes; }
+    const PictureFile *file() const { return m_file; }
+
+private:
+    const QByteArray *m_bytes = nullptr;
+    const PictureFile *m_file = nullptr;
+};
 
 struct Header {
     QSize size;
@@ -26,7 +46,7 @@ struct DecodeInfo {
     bool stoppedEarly = false;
 };
 
-Header readHeader(const QByteArray &data);
+Header readHeader(const Source &data);
 
 // The smallest scale n/8 (n = 1..8) whose decoded size covers `target` in both directions;
 // 8 when even the full size does not.
@@ -38,15 +58,15 @@ QSize scaledSize(QSize natural, int scaleNum);
 // Decodes the whole picture at scale n/8. A progressive file at scale 1/8 is read only until
 // every component's DC coefficients are in (their first scan): at that scale little else
 // shows. A picture whose decoded size is beyond the memory budget is refused with EJPEG.
-QImage decode(const QByteArray &data, int scaleNum, DecodeInfo *info = nullptr);
+QImage decode(const Source &data, int scaleNum, DecodeInfo *info = nullptr);
 
 // Decodes only `region` (in pixels of the picture at scale n/8): the columns outside it are
 // not produced, the rows above it are skipped and the rows below it are not read. The
 // result has the region's size (the region is first cut to the picture).
-QImage decodeRegion(const QByteArray &data, int scaleNum, QRect region, DecodeInfo *info = nullptr);
+QImage decodeRegion(const Source &data, int scaleNum, QRect region, DecodeInfo *info = nullptr);
 
 // The same without the early stop, for comparing against it.
-QImage decodeAllScans(const QByteArray &data, int scaleNum, DecodeInfo *info = nullptr);
+QImage decodeAllScans(const Source &data, int scaleNum, DecodeInfo *info = nullptr);
 
 // Baseline colour JPEG with the library's defaults at `quality`.
 QByteArray encode(const QImage &image, int quality = 90);

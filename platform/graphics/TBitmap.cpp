@@ -5,6 +5,7 @@
 #include "platform/graphics/PictureBudget.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/sysutils/Exceptions.h"
+#include "platform/sysutils/PictureFile.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -45,18 +46,35 @@ void TBitmap::setImage(QImage image)
 
 void TBitmap::loadFromBytes(const QByteArray &bytes)
 {
-    if (!bytes.startsWith("BM"))
-        throw EInvalidGraphic(invalidBitmap);
     const QByteArray readable = BmpHeader::forReader(bytes);
+    QBuffer buffer;
+    buffer.setData(readable);
+    buffer.open(QIODevice::ReadOnly);
+    loadFrom(buffer, readable, readable.size());
+}
+
+void TBitmap::loadFromPictureFile(const std::shared_ptr<const PictureFile> &file)
+{
+    // The headers and the largest colour table fit in far less; the reader takes the
+    // header rewritten where it must be, then the rest of the file from the same place on.
+    constexpr qint64 HeadBytes = 64 * 1024;
+    const QByteArray head = file->read(0, HeadBytes);
+    const QByteArray readable = BmpHeader::forReader(head);
+    const std::unique_ptr<QIODevice> device = PictureFile::device(file, readable, head.size());
+    loadFrom(*device, readable, device->size());
+}
+
+void TBitmap::loadFrom(QIODevice &device, const QByteArray &readable, qint64 size)
+{
+    if (!readable.startsWith("BM"))
+        throw EInvalidGraphic(invalidBitmap);
     const BmpHeader::Facts facts = BmpHeader::read(readable);
     // Up to 8 bits a pixel the picture keeps one byte a pixel, beyond that four.
     if (facts.size.isValid() && !PictureBudget::fits(facts.size, facts.bitCount > 8 ? 4 : 1))
         throw EInvalidGraphic(PictureBudget::tooLargeText(facts.size));
-    if (!BmpHeader::rowsFit(facts, readable.size()))
+    if (!BmpHeader::rowsFit(facts, size))
         throw EInvalidGraphic(invalidBitmap);
-    QBuffer buffer;
-    buffer.setData(readable);
-    QImageReader reader(&buffer, "bmp");
+    QImageReader reader(&device, "bmp");
     PictureBudget::applyTo(reader);
     QImage image = reader.read();
     if (image.isNull())

@@ -35,7 +35,14 @@ public:
     // refuses bytes keeps its own error for its owner to report.
     static void writeBmp(const QImage &image, QIODevice &device);
 
+protected:
+    void loadFromPictureFile(const std::shared_ptr<const PictureFile> &file) override;
+
 private:
+    // `readable`: the header as the reader takes it, at the start of what `device` serves
+    // (`size` bytes in all).
+    void loadFrom(QIODevice &device, const QByteArray &readable, qint64 size);
+
     QImage m_image;
     mutable QImage m_masked; // the see-through copy, made at the first transparent draw
 };

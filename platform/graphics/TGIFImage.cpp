@@ -3,8 +3,9 @@
 #include "platform/graphics/IndexedColours.h"
 #include "platform/graphics/PictureBudget.h"
 #include "platform/sysutils/Exceptions.h"
-#include "platform/sysutils/MappedFile.h"
+#include "platform/sysutils/PictureFile.h"
 
+#include <QBuffer>
 #include <QImageReader>
 #include <QMovie>
 #include <QPainter>
@@ -89,7 +90,7 @@ TGIFImage::TGIFImage() = default;
 
 TGIFImage::~TGIFImage()
 {
-    // The movie reads from the buffer: it goes first.
+    // The movie reads from the device: it goes first.
     m_movie.reset();
 }
 
@@ -98,21 +99,27 @@ QColor TGIFImage::readTransparentColor(const QByteArray &bytes)
     return GifWalker(bytes).transparentColor();
 }
 
-void TGIFImage::loadFromMappedFile(const std::shared_ptr<const MappedFile> &file)
+void TGIFImage::loadFromPictureFile(const std::shared_ptr<const PictureFile> &file)
 {
-    // The animation reads its frames from the file while it plays.
-    loadFromBytes(file->bytes());
-    m_file = file;
+    // Two colour tables and the extensions before the first frame fit in far less.
+    constexpr qint64 HeadBytes = 64 * 1024;
+    const QByteArray head = file->read(0, HeadBytes);
+    loadFromDevice(PictureFile::device(file), head);
 }
 
 void TGIFImage::loadFromBytes(const QByteArray &bytes)
 {
-    if (!(bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")))
-        throw EInvalidGraphic(invalidGif);
     auto buffer = std::make_unique<QBuffer>();
     buffer->setData(bytes);
     buffer->open(QIODevice::ReadOnly);
-    QImageReader reader(buffer.get(), "gif");
+    loadFromDevice(std::move(buffer), bytes);
+}
+
+void TGIFImage::loadFromDevice(std::unique_ptr<QIODevice> device, const QByteArray &head)
+{
+    if (!(head.startsWith("GIF87a") || head.startsWith("GIF89a")))
+        throw EInvalidGraphic(invalidGif);
+    QImageReader reader(device.get(), "gif");
     PictureBudget::applyTo(reader);
     const QSize claimed = reader.size();
     if (claimed.isValid() && !PictureBudget::fits(claimed, 4))
@@ -123,15 +130,14 @@ void TGIFImage::loadFromBytes(const QByteArray &bytes)
     const int frames = reader.imageCount();
 
     m_movie.reset();
-    m_file.reset();
-    m_buffer = std::move(buffer);
-    m_buffer->seek(0);
+    m_device = std::move(device);
+    m_device->seek(0);
     m_size = first.size();
     m_frame = first.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     m_frameCount = frames > 0 ? frames : 1;
-    m_transparentColor = readTransparentColor(bytes);
+    m_transparentColor = readTransparentColor(head);
     if (m_frameCount > 1) {
-        m_movie = std::make_unique<QMovie>(m_buffer.get(), QByteArrayLiteral("gif"));
+        m_movie = std::make_unique<QMovie>(m_device.get(), QByteArrayLiteral("gif"));
         m_movie->setCacheMode(QMovie::CacheNone);
         connect(m_movie.get(), &QMovie::frameChanged, this, &TGIFImage::onFrameChanged);
     }

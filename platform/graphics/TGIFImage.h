@@ -7,11 +7,11 @@
 
 #include "platform/graphics/TGraphic.h"
 
-#include <QBuffer>
 #include <QColor>
 #include <memory>
 
-class MappedFile;
+class PictureFile;
+class QIODevice;
 class QMovie;
 
 class TGIFImage : public TGraphic {
@@ -40,16 +40,17 @@ public:
     static QColor readTransparentColor(const QByteArray &bytes);
 
 protected:
-    void loadFromMappedFile(const std::shared_ptr<const MappedFile> &file) override;
+    void loadFromPictureFile(const std::shared_ptr<const PictureFile> &file) override;
 
 private:
     void onFrameChanged();
+    // `head`: the file's first bytes, enough for the colour tables up to the first frame.
+    void loadFromDevice(std::unique_ptr<QIODevice> device, const QByteArray &head);
 
     QSize m_size;
     QImage m_frame;
     int m_frameCount = 0;
     QColor m_transparentColor;
-    std::shared_ptr<const MappedFile> m_file; // what m_buffer reads, when loaded from a file
-    std::unique_ptr<QBuffer> m_buffer;
+    std::unique_ptr<QIODevice> m_device; // the movie reads its frames from it while it plays
     std::unique_ptr<QMovie> m_movie;
 };

@@ -1,21 +1,27 @@
 #include "platform/graphics/TGraphic.h"
 
+#include "platform/graphics/PictureBudget.h"
+#include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/FileAttributes.h"
-#include "platform/sysutils/MappedFile.h"
+#include "platform/sysutils/PictureFile.h"
+#include "platform/sysutils/SafeFileWriter.h"
 #include "platform/sysutils/StreamErrors.h"
 
 #include <QFile>
 #include <QPainter>
-#include <QSaveFile>
 
 void TGraphic::loadFromFile(const QString &path)
 {
-    loadFromMappedFile(MappedFile::open(path));
+    loadFromPictureFile(PictureFile::open(path));
 }
 
-void TGraphic::loadFromMappedFile(const std::shared_ptr<const MappedFile> &file)
+void TGraphic::loadFromPictureFile(const std::shared_ptr<const PictureFile> &file)
 {
-    loadFromBytes(file->bytes());
+    // These kinds are small files; a huge one named like them is not read whole.
+    if (file->size() > PictureBudget::bytes())
+        throw EInvalidGraphic(
+            QStringLiteral("Fichier trop grand pour la mémoire de cet ordinateur (%1)").arg(file->path()));
+    loadFromBytes(file->read(0, file->size()));
 }
 
 void TGraphic::saveToFile(const QString &path) const
@@ -38,12 +44,5 @@ QImage TGraphic::toImage() const
 
 void TGraphic::writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
-    // A read-only file is never replaced, also not by root.
-    if (QFile::exists(path) && isReadOnlyFile(path))
-        throw fileCreateError(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw fileCreateError(path);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw fileCreateError(path);
+    writeFileSafely(path, [&bytes](QIODevice &device) { device.write(bytes); });
 }

@@ -11,7 +11,7 @@
 #include <QString>
 #include <memory>
 
-class MappedFile;
+class PictureFile;
 class QPainter;
 
 class TGraphic : public QObject {
@@ -54,9 +54,9 @@ Q_SIGNALS:
     void changed();
 
 protected:
-    // Reads an opened file. By default its bytes are decoded at once; a kind that decodes
-    // later keeps `file` for as long as it reads from it.
-    virtual void loadFromMappedFile(const std::shared_ptr<const MappedFile> &file);
+    // Reads an opened file. By default its bytes are read and decoded at once (within the
+    // memory budget); a kind that decodes later keeps `file` for as long as it reads from it.
+    virtual void loadFromPictureFile(const std::shared_ptr<const PictureFile> &file);
 
     // Writes `bytes` to `path` whole or not at all.
     static void writeFileAtomically(const QString &path, const QByteArray &bytes);

@@ -2,7 +2,7 @@
 
 #include "platform/graphics/JpegCodec.h"
 #include "platform/sysutils/Exceptions.h"
-#include "platform/sysutils/MappedFile.h"
+#include "platform/sysutils/PictureFile.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -41,14 +41,26 @@ void TJPEGImage::loadFromBytes(const QByteArray &bytes)
     setData(bytes, nullptr);
 }
 
-void TJPEGImage::loadFromMappedFile(const std::shared_ptr<const MappedFile> &file)
+void TJPEGImage::loadFromPictureFile(const std::shared_ptr<const PictureFile> &file)
 {
-    setData(file->bytes(), file);
+    setData(QByteArray(), file);
 }
 
-void TJPEGImage::setData(QByteArray data, std::shared_ptr<const MappedFile> file)
+JpegCodec::Source TJPEGImage::source() const
 {
-    const JpegCodec::Header header = JpegCodec::readHeader(data);
+    if (m_file)
+        return *m_file;
+    return m_data;
+}
+
+QByteArray TJPEGImage::data() const
+{
+    return m_file ? m_file->read(0, m_file->size()) : m_data;
+}
+
+void TJPEGImage::setData(QByteArray data, std::shared_ptr<const PictureFile> file)
+{
+    const JpegCodec::Header header = file ? JpegCodec::readHeader(*file) : JpegCodec::readHeader(data);
     m_data = std::move(data);
     m_file = std::move(file);
     m_size = header.size;
@@ -75,11 +87,11 @@ QRect TJPEGImage::decodedRegion() const
 
 QImage TJPEGImage::imageAtScale(int scaleNum) const
 {
-    if (m_data.isEmpty())
+    if (empty())
         return {};
     if (m_decodedScale >= scaleNum && m_decodedPart.isNull() && !m_decoded.isNull())
         return m_decoded;
-    QImage decoded = JpegCodec::decode(m_data, scaleNum);
+    QImage decoded = JpegCodec::decode(source(), scaleNum);
     ++m_decodeCount;
     m_decoded = std::move(decoded);
     m_decodedScale = scaleNum;
@@ -111,7 +123,7 @@ void TJPEGImage::drawRegion(
 {
     const bool kept = !m_decoded.isNull() && m_decodedScale == scaleNum && decodedRegion().contains(region);
     if (!kept) {
-        QImage decoded = JpegCodec::decodeRegion(m_data, scaleNum, region);
+        QImage decoded = JpegCodec::decodeRegion(source(), scaleNum, region);
         ++m_decodeCount;
         m_decoded = std::move(decoded);
         m_decodedScale = scaleNum;
@@ -129,7 +141,7 @@ void TJPEGImage::draw(QPainter &painter, const QRectF &target, bool transparent)
 {
     Q_UNUSED(transparent); // JPEG pictures stay opaque
     // A picture that failed once fails again: no decode at every repaint.
-    if (m_data.isEmpty() || target.isEmpty() || !m_drawError.isEmpty())
+    if (empty() || target.isEmpty() || !m_drawError.isEmpty())
         return;
     try {
         const int scaleNum = JpegCodec::scaleFor(m_size, deviceSize(painter, target));
@@ -151,5 +163,5 @@ void TJPEGImage::draw(QPainter &painter, const QRectF &target, bool transparent)
 
 void TJPEGImage::saveToFile(const QString &path) const
 {
-    writeFileAtomically(path, m_data);
+    writeFileAtomically(path, data());
 }

@@ -8,13 +8,14 @@
 // size is decoded where the full size is asked for, within the memory budget. A file
 // cut short shows what could be read and grey below it. JPEG pictures are always opaque.
 
+#include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/TGraphic.h"
 
 #include <QRect>
 #include <QSize>
 #include <memory>
 
-class MappedFile;
+class PictureFile;
 
 class TJPEGImage : public TGraphic {
     Q_OBJECT
@@ -24,7 +25,7 @@ public:
 
     int width() const override { return m_size.width(); }
     int height() const override { return m_size.height(); }
-    bool empty() const override { return m_data.isEmpty(); }
+    bool empty() const override { return m_data.isEmpty() && !m_file; }
     // A decoder error while drawing leaves the target untouched; see drawError().
     void draw(QPainter &painter, const QRectF &target, bool transparent) const override;
     void loadFromBytes(const QByteArray &bytes) override;
@@ -41,9 +42,9 @@ public:
     // Compresses `image` (baseline, colour, the library's defaults at `quality`).
     void assign(const QImage &image, int quality = DefaultQuality);
 
-    // The file's bytes. A picture read from a file maps it: copies of these bytes are
-    // valid while this picture lives.
-    const QByteArray &data() const { return m_data; }
+    // The file's bytes. A picture read from a file reads them from it again (what the file
+    // holds now).
+    QByteArray data() const;
     bool progressive() const { return m_progressive; }
     // How many times this picture's pixels were decoded, at which scale the kept ones are,
     // and which part of the picture at that scale they hold.
@@ -54,15 +55,17 @@ public:
     const QString &drawError() const { return m_drawError; }
 
 protected:
-    void loadFromMappedFile(const std::shared_ptr<const MappedFile> &file) override;
+    void loadFromPictureFile(const std::shared_ptr<const PictureFile> &file) override;
 
 private:
-    void setData(QByteArray data, std::shared_ptr<const MappedFile> file);
+    void setData(QByteArray data, std::shared_ptr<const PictureFile> file);
+    // Where the decoder reads: the open file, or the bytes.
+    JpegCodec::Source source() const;
     // The part of the picture at scale n/8 that `target` shows on the painter's device.
     QRect visibleRegion(const QPainter &painter, const QRectF &target, QSize scaled) const;
     void drawRegion(QPainter &painter, const QRectF &target, int scaleNum, QSize scaled, QRect region) const;
 
-    std::shared_ptr<const MappedFile> m_file; // the file m_data maps, when read from one
+    std::shared_ptr<const PictureFile> m_file; // read at every decode, when loaded from a file
     QByteArray m_data;
     QSize m_size;
     bool m_progressive = false;

@@ -7,8 +7,8 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FileSystem.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SafeFileWriter.h
   ${CMAKE_CURRENT_LIST_DIR}/SafeFileWriter.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/MappedFile.h
-  ${CMAKE_CURRENT_LIST_DIR}/MappedFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PictureFile.h
+  ${CMAKE_CURRENT_LIST_DIR}/PictureFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SystemMemory.h
   ${CMAKE_CURRENT_LIST_DIR}/SystemMemory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StreamErrors.h

@@ -3,12 +3,17 @@
 
 #include "platform/controls/TImage.h"
 #include "platform/graphics/TBitmap.h"
+#include "platform/graphics/TGIFImage.h"
+#include "platform/graphics/TJPEGImage.h"
 #include "platform/sysutils/Exceptions.h"
 #include "tests/support/TestDir.h"
 #include "tests/support/TestMain.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QMouseEvent>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -25,6 +30,8 @@ private Q_SLOTS:
     void autoSizeFree();
     void autoSizeInLayout();
     void repaintsWhileGifPlays();
+    void jpegCutShortWhileShown();
+    void gifCutShortWhilePlaying();
     void mouseEvents();
     void errorInHandlerStaysInside();
 
@@ -167,6 +174,93 @@ void TImageTest::repaintsWhileGifPlays()
     QTRY_COMPARE(m_window->grab(image->geometry()).toImage().pixel(6, 4), blue);
     QTRY_COMPARE(m_window->grab(image->geometry()).toImage().pixel(6, 4), red);
     QCOMPARE(m_window->grab(image->geometry()).toImage().pixel(1, 4), backdrop);
+}
+
+namespace {
+
+// A GIF of one pixel whose `frames` frames alternate red and blue every 10 ms, looping:
+// its frames span many pages, and the movie reads them from the file as it plays.
+QByteArray longAnimation(int frames)
+{
+    QByteArray gif("GIF89a");
+    gif.append("\x01\x00\x01\x00\x80\x00\x00", 7); // 1 x 1, a table of two colours
+    gif.append("\xff\x00\x00\x00\x00\xff", 6);
+    gif.append("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+    for (int i = 0; i < frames; ++i) {
+        gif.append("\x21\xf9\x04\x00\x01\x00\x00\x00", 8); // 10 ms
+        gif.append("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);
+        // Codes clear, colour 0 or 1, end of information in three bits each.
+        gif.append(i % 2 ? "\x02\x02\x4c\x01\x00" : "\x02\x02\x44\x01\x00", 5);
+    }
+    gif.append('\x3b');
+    return gif;
+}
+
+} // namespace
+
+// Another program shortens the file of a JPEG on show; the next decode (a new size) finds
+// the file cut short: the control shows what it can and the program goes on.
+void TImageTest::jpegCutShortWhileShown()
+{
+    QImage noise(800, 600, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, QRandomGenerator::global()->generate());
+    TJPEGImage made;
+    made.assign(noise);
+    const QString path = m_dir.path(QStringLiteral("cut.jpg"));
+    made.saveToFile(path);
+    QVERIFY(QFileInfo(path).size() > 256 * 1024);
+
+    auto *image = new TImage(m_window);
+    image->setGeometry(0, 0, 100, 75);
+    image->setStretch(true);
+    m_window->resize(120, 90);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    image->picture().loadFromFile(path);
+    const auto *jpeg = qobject_cast<const TJPEGImage *>(image->picture().graphic());
+    QVERIFY(jpeg);
+    (void)m_window->grab();
+    const int decodes = jpeg->decodeCount();
+    QCOMPARE(jpeg->decodedScale(), 1);
+
+    QVERIFY(QFile::resize(path, 10));
+    // At its natural size the picture needs a new decode at full scale.
+    image->setStretch(false);
+    (void)m_window->grab();
+    QVERIFY(jpeg->decodeCount() > decodes || !jpeg->drawError().isEmpty());
+    // Stretched into a larger control: yet another scale.
+    image->setStretch(true);
+    image->setGeometry(0, 0, 400, 300);
+    m_window->resize(420, 320);
+    (void)m_window->grab();
+    QVERIFY(!jpeg->drawError().isEmpty() || jpeg->decodedScale() > 1);
+}
+
+// The same for an animation whose later frames the movie has yet to read.
+void TImageTest::gifCutShortWhilePlaying()
+{
+    const QString path = m_dir.makeFile(QStringLiteral("cut.gif"), longAnimation(4000));
+    auto *image = new TImage(m_window);
+    image->setGeometry(0, 0, 8, 8);
+    image->setStretch(true);
+    m_window->resize(20, 20);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    image->picture().loadFromFile(path);
+    const auto *gif = qobject_cast<const TGIFImage *>(image->picture().graphic());
+    QVERIFY(gif);
+    QTRY_VERIFY(gif->currentFrame() > 3);
+
+    QVERIFY(QFile::resize(path, 10));
+    // The movie goes on reading where the file has ended: it stops, and the last frame it
+    // had stays on show.
+    QTest::qWait(300);
+    image->setGeometry(0, 0, 16, 16);
+    (void)m_window->grab();
+    QVERIFY(!image->picture().empty());
+    QCOMPARE(gif->currentImage().size(), QSize(1, 1));
 }
 
 void TImageTest::mouseEvents()

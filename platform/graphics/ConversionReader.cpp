@@ -1,7 +1,8 @@
-#include "platform/graphics/PictureFile.h"
+#include "platform/graphics/ConversionReader.h"
 
-#include "platform/graphics/JpegCodec.h"
+#include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TIcon.h"
+#include "platform/graphics/TJPEGImage.h"
 #include "platform/sysutils/StreamErrors.h"
 
 #include <QFile>
@@ -12,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace PictureFile {
+namespace ConversionReader {
 
 // Non-blocking so that a fifo cannot stall the window; blocking again once the file is known regular.
 std::unique_ptr<QFile> openRegularFile(const QString &path)
@@ -35,18 +36,6 @@ std::unique_ptr<QFile> openRegularFile(const QString &path)
 }
 
 namespace {
-
-// The file's bytes as a mapping that lives as long as `file`; empty for an empty file.
-QByteArray mapped(QFile &file, const QString &path)
-{
-    const qint64 size = file.size();
-    if (size == 0)
-        return {};
-    const uchar *bytes = file.map(0, size);
-    if (!bytes)
-        throw fileOpenError(path);
-    return QByteArray::fromRawData(reinterpret_cast<const char *>(bytes), qsizetype(size));
-}
 
 // The usual bitmap, uncompressed with 24 bits a pixel, read straight into a picture of the file's
 // own byte order, row by row. A null picture for any other kind, which Qt's reader then takes.
@@ -85,32 +74,29 @@ QImage readPlainBitmap(QFile &file)
 
 QImage readBitmap(const QString &path)
 {
-    const QString invalid = QStringLiteral("Image bitmap incorrecte");
     const std::unique_ptr<QFile> file = openRegularFile(path);
     if (file->peek(2) != "BM")
-        throw EInvalidGraphic(invalid);
+        throw EInvalidGraphic(QStringLiteral("Image bitmap incorrecte"));
     if (QImage plain = readPlainBitmap(*file); !plain.isNull())
         return plain;
-    file->seek(0);
-    QImageReader reader(file.get(), "bmp");
-    QImage image = reader.read();
-    if (image.isNull())
-        throw EInvalidGraphic(invalid);
-    return image;
+    // Every other kind of bitmap through the picture class, with its header and colour-table repairs.
+    TBitmap bitmap;
+    bitmap.loadFromFile(path);
+    return bitmap.image();
 }
 
 QImage readJpeg(const QString &path)
 {
-    const std::unique_ptr<QFile> file = openRegularFile(path);
-    return JpegCodec::decode(mapped(*file, path), 8);
+    TJPEGImage jpeg;
+    jpeg.loadFromFile(path);
+    return jpeg.fullImage();
 }
 
 std::unique_ptr<TIcon> readIcon(const QString &path)
 {
-    const std::unique_ptr<QFile> file = openRegularFile(path);
     auto icon = std::make_unique<TIcon>();
-    icon->loadFromBytes(mapped(*file, path));
+    icon->loadFromFile(path);
     return icon;
 }
 
-} // namespace PictureFile
+} // namespace ConversionReader

@@ -11,7 +11,7 @@
 class QFile;
 class TIcon;
 
-namespace PictureFile {
+namespace ConversionReader {
 
 // Opens a regular file for reading; EFOpenError for anything else (a fifo, a folder, a device)
 // and for a file that cannot be opened. Never blocks on opening.
@@ -28,4 +28,4 @@ QImage readJpeg(const QString &path);
 // An icon file. EFOpenError, or EInvalidGraphic "Image icône incorrecte".
 std::unique_ptr<TIcon> readIcon(const QString &path);
 
-} // namespace PictureFile
+} // namespace ConversionReader
