@@ -181,6 +181,8 @@ public:
     // The enlarged view.
     void Image1DblClick(TImage *sender);
     void ScrollBox1Click();
+    void Savewiththissize1Click();
+    void Savewiththissize2Click();
     void Image1MouseDown(QMouseEvent *event);
     void Image2MouseDown(QMouseEvent *event);
     void Image1MouseMove(TImage *sender, QMouseEvent *event);

@@ -3,13 +3,14 @@
 #include "app/TForm2.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
+#include "platform/controls/TScrollBox.h"
 #include "platform/dialogs/PrintDialogs.h"
 #include "platform/printers/FormPrinting.h"
 #include "print/Preview.h"
+#include "tools/EnlargedView.h"
 
 #include <QLabel>
 #include <QLayout>
-#include <QScrollArea>
 
 namespace PrintCommands {
 
@@ -41,20 +42,16 @@ void previewPicture(TForm2 &form, Pane &pane, PreviewOrder order)
 bool inEnlargedView(TForm2 &form, TImage &image)
 {
     // The enlarged view holds the pane's own picture control while it shows it.
-    return form.ViewBox && form.ViewBox->isAncestorOf(&image);
+    return EnlargedView::inView(form, image);
 }
 
 namespace {
 
-void setViewColour(QScrollArea &view, const QColor &colour)
+void setViewColour(QWidget &view, const QColor &colour)
 {
-    for (QWidget *surface : {static_cast<QWidget *>(&view), view.viewport(), view.widget()}) {
-        if (!surface)
-            continue;
-        QPalette palette = surface->palette();
-        palette.setColor(QPalette::Window, colour);
-        surface->setPalette(palette);
-    }
+    QPalette palette = view.palette();
+    palette.setColor(QPalette::Window, colour);
+    view.setPalette(palette);
 }
 
 } // namespace
@@ -63,7 +60,7 @@ void printForm(TForm2 &form)
 {
     // Before the enlarged view was ever opened there is nothing to resize or recolour: the window
     // is printed as it is.
-    QPointer<QScrollArea> view = form.ViewBox;
+    QPointer<TScrollBox> view = form.ViewBox;
     QPointer<QLabel> pathLabel = form.PathLabel;
     if (pathLabel)
         pathLabel->hide();
@@ -89,7 +86,7 @@ void printForm(TForm2 &form)
     // The window gets its size, colour and caption back also when the print fails.
     struct Restore {
         TForm2 &form;
-        QPointer<QScrollArea> &view;
+        QPointer<TScrollBox> &view;
         QPointer<QLabel> &pathLabel;
         QSize client;
         QLayout *layout;

@@ -13,6 +13,7 @@
 #include "tests/print/support/PrintFixture.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/PdfPages.h"
+#include "tools/EnlargedView.h"
 #include "tests/support/TestMain.h"
 
 #include <QLabel>
@@ -65,22 +66,13 @@ ModalAnswerer *notePreview(TPreviewForm &preview, Seen &seen)
     });
 }
 
-// The enlarged view as the main window holds it while it shows `image` at `size`.
+// The pane's picture opened in the enlarged view (its list has a selection) and shown at `size`.
 void enlarge(TForm2 &form, TImage &image, const QSize &size)
 {
-    if (!form.ViewBox) {
-        form.ViewBox = new QScrollArea(&form);
-        form.ViewBox->setFrameShape(QFrame::NoFrame);
-        form.ViewBox->setWidget(new QWidget);
-        form.PathLabel = new QLabel(QStringLiteral("path"), form.ViewBox);
-    }
-    form.ViewBox->setGeometry(form.rect());
-    form.ViewBox->widget()->resize(size);
-    image.setParent(form.ViewBox->widget());
-    image.setGeometry(QRect(QPoint(0, 0), size));
-    image.show();
-    form.ViewBox->show();
-    form.ViewBox->raise();
+    if (!EnlargedView::inView(form, image))
+        form.Image1DblClick(&image);
+    QVERIFY(EnlargedView::inView(form, image));
+    image.setGeometry(QRect(image.pos(), size));
 }
 
 // Whether `actual` lies within a pixel of `expected` on every side: the edges of a picture drawn at
@@ -231,11 +223,11 @@ private Q_SLOTS:
         form.resize(628, 439);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
+        selectPicture(fixture, 1, QStringLiteral("one.bmp"));
         enlarge(form, *form.Image1, QSize(100, 80));
-        // The picture went back to its pane and the view is hidden.
-        form.Image1->setParent(form.Panel2);
-        form.Image1->show();
-        form.ViewBox->hide();
+        // A click on the view's free background puts the picture back and hides the view.
+        form.ScrollBox1Click();
+        QVERIFY(!EnlargedView::inView(form, *form.Image1));
         form.print21Click();
         QCOMPARE(form.size(), QSize(628, 439));
         QVERIFY(within1(

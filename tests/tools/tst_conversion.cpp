@@ -13,6 +13,7 @@
 #include "tests/panes/support/TwoDrives.h"
 #include "tests/platform/sysutils/FileSizeLimit.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/SaveDialogAnswer.h"
 #include "tests/support/TestMain.h"
 #include "tools/Conversion.h"
 
@@ -222,23 +223,9 @@ QString proposedName(QWidget *modal)
     return asFileDialog(modal)->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
 }
 
-// Types `name` into the save dialog's name box and presses its Save button, later, so that a
-// question it raises finds the answerer free. (Return could go to the name completion's list.)
 void typeAndSave(QWidget *modal, const QString &name)
 {
-    auto *dialog = asFileDialog(modal);
-    QVERIFY(dialog);
-    auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    QVERIFY(edit);
-    auto *buttons = dialog->findChild<QDialogButtonBox *>();
-    QVERIFY(buttons && buttons->button(QDialogButtonBox::Save));
-    dialog->activateWindow();
-    edit->setFocus();
-    QTRY_VERIFY(edit->hasFocus());
-    edit->clear();
-    QTest::keyClicks(edit, name);
-    QMetaObject::invokeMethod(
-        dialog, [buttons] { buttons->button(QDialogButtonBox::Save)->click(); }, Qt::QueuedConnection);
+    SaveDialogAnswer::typeAndSave(modal, name);
 }
 
 void pressIn(QMessageBox *box, const QString &text)
