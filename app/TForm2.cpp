@@ -23,6 +23,7 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QToolTip>
+#include <exception>
 
 TForm2::TForm2(QWidget *parent)
     : QWidget(parent)
@@ -132,8 +133,17 @@ void TForm2::FormCreate()
     // The lists read their folders once they are placed: a list still on its first folder reads it now.
     // A start in a folder that cannot be read says so once; the lists then show its path.
     guarded([this] {
-        for (TExtDirectoryListBox *folders : {repert_list, repert_list2})
-            folders->readPendingFolder();
+        std::exception_ptr first;
+        for (TExtDirectoryListBox *folders : {repert_list, repert_list2}) {
+            try {
+                folders->readPendingFolder();
+            } catch (const Exception &) {
+                if (!first)
+                    first = std::current_exception();
+            }
+        }
+        if (first)
+            std::rethrow_exception(first);
     });
     for (TFileListBox *files : {filtre_rep, filtre_rep2})
         files->readPending();

@@ -375,8 +375,11 @@ void TDirectoryListBox::showEvent(QShowEvent *event)
                 buildList();
                 m_folderUnread = false;
             } catch (const Exception &) {
+                // A folder already known to be unreadable was reported by whoever tried it.
+                const bool known = m_folderUnread;
                 showPathOnly();
-                throw;
+                if (!known)
+                    throw;
             }
         }
         setCurrentRow(depth());

@@ -183,6 +183,9 @@ void ProgressWindow::keepShown()
             megabytes(m_bytesDone) + QStringLiteral(" sur ") + megabytes(m_bytesTotal));
         dialog.bytes->setValue(int(m_bytesDone * 1000 / m_bytesTotal));
     }
+    // Painted at once: a window system that is slow to expose the new window must not leave
+    // it blank while short files go by faster than the events come.
+    dialog.repaint();
     QCoreApplication::processEvents();
     m_sinceEvents.start();
 }

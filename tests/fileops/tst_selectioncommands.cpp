@@ -534,8 +534,8 @@ private Q_SLOTS:
             QTest::keyClick(form.filtre_rep, Qt::Key_C, Qt::ControlModifier);
         else if (command == QLatin1String("move"))
             QTest::keyClick(form.filtre_rep, Qt::Key_V, Qt::ControlModifier);
-        else
-            QTest::keyClick(form.filtre_rep, Qt::Key_Delete);
+        else // the key's release lands on the progress window while the command runs
+            QTest::keyPress(form.filtre_rep, Qt::Key_Delete);
 
         QVERIFY(watcher.shown);
         QVERIFY2(!watcher.countTexts.isEmpty(), "the window never painted while the work went on");

@@ -7,19 +7,19 @@
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TMenuItem.h"
 #include "platform/controls/TPopupMenu.h"
+#include "platform/controls/TScrollBox.h"
 #include "platform/dialogs/PrintDialogs.h"
 #include "platform/sysutils/Exceptions.h"
 #include "print/PrintCommands.h"
 #include "tests/print/support/PrintFixture.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/PdfPages.h"
-#include "tools/EnlargedView.h"
 #include "tests/support/TestMain.h"
+#include "tools/EnlargedView.h"
 
 #include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
-#include <QScrollArea>
 #include <QSlider>
 #include <QtTest>
 
@@ -186,17 +186,20 @@ private Q_SLOTS:
         enlarge(form, *form.Image2, QSize(200, 100));
         const QSize before = form.size();
 
+        // The picture keeps its place in the view; the client area takes its size.
+        const QRect shownPicture = QRect(form.Image2->mapTo(&form, QPoint(0, 0)), QSize(200, 100))
+                                       .intersected(QRect(0, 0, 200, 100));
         form.print21Click();
 
         QCOMPARE(form.size(), before);
-        QVERIFY(form.PathLabel->isVisibleTo(form.ViewBox));
+        QVERIFY(form.PathLabel->isVisibleTo(form.ViewBox.data()));
         QCOMPARE(form.ViewBox->palette().color(QPalette::Window), QColor(192, 192, 192));
         // Read back at the window's own pixels per inch, the page shows the client area at its
         // on-screen size: the picture's size, the picture filling it.
         const int dpi = form.logicalDpiX();
         const QImage page = PdfPages::render(fixture.pdf, dpi);
         QVERIFY(!page.isNull());
-        QVERIFY(within1(PdfPages::inkBox(page), QRect(0, 0, 200, 100)));
+        QVERIFY(within1(PdfPages::inkBox(page), shownPicture));
         QCOMPARE(PdfPages::imageSizes(fixture.pdf), QList<QSize> {QSize(200, 100)});
     }
 
@@ -247,7 +250,7 @@ private Q_SLOTS:
         enlarge(form, *form.Image1, QSize(300, 200));
         QVERIFY_THROWS_EXCEPTION(EFCreateError, form.print21Click());
         QCOMPARE(form.size(), QSize(628, 439));
-        QVERIFY(form.PathLabel->isVisibleTo(form.ViewBox));
+        QVERIFY(form.PathLabel->isVisibleTo(form.ViewBox.data()));
         QCOMPARE(form.ViewBox->palette().color(QPalette::Window), QColor(192, 192, 192));
         QVERIFY(!Printers::instance().printing());
     }
