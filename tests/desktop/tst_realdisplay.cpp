@@ -8,6 +8,8 @@
 #include "platform/controls/TImage.h"
 #include "tests/desktop/RealDisplay.h"
 #include "tests/panes/support/TwoDrives.h"
+#include "tests/support/FifoWatch.h"
+#include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestMain.h"
 
 #include <QProcess>
@@ -15,6 +17,7 @@
 #include <QUrl>
 #include <QtTest>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -182,6 +185,49 @@ private Q_SLOTS:
         QCOMPARE(source.line(QStringLiteral("result")).toInt(), int(Qt::CopyAction));
         QTRY_COMPARE_WITH_TIMEOUT(form.repert_list2->directory(), drives.onA(QStringLiteral("Pics")), 30000);
         QCOMPARE(form.Image2->picture().width(), 30);
+    }
+
+    // A FIFO named like a picture, dropped from a file manager: the window answers with the
+    // error box at once, instead of waiting for a writer that never comes.
+    void droppedFifoDoesNotFreezeTheWindow()
+    {
+        TwoDrives drives;
+        drives.dir.makeDir(QStringLiteral("A/Pics"));
+        const QString fifo = drives.onA(QStringLiteral("Pics/x.jpg"));
+        FifoWatch watch(fifo, std::chrono::seconds(20));
+        QVERIFY(watch.created());
+        TForm2 form;
+        form.repert_list2->setDirectory(drives.b);
+        form.move(600, 120);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form, 30000));
+        std::unique_ptr<ModalAnswerer> box(ModalAnswerer::pressButton(QStringLiteral("OK")));
+
+        DragSourceProgram source(fifo);
+        QTRY_VERIFY_WITH_TIMEOUT(source.said(QStringLiteral("ready")), 30000);
+        const QString sourceWindow = xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
+            QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^drag source$")});
+        QVERIFY2(!sourceWindow.startsWith(QLatin1String("failed")), qPrintable(sourceWindow));
+        const QString formWindow = QString::number(form.winId());
+        DragEvents events;
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), sourceWindow, QStringLiteral("80"),
+            QStringLiteral("80"), QStringLiteral("mousedown"), QStringLiteral("1")});
+        QTRY_VERIFY_WITH_TIMEOUT(source.said(QStringLiteral("started")), 30000);
+        const QPoint target = form.Image1->mapTo(&form, form.Image1->rect().center());
+        for (int step = 0; step < 40 && events.moves < 3; ++step) {
+            xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), formWindow,
+                QString::number(target.x() + step % 5), QString::number(target.y() + step % 7)});
+            QTest::qWait(50);
+        }
+        QVERIFY(events.moves >= 3);
+        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        QTRY_VERIFY_WITH_TIMEOUT(source.said(QStringLiteral("result")), 30000);
+
+        QTRY_COMPARE_WITH_TIMEOUT(box->answered(), 1, 15000);
+        QVERIFY2(!watch.stop(), "the window waited on the FIFO");
+        QCOMPARE(box->seenTexts().first(), QStringLiteral("Ne peut ouvrir le fichier %1.").arg(fifo));
+        QCOMPARE(form.repert_list2->directory(), drives.onA(QStringLiteral("Pics")));
+        QVERIFY(form.Image2->picture().empty());
     }
 };
 
