@@ -11,7 +11,7 @@
 #include "platform/registry/TRegistry.h"
 #include "platform/sysutils/Exceptions.h"
 #include "tests/panes/support/TwoDrives.h"
-#include "tests/platform/sysutils/NonRootRun.h"
+#include "tests/support/NobodyRun.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestMain.h"
 
@@ -528,9 +528,9 @@ private Q_SLOTS:
 
     void failedStoreInAReadOnlyFolderKeepsTheOldValues()
     {
-        if (NonRootRun::isRoot()) {
+        if (NobodyRun::isRoot()) {
             int exitCode = 0;
-            const QString output = NonRootRun::run(
+            const QString output = NobodyRun::run(
                 {QStringLiteral("failedStoreInAReadOnlyFolderKeepsTheOldValues")}, exitCode);
             QVERIFY2(exitCode == 0, qPrintable(output));
             QVERIFY2(output.contains(QLatin1String(

@@ -12,7 +12,7 @@
 #include "platform/sysutils/CurrentFolder.h"
 #include "platform/sysutils/Exceptions.h"
 #include "tests/panes/support/TwoDrives.h"
-#include "tests/platform/sysutils/NobodyRun.h"
+#include "tests/support/NobodyRun.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestDir.h"
 #include "tests/support/TestMain.h"
@@ -121,7 +121,7 @@ private Q_SLOTS:
 
     void startInAFolderThatCannotBeRead()
     {
-        if (NonRootRun::isRoot()) {
+        if (NobodyRun::isRoot()) {
             NobodyRun::verifyAsNobody({QStringLiteral("startInAFolderThatCannotBeRead")});
             return;
         }

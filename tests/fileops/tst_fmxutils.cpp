@@ -2,7 +2,7 @@
 #include "platform/sysutils/CurrentFolder.h"
 #include "platform/sysutils/FileAttributes.h"
 #include "tests/platform/sysutils/FileSizeLimit.h"
-#include "tests/platform/sysutils/NonRootRun.h"
+#include "tests/support/NobodyRun.h"
 #include "tests/support/TestDir.h"
 #include "tests/support/TestMain.h"
 
@@ -389,10 +389,10 @@ void TestFmxUtils::fileHasAttribute()
 
 void TestFmxUtils::permissionCasesAsNonRoot()
 {
-    if (!NonRootRun::isRoot())
+    if (!NobodyRun::isRoot())
         QSKIP("already running without root's rights");
     int exitCode = 0;
-    const QString output = NonRootRun::run(
+    const QString output = NobodyRun::run(
         {QStringLiteral("copyOntoReadOnlyFileIsRefused"), QStringLiteral("copyToUnusableDestination"),
             QStringLiteral("moveToFreeName"), QStringLiteral("moveOfReadOnlySourceOntoExistingNameIsRefused"),
             QStringLiteral("copyBearsItsOwnDatesAndAttributes"), QStringLiteral("fileHasAttribute")},

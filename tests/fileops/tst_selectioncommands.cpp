@@ -9,7 +9,7 @@
 #include "platform/dialogs/TSavePictureDialog.h"
 #include "platform/sysutils/Exceptions.h"
 #include "tests/panes/support/TwoDrives.h"
-#include "tests/platform/sysutils/NonRootRun.h"
+#include "tests/support/NobodyRun.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestMain.h"
 
@@ -584,10 +584,10 @@ private Q_SLOTS:
 
     void permissionCasesAsNonRoot()
     {
-        if (!NonRootRun::isRoot())
+        if (!NobodyRun::isRoot())
             QSKIP("already running without root's rights");
         int exitCode = 0;
-        const QString output = NonRootRun::run({QStringLiteral("readOnlyFileStaysAndNothingIsSaid"),
+        const QString output = NobodyRun::run({QStringLiteral("readOnlyFileStaysAndNothingIsSaid"),
                                                    QStringLiteral("moveOfReadOnlyFileOntoAnExistingName")},
             exitCode);
         QVERIFY2(

@@ -5,7 +5,7 @@
 #include "platform/sysutils/CurrentFolder.h"
 #include "platform/sysutils/Drives.h"
 #include "platform/sysutils/Exceptions.h"
-#include "tests/platform/sysutils/NonRootRun.h"
+#include "tests/support/NobodyRun.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestDir.h"
 #include "tests/support/TestMain.h"
@@ -475,9 +475,9 @@ private Q_SLOTS:
     // Root enters every folder; the cases run once more as nobody.
     void permissionRefused()
     {
-        if (NonRootRun::isRoot()) {
+        if (NobodyRun::isRoot()) {
             int exitCode = 0;
-            const QString output = NonRootRun::run({QStringLiteral("permissionRefused")}, exitCode);
+            const QString output = NobodyRun::run({QStringLiteral("permissionRefused")}, exitCode);
             QVERIFY2(exitCode == 0, qPrintable(output));
             QVERIFY2(output.contains(QLatin1String("PASS   : TestHideDirectoryListBox::permissionRefused")),
                 qPrintable(output));

@@ -7,7 +7,7 @@
 #include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/SafeFileWriter.h"
 #include "tests/platform/sysutils/FileSizeLimit.h"
-#include "tests/platform/sysutils/NobodyRun.h"
+#include "tests/support/NobodyRun.h"
 #include "tests/support/TestDir.h"
 #include "tests/support/TestMain.h"
 
@@ -177,7 +177,7 @@ private Q_SLOTS:
 
     void folderThatCannotBeWritten()
     {
-        if (NonRootRun::isRoot())
+        if (NobodyRun::isRoot())
             QSKIP("root writes into any folder: run as nobody by permissionCasesAsNobody");
         TestDir dir;
         const QString folder = dir.makeDir(QStringLiteral("closed"));
@@ -215,7 +215,7 @@ private Q_SLOTS:
 
     void permissionCasesAsNobody()
     {
-        if (!NonRootRun::isRoot())
+        if (!NobodyRun::isRoot())
             QSKIP("already running without root's rights");
         NobodyRun::verifyAsNobody({QStringLiteral("folderThatCannotBeWritten")});
     }

@@ -1,5 +1,6 @@
 #include "platform/registry/TRegistry.h"
 #include "platform/sysutils/Exceptions.h"
+#include "tests/support/NobodyRun.h"
 #include "tests/support/TestDir.h"
 #include "tests/support/TestMain.h"
 
@@ -268,7 +269,7 @@ private Q_SLOTS:
         QFile::setPermissions(configFile(), QFile::ReadOwner | QFile::ReadOther);
         QVERIFY(QFile::setPermissions(
             folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
-        const int status = runAsNonRoot([] {
+        const int status = NobodyRun::runInChild([] {
             TRegistry registry = opened();
             int failures = 0;
             try {
@@ -345,7 +346,7 @@ private Q_SLOTS:
         const auto reopen = qScopeGuard([&folder] {
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         });
-        const int status = runAsNonRoot([&message] {
+        const int status = NobodyRun::runInChild([&message] {
             TRegistry registry = opened();
             const QString lecteur1
                 = registry.readString(QStringLiteral("CHEMIN"), QStringLiteral("lecteur1"), {});
@@ -408,26 +409,6 @@ private Q_SLOTS:
                 QCOMPARE(
                     reader.readInteger(QStringLiteral("PREFERENCE"), QStringLiteral("v%1").arg(i), -1), i);
         }
-    }
-
-private:
-    // Runs `body` in a child process under the "nobody" account when this one is root, else here.
-    template<class F> static int runAsNonRoot(F body)
-    {
-        if (geteuid() != 0)
-            return body();
-        const passwd *nobody = getpwnam("nobody");
-        if (!nobody)
-            return 2;
-        const pid_t child = fork();
-        if (child == 0) {
-            if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)
-                _exit(3);
-            _exit(body());
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 4;
     }
 };
 

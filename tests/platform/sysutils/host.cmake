@@ -1,5 +1,5 @@
 # Suites of the host state and queries: drives, current folder, scan, attributes.
-brindlewick_add_test(tst_currentfolder tst_currentfolder.cpp NobodyRun.h)
-brindlewick_add_test(tst_findfiles tst_findfiles.cpp NobodyRun.h)
+brindlewick_add_test(tst_currentfolder tst_currentfolder.cpp)
+brindlewick_add_test(tst_findfiles tst_findfiles.cpp)
 brindlewick_add_test(tst_fileattributes tst_fileattributes.cpp)
 brindlewick_add_test(tst_drives tst_drives.cpp)

@@ -2,7 +2,7 @@
 #include "platform/sysutils/FileAttributes.h"
 #include "platform/sysutils/FileSystem.h"
 #include "tests/platform/sysutils/FileSizeLimit.h"
-#include "tests/platform/sysutils/NonRootRun.h"
+#include "tests/support/NobodyRun.h"
 #include "tests/support/PrivateMountRun.h"
 #include "tests/support/TestDir.h"
 #include "tests/support/TestMain.h"
@@ -373,10 +373,10 @@ void TestFileSystem::fullDiskInPrivateMounts()
 
 void TestFileSystem::permissionCasesAsNonRoot()
 {
-    if (!NonRootRun::isRoot())
+    if (!NobodyRun::isRoot())
         QSKIP("already running without root's rights");
     int exitCode = 0;
-    const QString output = NonRootRun::run(
+    const QString output = NobodyRun::run(
         {QStringLiteral("deleteFile"), QStringLiteral("renameNeverReplaces"),
             QStringLiteral("renameAcrossFilesystemsKeepsDatesAndMode"), QStringLiteral("copyFailingPartWay")},
         exitCode);

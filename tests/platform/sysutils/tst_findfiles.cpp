@@ -4,7 +4,7 @@
 #include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/FileAttributes.h"
 #include "platform/sysutils/FindFiles.h"
-#include "tests/platform/sysutils/NobodyRun.h"
+#include "tests/support/NobodyRun.h"
 #include "tests/support/TestDir.h"
 #include "tests/support/TestMain.h"
 

@@ -1,7 +1,7 @@
 #include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/FileSystem.h"
 #include "platform/sysutils/SafeFileWriter.h"
-#include "tests/platform/sysutils/NobodyRun.h"
+#include "tests/support/NobodyRun.h"
 #include "tests/support/PrivateMountRun.h"
 #include "tests/support/TestDir.h"
 #include "tests/support/TestMain.h"
@@ -356,7 +356,7 @@ void TestSafeWrite::writableFileInLockedFolder()
 
 void TestSafeWrite::permissionCasesAsNobody()
 {
-    if (!NonRootRun::isRoot())
+    if (!NobodyRun::isRoot())
         QSKIP("already running without root's rights");
     NobodyRun::verifyAsNobody({QStringLiteral("refusedDestinations"),
         QStringLiteral("writableFileInLockedFolder"), QStringLiteral("replaceKeepsLinksModeAndName")});

@@ -1,8 +1,8 @@
 #pragma once
 
-// Root ignores file permissions, and CI runs as root: permission cases are run once
-// more as "nobody" by starting this same test binary with those functions only, in a
-// child that drops its privileges before it starts.
+// Root ignores file permissions, and CI runs as root: permission cases run once more as
+// "nobody" by starting this same test binary with those functions only, in a child that
+// drops its privileges before it starts.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,9 +11,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-namespace NonRootRun {
+namespace NobodyRun {
 
 constexpr uid_t NobodyId = 65534;
 
@@ -48,4 +49,32 @@ inline QString run(const QStringList &functions, int &exitCode)
     return QString::fromLocal8Bit(child.readAll());
 }
 
-} // namespace NonRootRun
+// Runs the test functions `functions` of this binary as nobody and fails the calling test
+// with the child's output unless they pass without a skip.
+inline void verifyAsNobody(const QStringList &functions)
+{
+    int exitCode = -1;
+    const QString output = run(functions, exitCode);
+    QVERIFY2(exitCode == 0, qPrintable(output));
+    QVERIFY2(!output.contains(QLatin1String("SKIP")), qPrintable(output));
+}
+
+// Runs `body` (returning an exit status, 0 for success) in a forked child that is nobody
+// when this process is root, else here; returns its status, or -1 when it did not end.
+template<class Body> int runInChild(Body body)
+{
+    if (!isRoot())
+        return body();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(NobodyId) != 0 || ::setuid(NobodyId) != 0)
+            ::_exit(126);
+        ::_exit(body());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace NobodyRun
