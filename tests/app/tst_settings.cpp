@@ -10,10 +10,11 @@
 #include "platform/controls/TRadioGroup.h"
 #include "platform/registry/TRegistry.h"
 #include "platform/sysutils/Exceptions.h"
-#include "tests/panes/support/TwoDrives.h"
-#include "tests/support/NobodyRun.h"
+#include "tests/support/FileLists.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/NobodyRun.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/TwoDrives.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,6 +33,8 @@
 #include <unistd.h>
 
 namespace {
+
+using namespace FileLists;
 
 const QString settingsKey = QStringLiteral("SOFTWARE\\KESTRAVOLN\\BRINDLEWICK");
 const char storeLoopFolder[] = "BRINDLEWICK_STORE_LOOP";
@@ -80,14 +83,6 @@ public:
 private:
     TestDir m_dir;
 };
-
-QStringList items(const TFileListBox &list)
-{
-    QStringList names;
-    for (int i = 0; i < list.count(); ++i)
-        names << list.item(i);
-    return names;
-}
 
 bool showAndWait(TForm2 &form)
 {
@@ -171,6 +166,33 @@ private:
     QByteArray m_fileName;
     int m_renames = 0;
 };
+
+// The writer that killedStoreKeepsEveryValue starts and kills: stores numbered generations of
+// all nineteen values in the order of a close, forever, each carrying on the unfinished one.
+int storeLoop()
+{
+    const QString folder = qEnvironmentVariable(storeLoopFolder);
+    if (folder.isEmpty())
+        return 2;
+    pointUserSettingsAt(folder);
+    TRegistry registry;
+    registry.openKey(settingsKey, true);
+    int generation = std::numeric_limits<int>::max();
+    for (const QString &key : storeOrder)
+        generation = qMin(generation,
+            registry.readInteger(key.section(QLatin1Char('/'), 0, 0), key.section(QLatin1Char('/'), 1), 0));
+    for (;;) {
+        ++generation;
+        registry.beginUpdate();
+        for (const QString &key : storeOrder)
+            registry.writeInteger(
+                key.section(QLatin1Char('/'), 0, 0), key.section(QLatin1Char('/'), 1), generation);
+        registry.endUpdate();
+        std::printf("generation %d\n", generation);
+        std::fflush(stdout);
+    }
+}
+const TestMain::Child storeLoopChild("store-loop", &storeLoop);
 
 } // namespace
 
@@ -529,13 +551,7 @@ private Q_SLOTS:
     void failedStoreInAReadOnlyFolderKeepsTheOldValues()
     {
         if (NobodyRun::isRoot()) {
-            int exitCode = 0;
-            const QString output = NobodyRun::run(
-                {QStringLiteral("failedStoreInAReadOnlyFolderKeepsTheOldValues")}, exitCode);
-            QVERIFY2(exitCode == 0, qPrintable(output));
-            QVERIFY2(output.contains(QLatin1String(
-                         "PASS   : TestSettings::failedStoreInAReadOnlyFolderKeepsTheOldValues")),
-                qPrintable(output));
+            NobodyRun::verifyAsNobody({QStringLiteral("failedStoreInAReadOnlyFolderKeepsTheOldValues")});
             return;
         }
         TwoDrives drives;
@@ -669,12 +685,13 @@ private Q_SLOTS:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QLatin1String(storeLoopFolder), settings.folder());
         environment.insert(QStringLiteral("TMPDIR"), scratch); // the child's own home lands there
-        QRandomGenerator random(QRandomGenerator::global()->generate());
+        const quint32 seed = TestMain::killSeed();
+        QRandomGenerator random(seed);
         int oldest = 0;
         for (int kill = 0; kill < 20; ++kill) {
             QProcess child;
             child.setProcessEnvironment(environment);
-            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("storeLoopChild")});
+            child.start(QCoreApplication::applicationFilePath(), TestMain::childArguments("store-loop"));
             QVERIFY(child.waitForStarted());
             // Let a store or two complete, then kill at a random moment of the next one.
             const int completed = int(random.bounded(3));
@@ -692,39 +709,12 @@ private Q_SLOTS:
             QVERIFY2(!generations.isEmpty(), qPrintable(problem));
             // A new store is a prefix of the values, the old one the rest.
             QVERIFY2(std::is_sorted(generations.rbegin(), generations.rend()),
-                qPrintable(QStringLiteral("kill %1").arg(kill)));
+                qPrintable(QStringLiteral("kill %1, seed %2").arg(kill).arg(seed)));
             QVERIFY(generations.first() - generations.last() <= 1);
             QVERIFY(generations.last() >= oldest);
             oldest = generations.last();
         }
         QVERIFY(oldest > 0);
-    }
-
-    // Run only by killedStoreKeepsEveryValue, in a child it kills: stores numbered generations of all
-    // nineteen values in the order of a close, forever, each carrying on the unfinished one.
-    void storeLoopChild()
-    {
-        const QString folder = qEnvironmentVariable(storeLoopFolder);
-        if (folder.isEmpty())
-            QSKIP("run by killedStoreKeepsEveryValue in a child");
-        pointUserSettingsAt(folder);
-        TRegistry registry;
-        registry.openKey(settingsKey, true);
-        int generation = std::numeric_limits<int>::max();
-        for (const QString &key : storeOrder)
-            generation = qMin(generation,
-                registry.readInteger(
-                    key.section(QLatin1Char('/'), 0, 0), key.section(QLatin1Char('/'), 1), 0));
-        for (;;) {
-            ++generation;
-            registry.beginUpdate();
-            for (const QString &key : storeOrder)
-                registry.writeInteger(
-                    key.section(QLatin1Char('/'), 0, 0), key.section(QLatin1Char('/'), 1), generation);
-            registry.endUpdate();
-            std::printf("generation %d\n", generation);
-            std::fflush(stdout);
-        }
     }
 };
 

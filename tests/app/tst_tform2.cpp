@@ -11,11 +11,11 @@
 #include "platform/controls/TRadioGroup.h"
 #include "platform/sysutils/CurrentFolder.h"
 #include "platform/sysutils/Exceptions.h"
-#include "tests/panes/support/TwoDrives.h"
-#include "tests/support/NobodyRun.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/NobodyRun.h"
 #include "tests/support/TestDir.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/TwoDrives.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -131,7 +131,7 @@ private Q_SLOTS:
         QCOMPARE(::chmod(QFile::encodeName(locked).constData(), 0300), 0);
         CurrentFolder::instance().set(locked);
         {
-            ModalAnswerer *boxes = ModalAnswerer::pressButton(QStringLiteral("OK"), 3);
+            const auto boxes = ModalAnswerer::pressButton(QStringLiteral("OK"), 3);
             TForm2 form;
             // One box says why, and the window opens where the program was started.
             QCOMPARE(boxes->answered(), 1);
@@ -152,7 +152,6 @@ private Q_SLOTS:
             // Going back there reports it again, and the pane stays.
             QVERIFY_THROWS_EXCEPTION(EInOutError, form.repert_list->setDirectory(locked));
             QCOMPARE(form.repert_list->directory(), drives.a);
-            delete boxes;
         }
         QCOMPARE(::chmod(QFile::encodeName(locked).constData(), 0700), 0);
     }

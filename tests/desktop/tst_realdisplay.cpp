@@ -6,11 +6,11 @@
 #include "panes/HideDirectoryListBox.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
-#include "tests/desktop/RealDisplay.h"
-#include "tests/panes/support/TwoDrives.h"
 #include "tests/support/FifoWatch.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/RealDisplay.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/TwoDrives.h"
 
 #include <QProcess>
 #include <QSettings>
@@ -97,6 +97,33 @@ private:
     QStringList m_lines;
 };
 
+// Drags the file that the separate drag-source program offers onto `control` of the window
+// with the real pointer, as a file manager's user would: press in the source's window, move
+// over the control until the window has seen the drag, release, and wait for the source's
+// result. A failure fails the calling test (check QTest::currentTestFailed()).
+void dragFromSourceOnto(DragSourceProgram &source, TForm2 &form, const QWidget &control)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(source.said(QStringLiteral("ready")), 30000);
+    const QString sourceWindow = xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
+        QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^drag source$")});
+    QVERIFY2(!sourceWindow.startsWith(QLatin1String("failed")), qPrintable(sourceWindow));
+    const QString formWindow = QString::number(form.winId());
+
+    DragEvents events;
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), sourceWindow, QStringLiteral("80"),
+        QStringLiteral("80"), QStringLiteral("mousedown"), QStringLiteral("1")});
+    QTRY_VERIFY_WITH_TIMEOUT(source.said(QStringLiteral("started")), 30000);
+    const QPoint target = control.mapTo(&form, control.rect().center());
+    for (int step = 0; step < 40 && events.moves < 3; ++step) {
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), formWindow,
+            QString::number(target.x() + step % 5), QString::number(target.y() + step % 7)});
+        QTest::qWait(50);
+    }
+    QVERIFY(events.moves >= 3);
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    QTRY_VERIFY_WITH_TIMEOUT(source.said(QStringLiteral("result")), 30000);
+}
+
 } // namespace
 
 class TestRealDisplay : public QObject {
@@ -150,29 +177,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&form, 30000));
 
         DragSourceProgram source(photo);
-        QTRY_VERIFY_WITH_TIMEOUT(source.said(QStringLiteral("ready")), 30000);
-        const QString sourceWindow = xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
-            QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^drag source$")});
-        QVERIFY2(!sourceWindow.startsWith(QLatin1String("failed")), qPrintable(sourceWindow));
-        const QString formWindow = QString::number(form.winId());
-
-        DragEvents events;
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), sourceWindow, QStringLiteral("80"),
-            QStringLiteral("80"), QStringLiteral("mousedown"), QStringLiteral("1")});
-        QTRY_VERIFY_WITH_TIMEOUT(source.said(QStringLiteral("started")), 30000);
-
-        // Over the control, moving until the window has seen the drag, and then some more.
         const QWidget *over = form.findChild<QWidget *>(control);
         QVERIFY(over);
-        const QPoint target = over->mapTo(&form, over->rect().center());
-        for (int step = 0; step < 40 && events.moves < 3; ++step) {
-            xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), formWindow,
-                QString::number(target.x() + step % 5), QString::number(target.y() + step % 7)});
-            QTest::qWait(50);
-        }
-        QVERIFY(events.moves >= 3);
-        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-        QTRY_VERIFY_WITH_TIMEOUT(source.said(QStringLiteral("result")), 30000);
+        dragFromSourceOnto(source, form, *over);
+        if (QTest::currentTestFailed())
+            return;
 
         // The file manager is told the file was copied, so it never deletes the original;
         // where the drop is refused it is told nothing was done.
@@ -204,24 +213,9 @@ private Q_SLOTS:
         std::unique_ptr<ModalAnswerer> box(ModalAnswerer::pressButton(QStringLiteral("OK")));
 
         DragSourceProgram source(fifo);
-        QTRY_VERIFY_WITH_TIMEOUT(source.said(QStringLiteral("ready")), 30000);
-        const QString sourceWindow = xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
-            QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^drag source$")});
-        QVERIFY2(!sourceWindow.startsWith(QLatin1String("failed")), qPrintable(sourceWindow));
-        const QString formWindow = QString::number(form.winId());
-        DragEvents events;
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), sourceWindow, QStringLiteral("80"),
-            QStringLiteral("80"), QStringLiteral("mousedown"), QStringLiteral("1")});
-        QTRY_VERIFY_WITH_TIMEOUT(source.said(QStringLiteral("started")), 30000);
-        const QPoint target = form.Image1->mapTo(&form, form.Image1->rect().center());
-        for (int step = 0; step < 40 && events.moves < 3; ++step) {
-            xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), formWindow,
-                QString::number(target.x() + step % 5), QString::number(target.y() + step % 7)});
-            QTest::qWait(50);
-        }
-        QVERIFY(events.moves >= 3);
-        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-        QTRY_VERIFY_WITH_TIMEOUT(source.said(QStringLiteral("result")), 30000);
+        dragFromSourceOnto(source, form, *form.Image1);
+        if (QTest::currentTestFailed())
+            return;
 
         QTRY_COMPARE_WITH_TIMEOUT(box->answered(), 1, 15000);
         QVERIFY2(!watch.stop(), "the window waited on the FIFO");
@@ -231,19 +225,5 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char **argv)
-{
-    TestMain::prepareEnvironment();
-    RealDisplay display;
-    if (!display.ready()) {
-        std::fprintf(stderr, "no real display: %s\n", qPrintable(display.failure()));
-        return 1;
-    }
-    QApplication app(argc, argv);
-    TestMain::prepareApplication(app);
-    TestRealDisplay suite;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&suite, argc, argv);
-}
-
+BRINDLEWICK_REAL_DISPLAY_TEST_MAIN(TestRealDisplay)
 #include "tst_realdisplay.moc"

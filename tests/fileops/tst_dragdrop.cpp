@@ -9,9 +9,11 @@
 #include "platform/controls/TImage.h"
 #include "platform/sysutils/Exceptions.h"
 #include "resources/ProgramPictures.h"
-#include "tests/panes/support/TwoDrives.h"
+#include "tests/support/FileLists.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/TwoDrives.h"
 
 #include <QCheckBox>
 #include <QDrag>
@@ -25,16 +27,8 @@
 
 namespace {
 
-QStringList filesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files, QDir::Name);
-}
-
-void select(TFileListBox &list, const QStringList &names)
-{
-    for (int i = 0; i < list.count(); ++i)
-        list.setSelected(i, names.contains(list.item(i)));
-}
+using namespace FileLists;
+using namespace TestFiles;
 
 int selectedCount(const TFileListBox &list)
 {
@@ -100,7 +94,7 @@ private Q_SLOTS:
     {
         Window w;
         TForm2 &form = *w.form;
-        select(*form.filtre_rep, {QStringLiteral("a.jpg"), QStringLiteral("c.jpg")});
+        selectOnly(*form.filtre_rep, {QStringLiteral("a.jpg"), QStringLiteral("c.jpg")});
         form.filtre_rep2DragDrop(form.filtre_rep);
         QCOMPARE(filesIn(w.drives.b), QStringList({"a.jpg", "c.jpg", "z.jpg"}));
         QCOMPARE(QFile(w.drives.onB(QStringLiteral("c.jpg"))).size(), qint64(7));
@@ -109,7 +103,7 @@ private Q_SLOTS:
         QCOMPARE(filesIn(w.drives.a).size(), 3); // a drop copies, never moves
 
         // The other way round: pane 2's selection into pane 1.
-        select(*form.filtre_rep2, {QStringLiteral("z.jpg")});
+        selectOnly(*form.filtre_rep2, {QStringLiteral("z.jpg")});
         form.filtre_repDragDrop(form.filtre_rep2);
         QCOMPARE(filesIn(w.drives.a), QStringList({"a.jpg", "b.jpg", "c.jpg", "z.jpg"}));
         QCOMPARE(w.rereads1, 1);
@@ -119,7 +113,7 @@ private Q_SLOTS:
     {
         Window w;
         TForm2 &form = *w.form;
-        select(*form.filtre_rep, {QStringLiteral("a.jpg")});
+        selectOnly(*form.filtre_rep, {QStringLiteral("a.jpg")});
         QVERIFY(form.filtre_repDragOver(form.filtre_rep)); // the pointer accepts it
         form.filtre_repDragDrop(form.filtre_rep);
         QCOMPARE(filesIn(w.drives.b), QStringList({"z.jpg"}));
@@ -133,7 +127,7 @@ private Q_SLOTS:
         TForm2 &form = *w.form;
         form.repert_list2->setDirectory(w.drives.a);
         w.rereads2 = 0;
-        select(*form.filtre_rep, {QStringLiteral("a.jpg")});
+        selectOnly(*form.filtre_rep, {QStringLiteral("a.jpg")});
         form.filtre_rep2DragDrop(form.filtre_rep);
         QCOMPARE(filesIn(w.drives.a).size(), 3);
         QCOMPARE(w.rereads1 + w.rereads2, 0);
@@ -155,7 +149,8 @@ private Q_SLOTS:
         TForm2 &form = *w.form;
         const QString readOnly = w.drives.dir.makeFile(QStringLiteral("B/b.jpg"), "old");
         QVERIFY(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-        select(*form.filtre_rep, {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
+        selectOnly(
+            *form.filtre_rep, {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
         QVERIFY_THROWS_EXCEPTION(Exception, form.filtre_rep2DragDrop(form.filtre_rep));
         QCOMPARE(filesIn(w.drives.b), QStringList({"a.jpg", "b.jpg", "z.jpg"}));
         QCOMPARE(w.rereads2, 0);
@@ -170,10 +165,10 @@ private Q_SLOTS:
         Window w;
         TForm2 &form = *w.form;
         QCOMPARE(form.filtre_rep->DragCursor, DragDrop::crDrag);
-        select(*form.filtre_rep, {QStringLiteral("a.jpg")});
+        selectOnly(*form.filtre_rep, {QStringLiteral("a.jpg")});
         QVERIFY(form.filtre_rep2DragOver(form.filtre_rep));
         QCOMPARE(form.filtre_rep->DragCursor, DragDrop::crDrag);
-        select(*form.filtre_rep, {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+        selectOnly(*form.filtre_rep, {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
         QVERIFY(form.Image3DragOver(form.filtre_rep));
         QCOMPARE(form.filtre_rep->DragCursor, DragDrop::crDrag);
         QVERIFY(form.filtre_rep2DragOver(form.filtre_rep));
@@ -238,7 +233,7 @@ private Q_SLOTS:
         TFileListBox *list = pane == 1 ? form.filtre_rep : form.filtre_rep2;
         const QString folder = pane == 1 ? w.drives.a : w.drives.b;
         const QStringList names = pane == 1 ? QStringList {"a.jpg", "c.jpg"} : QStringList {"z.jpg"};
-        select(*list, names);
+        selectOnly(*list, names);
         std::unique_ptr<ModalAnswerer> boxes(
             ModalAnswerer::pressButton(QStringLiteral("OK"), int(names.size())));
         form.Image3DragDrop(list);
@@ -255,7 +250,7 @@ private Q_SLOTS:
     {
         Window w;
         TForm2 &form = *w.form;
-        select(*form.filtre_rep, {QStringLiteral("a.jpg")});
+        selectOnly(*form.filtre_rep, {QStringLiteral("a.jpg")});
         QString seen;
         ModalAnswerer answer([&seen](QWidget *modal) {
             seen = modal->metaObject()->className();
@@ -283,7 +278,7 @@ private Q_SLOTS:
         Window w;
         TForm2 &form = *w.form;
         form.Warning->setChecked(true);
-        select(*form.filtre_rep, {QStringLiteral("b.jpg")});
+        selectOnly(*form.filtre_rep, {QStringLiteral("b.jpg")});
         std::unique_ptr<ModalAnswerer> boxes(ModalAnswerer::pressButton(QStringLiteral("OK"), 2));
         QTest::keyClick(form.filtre_rep, Qt::Key_Delete, Qt::KeyboardModifiers(modifiers));
         QTRY_VERIFY(!QFile::exists(w.drives.onA(QStringLiteral("b.jpg"))));

@@ -1,15 +1,16 @@
 // Drags, drops and keys with real input on a private X server, as a user makes
 // them: the pointer and the keyboard are driven by xdotool from outside the
-// program, the drags go through the X drag protocol. Run by run_under_xvfb.sh.
+// program, the drags go through the X drag protocol. Its main() starts a private X server.
 
 #include "app/TForm2.h"
 #include "panes/HideDirectoryListBox.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
 #include "platform/controls/TScrollBox.h"
-#include "tests/panes/support/TwoDrives.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/TwoDrives.h"
 #include "tools/EnlargedView.h"
 
 #include <QCheckBox>
@@ -20,10 +21,7 @@
 
 namespace {
 
-QStringList filesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files, QDir::Name);
-}
+using namespace TestFiles;
 
 // Runs xdotool with `steps` while the program's event loop goes on (a drag runs its own loop).
 class Input {
@@ -102,7 +100,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QFAIL("runs on an X server: start it through run_under_xvfb.sh");
+            QFAIL("runs on the private X server that its main() starts");
     }
 
     void dragFromListToListCopies()
@@ -243,5 +241,5 @@ private Q_SLOTS:
     }
 };
 
-BRINDLEWICK_TEST_MAIN(TestDragDropX11)
+BRINDLEWICK_REAL_DISPLAY_TEST_MAIN(TestDragDropX11)
 #include "tst_dragdrop_x11.moc"

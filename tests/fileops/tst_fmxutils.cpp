@@ -1,16 +1,19 @@
 #include "fileops/FmxUtils.h"
 #include "platform/sysutils/CurrentFolder.h"
 #include "platform/sysutils/FileAttributes.h"
-#include "tests/platform/sysutils/FileSizeLimit.h"
+#include "tests/support/ExpectError.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/NobodyRun.h"
+#include "tests/support/PrivateMountRun.h"
 #include "tests/support/TestDir.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStorageInfo>
+#include <QScopeGuard>
 #include <QTest>
 
 // The copy, move and attribute routines of the file commands, on real files.
@@ -44,6 +47,8 @@ private Q_SLOTS:
 
 namespace {
 
+using namespace TestFiles;
+
 // Bytes that differ from position to position, so that a shifted or repeated chunk shows.
 QByteArray patternBytes(qsizetype size, quint32 seed = 1)
 {
@@ -54,17 +59,6 @@ QByteArray patternBytes(qsizetype size, quint32 seed = 1)
         bytes[i] = char(state >> 24);
     }
     return bytes;
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void makeReadOnly(const QString &path)
-{
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
 }
 
 // Files whose name begins with a dot: what a copy or move may have left behind.
@@ -124,12 +118,9 @@ void TestFmxUtils::copyOntoReadOnlyFileIsRefused()
     const QString source = dir.makeFile(QStringLiteral("a/pic.bmp"), "new");
     const QString destination = dir.makeFile(QStringLiteral("b/pic.bmp"), "old contents");
     makeReadOnly(destination);
-    try {
-        CopyFileTo(source, destination);
-        QFAIL("the read-only file was replaced");
-    } catch (const EFCreateError &error) {
-        QCOMPARE(error.message(), QStringLiteral("Ne peut créer le fichier ") + destination);
-    }
+    const auto error = errorFrom<EFCreateError>([&] { CopyFileTo(source, destination); });
+    QVERIFY2(error, "the read-only file was replaced");
+    QCOMPARE(error->message(), QStringLiteral("Ne peut créer le fichier ") + destination);
     QCOMPARE(contents(destination), QByteArray("old contents"));
     QVERIFY(isReadOnlyFile(destination));
 }
@@ -156,12 +147,9 @@ void TestFmxUtils::copyOntoItselfIsRefused()
             ::link(QFile::encodeName(source).constData(), QFile::encodeName(destination).constData()) == 0);
     if (otherName == QStringLiteral("symlink.bmp"))
         QVERIFY(QFile::link(source, destination));
-    try {
-        CopyFileTo(source, destination);
-        QFAIL("a file was copied onto itself");
-    } catch (const EFCreateError &error) {
-        QCOMPARE(error.message(), QStringLiteral("Ne peut créer le fichier ") + QDir::cleanPath(destination));
-    }
+    const auto error = errorFrom<EFCreateError>([&] { CopyFileTo(source, destination); });
+    QVERIFY2(error, "a file was copied onto itself");
+    QCOMPARE(error->message(), QStringLiteral("Ne peut créer le fichier ") + QDir::cleanPath(destination));
     QVERIFY(contents(source) == bytes);
 }
 
@@ -170,12 +158,9 @@ void TestFmxUtils::copyOfMissingSourceCreatesNothing()
     TestDir dir;
     const QString source = dir.path(QStringLiteral("sub/../missing.bmp"));
     const QString destination = dir.path(QStringLiteral("copy.bmp"));
-    try {
-        CopyFileTo(source, destination);
-        QFAIL("a missing file was copied");
-    } catch (const EFOpenError &error) {
-        QCOMPARE(error.message(), QStringLiteral("Ne peut ouvrir le fichier ") + source);
-    }
+    const auto error = errorFrom<EFOpenError>([&] { CopyFileTo(source, destination); });
+    QVERIFY2(error, "a missing file was copied");
+    QCOMPARE(error->message(), QStringLiteral("Ne peut ouvrir le fichier ") + source);
     QVERIFY(!QFileInfo::exists(destination));
 }
 
@@ -225,18 +210,16 @@ void TestFmxUtils::relativeNamesResolveAgainstCurrentFolder()
     const QString source = dir.makeFile(QStringLiteral("pic.bmp"), "bytes");
     const QString folder = dir.makeDir(QStringLiteral("current"));
     CurrentFolder::instance().set(folder);
+    const auto restore = qScopeGuard([] { CurrentFolder::instance().set(QDir::tempPath()); });
     CopyFileTo(source, QStringLiteral("copy.bmp"));
     QCOMPARE(contents(folder + QStringLiteral("/copy.bmp")), QByteArray("bytes"));
-    try {
-        CopyFileTo(source, QStringLiteral("./missing/../missing/copy.bmp"));
-        QFAIL("a copy went into a missing folder");
-    } catch (const EFCreateError &error) {
-        QCOMPARE(error.message(),
-            QStringLiteral("Ne peut créer le fichier ") + folder + QStringLiteral("/missing/copy.bmp"));
-    }
+    const auto error = errorFrom<EFCreateError>(
+        [&] { CopyFileTo(source, QStringLiteral("./missing/../missing/copy.bmp")); });
+    QVERIFY2(error, "a copy went into a missing folder");
+    QCOMPARE(error->message(),
+        QStringLiteral("Ne peut créer le fichier ") + folder + QStringLiteral("/missing/copy.bmp"));
     MoveFileTo(folder + QStringLiteral("/copy.bmp"), QStringLiteral("moved.bmp"));
     QCOMPARE(contents(folder + QStringLiteral("/moved.bmp")), QByteArray("bytes"));
-    CurrentFolder::instance().set(QDir::tempPath());
 }
 
 void TestFmxUtils::copyOnFullDiskLeavesNoHalfFile()
@@ -249,13 +232,10 @@ void TestFmxUtils::copyOnFullDiskLeavesNoHalfFile()
     {
         FileSizeLimit full(1024 * 1024);
         QVERIFY_THROWS_EXCEPTION(EInOutError, CopyFileTo(source, fresh));
-        try {
-            CopyFileTo(source, existing);
-            QFAIL("the copy went past the size limit");
-        } catch (const EInOutError &error) {
-            QCOMPARE(error.errorCode(), EFBIG);
-            QVERIFY2(error.message().endsWith(QStringLiteral(" : ") + existing), qPrintable(error.message()));
-        }
+        const auto error = errorFrom<EInOutError>([&] { CopyFileTo(source, existing); });
+        QVERIFY2(error, "the copy went past the size limit");
+        QCOMPARE(error->errorCode(), EFBIG);
+        QVERIFY2(error->message().endsWith(QStringLiteral(" : ") + existing), qPrintable(error->message()));
     }
     QVERIFY(!QFileInfo::exists(fresh));
     QCOMPARE(contents(existing), QByteArray("former contents"));
@@ -302,12 +282,9 @@ void TestFmxUtils::moveOfReadOnlySourceOntoExistingNameIsRefused()
     const QString source = dir.makeFile(QStringLiteral("a/pic.ico"), "source");
     const QString destination = dir.makeFile(QStringLiteral("b/pic.ico"), "destination");
     makeReadOnly(source);
-    try {
-        MoveFileTo(source, destination);
-        QFAIL("a read-only file was moved onto an existing name");
-    } catch (const EFCantMove &error) {
-        QCOMPARE(error.message(), QStringLiteral("Cannot move file ") + source);
-    }
+    const auto error = errorFrom<EFCantMove>([&] { MoveFileTo(source, destination); });
+    QVERIFY2(error, "a read-only file was moved onto an existing name");
+    QCOMPARE(error->message(), QStringLiteral("Cannot move file ") + source);
     QCOMPARE(contents(source), QByteArray("source"));
     QCOMPARE(contents(destination), QByteArray("destination"));
 }
@@ -317,12 +294,9 @@ void TestFmxUtils::moveOfMissingSourceIsRefused()
     TestDir dir;
     const QString source = dir.path(QStringLiteral("gone.bmp"));
     const QString destination = dir.path(QStringLiteral("there.bmp"));
-    try {
-        MoveFileTo(source, destination);
-        QFAIL("a missing file was moved");
-    } catch (const EFCantMove &error) {
-        QCOMPARE(error.message(), QStringLiteral("Cannot move file ") + source);
-    }
+    const auto error = errorFrom<EFCantMove>([&] { MoveFileTo(source, destination); });
+    QVERIFY2(error, "a missing file was moved");
+    QCOMPARE(error->message(), QStringLiteral("Cannot move file ") + source);
     QVERIFY(!QFileInfo::exists(destination));
 }
 
@@ -341,12 +315,14 @@ void TestFmxUtils::moveOntoOwnNameKeepsTheFile()
 
 void TestFmxUtils::moveAcrossFilesystemsRemovesSource()
 {
+    if (!PrivateMountRun::runsHere())
+        return;
     TestDir dir;
-    QTemporaryDir memory(QStringLiteral("/dev/shm/brindlewick-test-XXXXXX"));
-    if (!memory.isValid() || QStorageInfo(memory.path()).device() == QStorageInfo(dir.path()).device())
-        QSKIP("no second filesystem at /dev/shm");
+    const QString memory = dir.makeDir(QStringLiteral("memory"));
+    const PrivateMountRun::RamDisk disk(memory);
+    QVERIFY(disk.isMounted());
     const QByteArray bytes = patternBytes(5 * CopyChunkSize + 17);
-    const QString source = memory.path() + QStringLiteral("/pic.jpg");
+    const QString source = memory + QStringLiteral("/pic.jpg");
     QFile file(source);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
     file.close();
@@ -391,13 +367,10 @@ void TestFmxUtils::permissionCasesAsNonRoot()
 {
     if (!NobodyRun::isRoot())
         QSKIP("already running without root's rights");
-    int exitCode = 0;
-    const QString output = NobodyRun::run(
+    NobodyRun::verifyAsNobody(
         {QStringLiteral("copyOntoReadOnlyFileIsRefused"), QStringLiteral("copyToUnusableDestination"),
             QStringLiteral("moveToFreeName"), QStringLiteral("moveOfReadOnlySourceOntoExistingNameIsRefused"),
-            QStringLiteral("copyBearsItsOwnDatesAndAttributes"), QStringLiteral("fileHasAttribute")},
-        exitCode);
-    QVERIFY2(exitCode == 0 && output.contains(QStringLiteral(", 0 failed, 0 skipped")), qPrintable(output));
+            QStringLiteral("copyBearsItsOwnDatesAndAttributes"), QStringLiteral("fileHasAttribute")});
 }
 
 BRINDLEWICK_TEST_MAIN(TestFmxUtils)

@@ -8,10 +8,14 @@
 #include "platform/dialogs/ProgressWindow.h"
 #include "platform/dialogs/TSavePictureDialog.h"
 #include "platform/sysutils/Exceptions.h"
-#include "tests/panes/support/TwoDrives.h"
-#include "tests/support/NobodyRun.h"
+#include "tests/support/ExpectError.h"
+#include "tests/support/FileLists.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/NobodyRun.h"
+#include "tests/support/SaveDialogAnswer.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/TwoDrives.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -28,46 +32,10 @@
 
 namespace {
 
-QStringList items(const TFileListBox &list)
-{
-    QStringList names;
-    for (int i = 0; i < list.count(); ++i)
-        names << list.item(i);
-    return names;
-}
+using SaveDialogAnswer::typeAndSave;
 
-QStringList selectedItems(const TFileListBox &list)
-{
-    QStringList names;
-    for (int i = 0; i < list.count(); ++i)
-        if (list.selected(i))
-            names << list.item(i);
-    return names;
-}
-
-// Selects exactly `names` and puts the focus mark on `current` (none when empty).
-void select(TFileListBox &list, const QStringList &names, const QString &current)
-{
-    for (int i = 0; i < list.count(); ++i)
-        list.setSelected(i, names.contains(list.item(i)));
-    list.setItemIndex(int(items(list).indexOf(current)));
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-QStringList filesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
-
-void makeReadOnly(const QString &path)
-{
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-}
+using namespace FileLists;
+using namespace TestFiles;
 
 TFileListBox &fileList(TForm2 &form, int pane)
 {
@@ -86,23 +54,6 @@ void runCommand(TForm2 &form, int pane, const QString &command)
     };
     const auto [first, second] = handlers.value(command);
     (form.*(pane == 1 ? first : second))();
-}
-
-// Types `name` into the save dialog's name box and presses Return, later, so that a
-// question it raises finds the answerer free.
-void typeAndSave(QWidget *modal, const QString &name)
-{
-    auto *dialog = qobject_cast<QFileDialog *>(modal);
-    QVERIFY(dialog);
-    auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    QVERIFY(edit);
-    dialog->activateWindow();
-    edit->setFocus();
-    QTRY_VERIFY(edit->hasFocus());
-    edit->clear();
-    QTest::keyClicks(edit, name);
-    QMetaObject::invokeMethod(
-        edit, [edit] { QTest::keyClick(edit, Qt::Key_Return); }, Qt::QueuedConnection);
 }
 
 // Pane 1 on drive A, pane 2 on drive B (or both on A), each with its files.
@@ -278,12 +229,9 @@ private Q_SLOTS:
         TForm2 &form = *window.form;
         select(*form.filtre_rep, {"a.bmp", "b.bmp"}, QStringLiteral("a.bmp"));
         const QString first = window.file(1, QStringLiteral("a.bmp"));
-        try {
-            form.Copier1Click();
-            QFAIL("a file was copied onto itself");
-        } catch (const EFCreateError &error) {
-            QCOMPARE(error.message(), QStringLiteral("Ne peut créer le fichier ") + first);
-        }
+        const auto error = errorFrom<EFCreateError>([&] { form.Copier1Click(); });
+        QVERIFY2(error, "a file was copied onto itself");
+        QCOMPARE(error->message(), QStringLiteral("Ne peut créer le fichier ") + first);
         QCOMPARE(filesIn(window.drives.a), (QStringList {"a.bmp", "b.bmp"}));
         QCOMPARE(contents(first), QByteArray("A:a.bmp"));
 
@@ -341,12 +289,9 @@ private Q_SLOTS:
         const QString readOnly = window.file(1, QStringLiteral("b.bmp"));
         makeReadOnly(readOnly);
         select(*form.filtre_rep, {"a.bmp", "b.bmp", "c.bmp"}, QStringLiteral("a.bmp"));
-        try {
-            form.deplacer1Click();
-            QFAIL("a read-only file was moved onto an existing name");
-        } catch (const EFCantMove &error) {
-            QCOMPARE(error.message(), QStringLiteral("Cannot move file ") + readOnly);
-        }
+        const auto error = errorFrom<EFCantMove>([&] { form.deplacer1Click(); });
+        QVERIFY2(error, "a read-only file was moved onto an existing name");
+        QCOMPARE(error->message(), QStringLiteral("Cannot move file ") + readOnly);
         QCOMPARE(filesIn(window.drives.a), (QStringList {"b.bmp", "c.bmp"}));
         QCOMPARE(filesIn(window.drives.b), (QStringList {"a.bmp", "b.bmp"}));
         QCOMPARE(contents(window.file(2, QStringLiteral("b.bmp"))), QByteArray("B:b.bmp"));
@@ -586,12 +531,8 @@ private Q_SLOTS:
     {
         if (!NobodyRun::isRoot())
             QSKIP("already running without root's rights");
-        int exitCode = 0;
-        const QString output = NobodyRun::run({QStringLiteral("readOnlyFileStaysAndNothingIsSaid"),
-                                                   QStringLiteral("moveOfReadOnlyFileOntoAnExistingName")},
-            exitCode);
-        QVERIFY2(
-            exitCode == 0 && output.contains(QStringLiteral(", 0 failed, 0 skipped")), qPrintable(output));
+        NobodyRun::verifyAsNobody({QStringLiteral("readOnlyFileStaysAndNothingIsSaid"),
+            QStringLiteral("moveOfReadOnlyFileOntoAnExistingName")});
     }
 };
 

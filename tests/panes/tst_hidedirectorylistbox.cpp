@@ -5,8 +5,8 @@
 #include "platform/sysutils/CurrentFolder.h"
 #include "platform/sysutils/Drives.h"
 #include "platform/sysutils/Exceptions.h"
-#include "tests/support/NobodyRun.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/NobodyRun.h"
 #include "tests/support/TestDir.h"
 #include "tests/support/TestMain.h"
 
@@ -476,11 +476,7 @@ private Q_SLOTS:
     void permissionRefused()
     {
         if (NobodyRun::isRoot()) {
-            int exitCode = 0;
-            const QString output = NobodyRun::run({QStringLiteral("permissionRefused")}, exitCode);
-            QVERIFY2(exitCode == 0, qPrintable(output));
-            QVERIFY2(output.contains(QLatin1String("PASS   : TestHideDirectoryListBox::permissionRefused")),
-                qPrintable(output));
+            NobodyRun::verifyAsNobody({QStringLiteral("permissionRefused")});
             return;
         }
         const QString locked = m_dir->makeDir(QStringLiteral("driveA/locked"));

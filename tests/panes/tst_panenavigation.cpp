@@ -8,9 +8,10 @@
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TRadioGroup.h"
 #include "platform/sysutils/Exceptions.h"
-#include "tests/panes/support/TwoDrives.h"
+#include "tests/support/FileLists.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/TwoDrives.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -19,13 +20,7 @@
 #include <QToolButton>
 #include <QtTest>
 
-static QStringList items(const TFileListBox &list)
-{
-    QStringList names;
-    for (int i = 0; i < list.count(); ++i)
-        names << list.item(i);
-    return names;
-}
+using namespace FileLists;
 
 class TestPaneNavigation : public QObject {
     Q_OBJECT
@@ -61,11 +56,10 @@ private Q_SLOTS:
         form.lecteurEnter();
         form.lecteur->setDrive(drives.b);
         QVERIFY(QDir(gone).removeRecursively());
-        ModalAnswerer *noBox = ModalAnswerer::pressButton(QStringLiteral("OK"));
+        const auto noBox = ModalAnswerer::pressButton(QStringLiteral("OK"));
         form.lecteur->setDrive(drives.a);
         QCOMPARE(form.repert_list->directory(), drives.a);
         QCOMPARE(noBox->answered(), 0);
-        delete noBox;
     }
 
     void rememberedFoldersStayWithTheirDrivesWhenACardComes_data()
@@ -196,11 +190,10 @@ private Q_SLOTS:
         QCOMPARE(form.PanePath2, doomed + QLatin1Char('/'));
 
         // Through the button the user sees the error box naming the folder.
-        ModalAnswerer *box = ModalAnswerer::pressButton(QStringLiteral("OK"));
+        const auto box = ModalAnswerer::pressButton(QStringLiteral("OK"));
         form.BtnPrecRep2->click();
         QTRY_COMPARE(box->answered(), 1);
         QVERIFY(box->seenTexts().first().contains(doomed));
-        delete box;
     }
 
     void extensionChoice_data()

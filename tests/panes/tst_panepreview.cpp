@@ -8,10 +8,10 @@
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
 #include "platform/sysutils/Exceptions.h"
-#include "tests/panes/support/TwoDrives.h"
 #include "tests/support/FifoWatch.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/TwoDrives.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -179,14 +179,13 @@ private Q_SLOTS:
         const QString path = shown.drives.onB(QStringLiteral("x.jpg"));
         FifoWatch watch(path);
         QVERIFY(watch.created());
-        ModalAnswerer *box = ModalAnswerer::pressButton(QStringLiteral("OK"));
+        const auto box = ModalAnswerer::pressButton(QStringLiteral("OK"));
         drop(form, {path});
         QTRY_COMPARE(box->answered(), 1);
         QVERIFY2(!watch.stop(), "the drop waited on the FIFO");
         // The box ends the text with a full stop.
         QCOMPARE(box->seenTexts().first(), QStringLiteral("Ne peut ouvrir le fichier %1.").arg(path));
         QVERIFY(form.Image2->picture().empty());
-        delete box;
     }
 
     void refreshClearsThePicture()
@@ -240,12 +239,11 @@ private Q_SLOTS:
         TForm2 &form = *shown.form;
         shown.drives.dir.makeDir(QStringLiteral("B/Inner/Deeper"));
         shown.drives.dir.makeFile(QStringLiteral("B/Inner/notes.txt"));
-        ModalAnswerer *noBox = ModalAnswerer::pressButton(QStringLiteral("OK"));
+        const auto noBox = ModalAnswerer::pressButton(QStringLiteral("OK"));
         drop(form, {shown.drives.dir.path(dropped)});
         QCOMPARE(form.repert_list2->directory(), shown.drives.dir.path(opened));
         QVERIFY(form.Image2->picture().empty());
         QCOMPARE(noBox->answered(), 0);
-        delete noBox;
     }
 
     void droppedNameThatPassesTheTestButNotTheLoader()
@@ -253,24 +251,22 @@ private Q_SLOTS:
         ShownForm shown;
         TForm2 &form = *shown.form;
         const QString odd = shown.drives.dir.makeFile(QStringLiteral("B/odd.JP"), QByteArray("x"));
-        ModalAnswerer *box = ModalAnswerer::pressButton(QStringLiteral("OK"));
+        const auto box = ModalAnswerer::pressButton(QStringLiteral("OK"));
         drop(form, {odd});
         QTRY_COMPARE(box->answered(), 1);
         QCOMPARE(box->seenTexts().first(), QStringLiteral("Extension de fichier graphique inconnue (.JP)"));
         QCOMPARE(form.repert_list2->directory(), shown.drives.b);
-        delete box;
     }
 
     void dropOfAVanishedFolderKeepsThePane()
     {
         ShownForm shown;
         TForm2 &form = *shown.form;
-        ModalAnswerer *box = ModalAnswerer::pressButton(QStringLiteral("OK"));
+        const auto box = ModalAnswerer::pressButton(QStringLiteral("OK"));
         drop(form, {shown.drives.onA(QStringLiteral("Gone/photo.jpg"))});
         QTRY_COMPARE(box->answered(), 1);
         QCOMPARE(form.repert_list2->directory(), shown.drives.b);
         QVERIFY(form.Image2->picture().empty());
-        delete box;
     }
 };
 

@@ -21,9 +21,11 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 #include <QtTest>
+#include <memory>
 
 using namespace PageSetupDlg;
 
@@ -48,12 +50,12 @@ QDoubleSpinBox *spin(QWidget *dialog, const char *name)
 
 // Answers the next modal windows in turn, one step each. Each step runs once the answerer's own
 // timer has returned, so that a window the step opens finds the answerer free again.
-ModalAnswerer *inTurn(std::vector<std::function<void(QWidget *)>> steps)
+std::unique_ptr<ModalAnswerer> inTurn(std::vector<std::function<void(QWidget *)>> steps)
 {
     auto shared = std::make_shared<std::vector<std::function<void(QWidget *)>>>(std::move(steps));
     auto index = std::make_shared<size_t>(0);
     const int count = int(shared->size());
-    return new ModalAnswerer(
+    return std::make_unique<ModalAnswerer>(
         [shared, index](QWidget *modal) {
             const size_t step = (*index)++;
             QPointer<QWidget> target(modal);
@@ -285,7 +287,7 @@ private Q_SLOTS:
         };
         QWidget *shown = nullptr;
         QWidget *afterClick = nullptr;
-        ModalAnswerer *answerer = inTurn({[&](QWidget *modal) {
+        const auto answerer = inTurn({[&](QWidget *modal) {
             shown = modal;
             modal->findChild<QPushButton *>(QStringLiteral("PrinterButton"))->click();
             // The dialog's own printer choice did not open.
@@ -293,7 +295,6 @@ private Q_SLOTS:
             pressDialogButton(modal, QDialogButtonBox::Cancel);
         }});
         QVERIFY(!dialog.Execute());
-        delete answerer;
         QCOMPARE(windows, QList<QWidget *> {shown});
         QCOMPARE(afterClick, shown);
         QCOMPARE(TPageSetupDialog::ActivePageSetupDialog, nullptr);
@@ -308,7 +309,7 @@ private Q_SLOTS:
         QString boxText;
         bool printDialogOpened = false;
         bool backToPageSetup = false;
-        ModalAnswerer *answerer = inTurn({
+        const auto answerer = inTurn({
             [](QWidget *modal) { modal->findChild<QPushButton *>(QStringLiteral("PrinterButton"))->click(); },
             [&](QWidget *modal) {
                 auto *box = qobject_cast<QMessageBox *>(modal);
@@ -326,7 +327,6 @@ private Q_SLOTS:
             },
         });
         QVERIFY(!dialog.Execute());
-        delete answerer;
         QCOMPARE(boxText, QStringLiteral("Imprimante occupée."));
         QVERIFY(printDialogOpened);
         QVERIFY(backToPageSetup);
@@ -459,7 +459,7 @@ private Q_SLOTS:
             activeAfterInner = TPageSetupDialog::ActivePageSetupDialog;
         };
         // The inner dialog's printer button opens nothing, so the same step closes that dialog.
-        ModalAnswerer *answerer = inTurn({
+        const auto answerer = inTurn({
             [](QWidget *modal) { modal->findChild<QPushButton *>(QStringLiteral("PrinterButton"))->click(); },
             [](QWidget *modal) {
                 modal->findChild<QPushButton *>(QStringLiteral("PrinterButton"))->click();
@@ -468,7 +468,6 @@ private Q_SLOTS:
             [](QWidget *modal) { pressDialogButton(modal, QDialogButtonBox::Cancel); },
         });
         QVERIFY(!outer.Execute());
-        delete answerer;
         QCOMPARE(activeInInner, &inner);
         QCOMPARE(activeAfterInner, &outer);
         QCOMPARE(TPageSetupDialog::ActivePageSetupDialog, nullptr);
@@ -485,16 +484,17 @@ private Q_SLOTS:
     {
         QFETCH(bool, noWarning);
         Printers::instance().replaceForTesting(QStringList {}, false);
+        const auto restore
+            = qScopeGuard([] { Printers::instance().replaceForTesting(QStringList {}, true); });
         TPageSetupDialog dialog;
         if (noWarning)
             dialog.Options = {poNoWarning};
-        ModalAnswerer *answerer = ModalAnswerer::pressButton(QStringLiteral("OK"));
+        const auto answerer = ModalAnswerer::pressButton(QStringLiteral("OK"));
         QVERIFY(!dialog.Execute());
         QCOMPARE(answerer->answered(), noWarning ? 0 : 1);
         if (!noWarning)
             QCOMPARE(
                 answerer->seenTexts(), QStringList {QStringLiteral("Aucune imprimante n'est installée.")});
-        delete answerer;
         QCOMPARE(dialog.Margins, (RectL {1000, 1000, 1000, 1000}));
     }
 

@@ -48,15 +48,16 @@ static void pressButtonIn(QWidget *modal, const QString &buttonText)
     modal->close();
 }
 
-ModalAnswerer *ModalAnswerer::pressButton(const QString &buttonText, int times)
+std::unique_ptr<ModalAnswerer> ModalAnswerer::pressButton(const QString &buttonText, int times)
 {
-    return new ModalAnswerer([buttonText](QWidget *modal) { pressButtonIn(modal, buttonText); }, times);
+    return std::make_unique<ModalAnswerer>(
+        [buttonText](QWidget *modal) { pressButtonIn(modal, buttonText); }, times);
 }
 
-ModalAnswerer *ModalAnswerer::pressButtons(const QStringList &buttonTexts)
+std::unique_ptr<ModalAnswerer> ModalAnswerer::pressButtons(const QStringList &buttonTexts)
 {
     auto index = std::make_shared<int>(0);
-    return new ModalAnswerer(
+    return std::make_unique<ModalAnswerer>(
         [buttonTexts, index](QWidget *modal) { pressButtonIn(modal, buttonTexts.at((*index)++)); },
         int(buttonTexts.size()));
 }

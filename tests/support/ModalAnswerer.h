@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -17,10 +18,11 @@ public:
     ~ModalAnswerer() override;
 
     // Presses the button whose text is `buttonText` in each of the next `times` message boxes,
-    // recording their texts.
-    static ModalAnswerer *pressButton(const QString &buttonText, int times = 1);
+    // recording their texts. Owned by the caller, so that a test that fails part-way cannot
+    // leave it answering the dialogs of later tests.
+    static std::unique_ptr<ModalAnswerer> pressButton(const QString &buttonText, int times = 1);
     // Presses the buttons of the next message boxes in turn, one per box.
-    static ModalAnswerer *pressButtons(const QStringList &buttonTexts);
+    static std::unique_ptr<ModalAnswerer> pressButtons(const QStringList &buttonTexts);
 
     int answered() const { return m_answered; }
     const QStringList &seenTexts() const { return m_seenTexts; }

@@ -4,6 +4,8 @@
 // "nobody" by starting this same test binary with those functions only, in a child that
 // drops its privileges before it starts.
 
+#include "tests/support/ChildTotals.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -49,14 +51,14 @@ inline QString run(const QStringList &functions, int &exitCode)
     return QString::fromLocal8Bit(child.readAll());
 }
 
-// Runs the test functions `functions` of this binary as nobody and fails the calling test
-// with the child's output unless they pass without a skip.
+// Runs the test functions `functions` (a name, or "name:row") of this binary as nobody and
+// fails the calling test with the child's output unless every case it ran passed: its
+// totals must show at least one pass, no failure and no skip.
 inline void verifyAsNobody(const QStringList &functions)
 {
     int exitCode = -1;
     const QString output = run(functions, exitCode);
-    QVERIFY2(exitCode == 0, qPrintable(output));
-    QVERIFY2(!output.contains(QLatin1String("SKIP")), qPrintable(output));
+    QVERIFY2(everyCasePassed(output, exitCode), qPrintable(output));
 }
 
 // Runs `body` (returning an exit status, 0 for success) in a forked child that is nobody

@@ -5,9 +5,13 @@
 // only, under unshare, so that whatever they mount never appears in the machine's mount
 // table and goes away with the child at the latest.
 
+#include "tests/support/ChildTotals.h"
+
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace PrivateMountRun {
@@ -42,13 +46,51 @@ inline QString run(const QStringList &functions, int &exitCode)
 }
 
 // Runs `functions` in a private mount namespace and fails the calling test with the
-// child's output unless they all pass without a skip.
+// child's output unless every case passed.
 inline void verify(const QStringList &functions)
 {
     int exitCode = -1;
     const QString output = run(functions, exitCode);
-    QVERIFY2(exitCode == 0, qPrintable(output));
-    QVERIFY2(!output.contains(QLatin1String("SKIP")), qPrintable(output));
+    QVERIFY2(everyCasePassed(output, exitCode), qPrintable(output));
 }
+
+// For a case that mounts something: true inside the private namespace, where the case goes
+// on; elsewhere it runs the calling case (its current row) there, and returns false.
+inline bool runsHere()
+{
+    if (inside())
+        return true;
+    QString function = QLatin1String(QTest::currentTestFunction());
+    if (const char *row = QTest::currentDataTag())
+        function += QLatin1Char(':') + QLatin1String(row);
+    verify({function});
+    return false;
+}
+
+// A RAM disk of the test's own on `folder` (a second filesystem, or a small one that fills up
+// for real), detached when it goes. Only inside().
+class RamDisk {
+public:
+    explicit RamDisk(const QString &folder, const char *size = "16m")
+        : m_folder(QFile::encodeName(folder))
+    {
+        const QByteArray options = QByteArray("size=") + size;
+        m_mounted = inside()
+            && ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData())
+                == 0;
+    }
+    ~RamDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    RamDisk(const RamDisk &) = delete;
+    RamDisk &operator=(const RamDisk &) = delete;
+    bool isMounted() const { return m_mounted; }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
 
 } // namespace PrivateMountRun

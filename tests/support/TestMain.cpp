@@ -3,10 +3,15 @@
 #include "platform/desktop/PlatformTexts.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
 
 namespace TestMain {
 
@@ -33,6 +38,48 @@ void prepareApplication(QApplication &app)
     QSettings::setPath(
         QSettings::NativeFormat, QSettings::UserScope, qEnvironmentVariable("XDG_CONFIG_HOME"));
     PlatformTexts::install(app);
+}
+
+namespace {
+const char childSwitch[] = "--child";
+
+std::map<std::string, Child::Entry> &children()
+{
+    static std::map<std::string, Child::Entry> registered;
+    return registered;
+}
+} // namespace
+
+Child::Child(const char *name, Entry entry)
+{
+    children()[name] = entry;
+}
+
+QStringList childArguments(const char *name)
+{
+    return {QLatin1String(childSwitch), QLatin1String(name)};
+}
+
+int runChild(int argc, char **argv)
+{
+    if (argc != 3 || std::strcmp(argv[1], childSwitch) != 0)
+        return -1;
+    const auto found = children().find(argv[2]);
+    if (found == children().end()) {
+        std::fprintf(stderr, "no child named %s in this suite\n", argv[2]);
+        return 2;
+    }
+    return found->second();
+}
+
+quint32 killSeed()
+{
+    const quint32 seed = qEnvironmentVariableIsSet("BRINDLEWICK_KILL_SEED")
+        ? quint32(qEnvironmentVariableIntValue("BRINDLEWICK_KILL_SEED"))
+        : QRandomGenerator::global()->generate();
+    std::printf("kill seed %u (BRINDLEWICK_KILL_SEED repeats it)\n", seed);
+    std::fflush(stdout);
+    return seed;
 }
 
 QString sharedCorpus()

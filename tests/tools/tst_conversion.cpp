@@ -10,11 +10,14 @@
 #include "platform/dialogs/TSavePictureDialog.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/sysutils/Exceptions.h"
-#include "tests/panes/support/TwoDrives.h"
-#include "tests/platform/sysutils/FileSizeLimit.h"
+#include "tests/support/ExpectError.h"
+#include "tests/support/FileLists.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/SaveDialogAnswer.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/TwoDrives.h"
 #include "tools/Conversion.h"
 
 #include <QAbstractButton>
@@ -44,40 +47,10 @@
 
 namespace {
 
-QStringList items(const TFileListBox &list)
-{
-    QStringList names;
-    for (int i = 0; i < list.count(); ++i)
-        names << list.item(i);
-    return names;
-}
+using SaveDialogAnswer::typeAndSave;
 
-QStringList selectedItems(const TFileListBox &list)
-{
-    QStringList names;
-    for (int i = 0; i < list.count(); ++i)
-        if (list.selected(i))
-            names << list.item(i);
-    return names;
-}
-
-void select(TFileListBox &list, const QStringList &names, const QString &current)
-{
-    for (int i = 0; i < list.count(); ++i)
-        list.setSelected(i, names.contains(list.item(i)));
-    list.setItemIndex(int(items(list).indexOf(current)));
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-QStringList filesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
+using namespace FileLists;
+using namespace TestFiles;
 
 QByteArray jpegOf(const QImage &image)
 {
@@ -221,11 +194,6 @@ QFileDialog *asFileDialog(QWidget *modal)
 QString proposedName(QWidget *modal)
 {
     return asFileDialog(modal)->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
-}
-
-void typeAndSave(QWidget *modal, const QString &name)
-{
-    SaveDialogAnswer::typeAndSave(modal, name);
 }
 
 void pressIn(QMessageBox *box, const QString &text)
@@ -574,13 +542,10 @@ void TestConversion::damagedSourceEndsTheCommand()
         QFile::remove(window.onA(damaged));
     window.drives.dir.makeFile(QStringLiteral("A/late.bmp"), bitmap);
     DialogAnswers answers({"", "", ""});
-    try {
-        window.form->ConvertBmpJPG1Click();
-        QFAIL("a damaged file was converted");
-    } catch (const Exception &error) {
-        QCOMPARE(error.message(),
-            message.contains(QLatin1String("%1")) ? message.arg(window.onA(damaged)) : message);
-    }
+    const auto error = errorFrom<Exception>([&] { window.form->ConvertBmpJPG1Click(); });
+    QVERIFY2(error, "a damaged file was converted");
+    QCOMPARE(
+        error->message(), message.contains(QLatin1String("%1")) ? message.arg(window.onA(damaged)) : message);
     // The file before it is written, the one after is not, and no list is read again.
     QCOMPARE(answers.answerer->answered(), 1);
     QVERIFY(QFileInfo::exists(window.onA("a.JPG")));
@@ -661,12 +626,9 @@ void TestConversion::readOnlyTargetIsRefused()
     // The dialog itself offers no read-only file; the written name reaches it, and the question
     // about it is answered yes.
     DialogAnswers answers({"a.jpeg"}, 1);
-    try {
-        window.form->ConvertBmpJPG1Click();
-        QFAIL("a read-only file was replaced");
-    } catch (const EFCreateError &error) {
-        QCOMPARE(error.message(), QStringLiteral("Ne peut créer le fichier ") + window.onA("a.JPG"));
-    }
+    const auto error = errorFrom<EFCreateError>([&] { window.form->ConvertBmpJPG1Click(); });
+    QVERIFY2(error, "a read-only file was replaced");
+    QCOMPARE(error->message(), QStringLiteral("Ne peut créer le fichier ") + window.onA("a.JPG"));
     QCOMPARE(answers.answerer->answered(), 2);
     QCOMPARE(contents(window.onA("a.JPG")), QByteArray("old contents"));
     QCOMPARE(filesIn(window.drives.a), (QStringList {"a.JPG", "a.bmp"}));
@@ -678,12 +640,9 @@ void TestConversion::fifoIsNotOpened()
     const QString fifo = window.onA("pipe.bmp");
     QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
     DialogAnswers answers({""});
-    try {
-        window.form->convert(fifo);
-        QFAIL("a fifo was read as a picture");
-    } catch (const EFOpenError &error) {
-        QCOMPARE(error.message(), QStringLiteral("Ne peut ouvrir le fichier ") + fifo);
-    }
+    const auto error = errorFrom<EFOpenError>([&] { window.form->convert(fifo); });
+    QVERIFY2(error, "a fifo was read as a picture");
+    QCOMPARE(error->message(), QStringLiteral("Ne peut ouvrir le fichier ") + fifo);
     QCOMPARE(answers.answerer->answered(), 0);
 }
 

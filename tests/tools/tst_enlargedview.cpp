@@ -9,8 +9,9 @@
 #include "platform/controls/TMenuItem.h"
 #include "platform/controls/TPopupMenu.h"
 #include "platform/controls/TScrollBox.h"
-#include "tests/panes/support/TwoDrives.h"
+#include "tests/support/FileLists.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/TwoDrives.h"
 #include "tools/EnlargedView.h"
 
 #include <QCheckBox>
@@ -23,18 +24,7 @@
 
 namespace {
 
-// Selects exactly `names` and puts the focus mark on `current`, then reports the change.
-void select(TFileListBox &list, const QStringList &names, const QString &current)
-{
-    int focus = -1;
-    for (int i = 0; i < list.count(); ++i) {
-        list.setSelected(i, names.contains(list.item(i)));
-        if (list.item(i) == current)
-            focus = i;
-    }
-    list.setItemIndex(focus);
-    list.OnChange();
-}
+using namespace FileLists;
 
 void sendMouse(
     QWidget *widget, QEvent::Type type, const QPoint &pos, Qt::MouseButton button, Qt::MouseButtons buttons)
@@ -118,7 +108,7 @@ private Q_SLOTS:
         QVERIFY(!form.ViewBox);
         QVERIFY(!form.PathLabel);
         QCOMPARE(w.viewItems(), allHidden);
-        select(*form.filtre_rep, {QStringLiteral("a.bmp")}, QStringLiteral("a.bmp"));
+        selectAndReport(*form.filtre_rep, {QStringLiteral("a.bmp")}, QStringLiteral("a.bmp"));
         QVERIFY(form.Image1->stretch()); // 300 x 200 is larger than the frame
         const QPoint inFrame = form.Image1->pos();
 
@@ -168,13 +158,13 @@ private Q_SLOTS:
         TForm2 &form = *w.form;
         doubleClick(form.Image1);
         QVERIFY(!form.ViewBox); // no view is created either
-        select(*form.filtre_rep2, {QStringLiteral("c.bmp")}, QStringLiteral("c.bmp"));
+        selectAndReport(*form.filtre_rep2, {QStringLiteral("c.bmp")}, QStringLiteral("c.bmp"));
         doubleClick(form.Image2);
         QVERIFY(EnlargedView::inView(form, *form.Image2));
         doubleClick(form.Image1); // pane 1 still has no selection
         QVERIFY(!EnlargedView::inView(form, *form.Image1));
         QCOMPARE(form.Image1->parentWidget(), form.Panel2);
-        select(*form.filtre_rep2, {}, QString());
+        selectAndReport(*form.filtre_rep2, {}, QString());
         doubleClick(form.Image2); // in the view, but its list has lost its selection
         QVERIFY(EnlargedView::inView(form, *form.Image2));
         QVERIFY(form.ViewBox->isVisible());
@@ -184,11 +174,11 @@ private Q_SLOTS:
     {
         Window w;
         TForm2 &form = *w.form;
-        select(*form.filtre_rep, {QStringLiteral("a.bmp")}, QStringLiteral("a.bmp"));
+        selectAndReport(*form.filtre_rep, {QStringLiteral("a.bmp")}, QStringLiteral("a.bmp"));
         doubleClick(form.Image1);
         doubleClick(form.Image1);
         QCOMPARE(form.PathLabel->text(), w.drives.onA(QStringLiteral("a.bmp")));
-        select(*form.filtre_rep, {QStringLiteral("a.bmp"), QStringLiteral("b.bmp")}, QString());
+        selectAndReport(*form.filtre_rep, {QStringLiteral("a.bmp"), QStringLiteral("b.bmp")}, QString());
         form.filtre_rep->setItemIndex(1);
         form.filtre_rep->setSelected(1, false);
         doubleClick(form.Image1);
@@ -200,14 +190,14 @@ private Q_SLOTS:
     {
         Window w;
         TForm2 &form = *w.form;
-        select(*form.filtre_rep, {QStringLiteral("a.bmp")}, QStringLiteral("a.bmp"));
+        selectAndReport(*form.filtre_rep, {QStringLiteral("a.bmp")}, QStringLiteral("a.bmp"));
         doubleClick(form.Image1);
-        select(*form.filtre_rep, {QStringLiteral("b.bmp")}, QStringLiteral("b.bmp"));
+        selectAndReport(*form.filtre_rep, {QStringLiteral("b.bmp")}, QStringLiteral("b.bmp"));
         QCOMPARE(form.PathLabel->text(), w.drives.onA(QStringLiteral("b.bmp")));
         // The new picture shows in the view at its own size.
         QCOMPARE(form.Image1->parentWidget(), form.ViewBox.data());
         QCOMPARE(form.Image1->size(), QSize(60, 40));
-        select(*form.filtre_rep2, {QStringLiteral("c.bmp")}, QStringLiteral("c.bmp"));
+        selectAndReport(*form.filtre_rep2, {QStringLiteral("c.bmp")}, QStringLiteral("c.bmp"));
         QCOMPARE(form.PathLabel->text(), w.drives.onB(QStringLiteral("c.bmp")));
     }
 
@@ -215,7 +205,7 @@ private Q_SLOTS:
     {
         Window w;
         TForm2 &form = *w.form;
-        select(*form.filtre_rep, {QStringLiteral("b.bmp")}, QStringLiteral("b.bmp"));
+        selectAndReport(*form.filtre_rep, {QStringLiteral("b.bmp")}, QStringLiteral("b.bmp"));
         doubleClick(form.Image1);
         TScrollBox *view = form.ViewBox;
         click(form.PathLabel, QPoint(400, 3)); // right of the picture, on the caption
@@ -242,8 +232,8 @@ private Q_SLOTS:
         QFETCH(bool, byBackground);
         Window w;
         TForm2 &form = *w.form;
-        select(*form.filtre_rep, {QStringLiteral("b.bmp")}, QStringLiteral("b.bmp"));
-        select(*form.filtre_rep2, {QStringLiteral("c.bmp")}, QStringLiteral("c.bmp"));
+        selectAndReport(*form.filtre_rep, {QStringLiteral("b.bmp")}, QStringLiteral("b.bmp"));
+        selectAndReport(*form.filtre_rep2, {QStringLiteral("c.bmp")}, QStringLiteral("c.bmp"));
         doubleClick(form.Image1);
         QTest::keyClick(form.filtre_rep2, Qt::Key_Return);
         TScrollBox *view = form.ViewBox;
@@ -277,7 +267,7 @@ private Q_SLOTS:
         Window w({{QStringLiteral("A/wide.bmp"), {2000, 100}}});
         TForm2 &form = *w.form;
         QCOMPARE(form.frameGeometry().size(), QSize(640, 480));
-        select(*form.filtre_rep, {QStringLiteral("wide.bmp")}, QStringLiteral("wide.bmp"));
+        selectAndReport(*form.filtre_rep, {QStringLiteral("wide.bmp")}, QStringLiteral("wide.bmp"));
         doubleClick(form.Image1);
         TScrollBox *view = form.ViewBox;
         QVERIFY(view->horzScrollBar()->isVisible());
@@ -326,7 +316,7 @@ private Q_SLOTS:
     {
         Window w;
         TForm2 &form = *w.form;
-        select(*form.filtre_rep, {QStringLiteral("a.bmp")}, QStringLiteral("a.bmp"));
+        selectAndReport(*form.filtre_rep, {QStringLiteral("a.bmp")}, QStringLiteral("a.bmp"));
         doubleClick(form.Image1);
         sendMouse(form.Image1, QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton, Qt::LeftButton);
         QVERIFY(!w.handShown());
@@ -352,7 +342,7 @@ private Q_SLOTS:
         QFETCH(bool, dragPending);
         Window w;
         TForm2 &form = *w.form;
-        select(*form.filtre_rep2, {QStringLiteral("c.bmp")}, QStringLiteral("c.bmp"));
+        selectAndReport(*form.filtre_rep2, {QStringLiteral("c.bmp")}, QStringLiteral("c.bmp"));
         const auto b = Qt::MouseButton(button);
         sendMouse(form.Image2, QEvent::MouseButtonPress, QPoint(12, 13), b, b);
         QCOMPARE(form.filtre_rep2->dragPending(), dragPending);
@@ -373,7 +363,7 @@ private Q_SLOTS:
         Window w({{QStringLiteral("A/p.bmp"), {200, 100}}});
         TForm2 &form = *w.form;
         TFileListBox &list = *form.filtre_rep;
-        select(list, {QStringLiteral("p.bmp")}, QStringLiteral("p.bmp"));
+        selectAndReport(list, {QStringLiteral("p.bmp")}, QStringLiteral("p.bmp"));
         const QSize inFrame = form.Image1->size();
         QTest::keyClicks(&list, QStringLiteral("+-"));
         QCOMPARE(form.Image1->size(), inFrame);
@@ -433,7 +423,7 @@ private Q_SLOTS:
     {
         Window w({{QStringLiteral("A/p.bmp"), {40, 20}}});
         TForm2 &form = *w.form;
-        select(*form.filtre_rep, {QStringLiteral("p.bmp")}, QStringLiteral("p.bmp"));
+        selectAndReport(*form.filtre_rep, {QStringLiteral("p.bmp")}, QStringLiteral("p.bmp"));
         QTest::keyClick(form.filtre_rep, Qt::Key_Return);
         QTest::keyClicks(form.filtre_rep, QStringLiteral("-"));
         QCOMPARE(form.Image1->size(), QSize(38, 19));
@@ -445,7 +435,7 @@ private Q_SLOTS:
     {
         Window w;
         TForm2 &form = *w.form;
-        select(*form.filtre_rep2, {QStringLiteral("c.bmp")}, QStringLiteral("c.bmp"));
+        selectAndReport(*form.filtre_rep2, {QStringLiteral("c.bmp")}, QStringLiteral("c.bmp"));
         QTest::keyClick(form.filtre_rep2, Qt::Key_Return);
         QVERIFY(EnlargedView::inView(form, *form.Image2));
         QCOMPARE(w.viewItems(), allShown);
@@ -465,8 +455,8 @@ private Q_SLOTS:
     {
         Window w;
         TForm2 &form = *w.form;
-        select(*form.filtre_rep, {QStringLiteral("b.bmp")}, QStringLiteral("b.bmp"));
-        select(*form.filtre_rep2, {QStringLiteral("c.bmp")}, QStringLiteral("c.bmp"));
+        selectAndReport(*form.filtre_rep, {QStringLiteral("b.bmp")}, QStringLiteral("b.bmp"));
+        selectAndReport(*form.filtre_rep2, {QStringLiteral("c.bmp")}, QStringLiteral("c.bmp"));
         QTest::keyClick(form.filtre_rep, Qt::Key_Return);
         QTest::keyClick(form.filtre_rep2, Qt::Key_Return);
         QTest::keyClick(form.filtre_rep, Qt::Key_Escape);
@@ -494,7 +484,7 @@ private Q_SLOTS:
         QCOMPARE(QDir(w.drives.a).entryList(QDir::Files).size(), 2);
         if (key == Qt::Key_Escape) {
             // Escape with a selection, before any view: still nothing.
-            select(*form.filtre_rep, {QStringLiteral("a.bmp")}, QStringLiteral("a.bmp"));
+            selectAndReport(*form.filtre_rep, {QStringLiteral("a.bmp")}, QStringLiteral("a.bmp"));
             QTest::keyClick(form.filtre_rep, Qt::Key_Escape);
             QVERIFY(!form.ViewBox);
             QVERIFY(w.fills(form.Image1, form.Panel2));
@@ -505,7 +495,7 @@ private Q_SLOTS:
     {
         Window w;
         TForm2 &form = *w.form;
-        select(*form.filtre_rep, {QStringLiteral("a.bmp")}, QStringLiteral("a.bmp"));
+        selectAndReport(*form.filtre_rep, {QStringLiteral("a.bmp")}, QStringLiteral("a.bmp"));
         doubleClick(form.Image1);
         QPointer<TScrollBox> view = form.ViewBox.data();
         QPointer<TImage> picture = form.Image1;

@@ -9,9 +9,12 @@
 #include "platform/controls/TMenuItem.h"
 #include "platform/controls/TPopupMenu.h"
 #include "platform/printers/Printers.h"
-#include "tests/panes/support/TwoDrives.h"
+#include "tests/support/FileLists.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/SaveDialogAnswer.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/TwoDrives.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,35 +28,10 @@
 
 namespace {
 
-QStringList items(const TFileListBox &list)
-{
-    QStringList names;
-    for (int i = 0; i < list.count(); ++i)
-        names << list.item(i);
-    return names;
-}
+using SaveDialogAnswer::typeAndSave;
 
-QStringList selectedItems(const TFileListBox &list)
-{
-    QStringList names;
-    for (int i = 0; i < list.count(); ++i)
-        if (list.selected(i))
-            names << list.item(i);
-    return names;
-}
-
-// Selects exactly `names` and puts the focus mark on `current` (none when empty).
-void select(TFileListBox &list, const QStringList &names, const QString &current)
-{
-    for (int i = 0; i < list.count(); ++i)
-        list.setSelected(i, names.contains(list.item(i)));
-    list.setItemIndex(int(items(list).indexOf(current)));
-}
-
-QStringList filesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
+using namespace FileLists;
+using namespace TestFiles;
 
 TFileListBox &fileList(TForm2 &form, int pane)
 {
@@ -78,22 +56,6 @@ RuleItems ruleItems(TForm2 &form, int pane)
             m.item(QStringLiteral("ConvertBmpJPG1")), m.item(QStringLiteral("Makewallpaper1"))};
     return {m.item(QStringLiteral("Printpicture2")), m.item(QStringLiteral("convertIcoBmp2")),
         m.item(QStringLiteral("ConvertBmpJPG2")), m.item(QStringLiteral("MakeWallpaper2"))};
-}
-
-// Types `name` into the save dialog's name box and presses Return, later.
-void typeAndSave(QWidget *modal, const QString &name)
-{
-    auto *dialog = qobject_cast<QFileDialog *>(modal);
-    QVERIFY(dialog);
-    auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    QVERIFY(edit);
-    dialog->activateWindow();
-    edit->setFocus();
-    QTRY_VERIFY(edit->hasFocus());
-    edit->clear();
-    QTest::keyClicks(edit, name);
-    QMetaObject::invokeMethod(
-        edit, [edit] { QTest::keyClick(edit, Qt::Key_Return); }, Qt::QueuedConnection);
 }
 
 // The window with pane `pane` on a folder holding `files`, the other pane on an empty one.
@@ -387,7 +349,8 @@ private Q_SLOTS:
         // Shows whether a command read the list again.
         window.drives.dir.makeFile(QStringLiteral("A/late.bmp"));
         std::unique_ptr<ModalAnswerer> answer(effect == QLatin1String("renamed")
-                ? new ModalAnswerer([](QWidget *modal) { typeAndSave(modal, QStringLiteral("two.bmp")); })
+                ? std::make_unique<ModalAnswerer>(
+                    [](QWidget *modal) { typeAndSave(modal, QStringLiteral("two.bmp")); })
                 : ModalAnswerer::pressButton(QStringLiteral("OK")));
 
         const QString printed = window.drives.dir.path(QStringLiteral("form.pdf"));

@@ -6,10 +6,11 @@
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
 #include "platform/graphics/PictureWriter.h"
-#include "tests/panes/support/TwoDrives.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/SaveDialogAnswer.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/TwoDrives.h"
 #include "tools/EnlargedView.h"
 
 #include <QBuffer>
@@ -24,6 +25,8 @@
 
 namespace {
 
+using namespace TestFiles;
+
 void select(TFileListBox &list, const QString &name)
 {
     for (int i = 0; i < list.count(); ++i) {
@@ -32,12 +35,6 @@ void select(TFileListBox &list, const QString &name)
             list.setItemIndex(i);
     }
     list.OnChange();
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // What Qt's readers make of a file's bytes alone, whatever its name says.

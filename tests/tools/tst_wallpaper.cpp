@@ -9,9 +9,10 @@
 #include "platform/desktop/Wallpaper.h"
 #include "platform/desktop/WallpaperStrategy.h"
 #include "platform/graphics/JpegCodec.h"
-#include "tests/panes/support/TwoDrives.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/TwoDrives.h"
 #include "tests/tools/RootWindow.h"
 
 #include <QBuffer>
@@ -30,14 +31,10 @@
 
 namespace {
 
+using namespace TestFiles;
+
 // A name a shell would read as several words, quotes and an option.
 const QString awkwardName = QStringLiteral("-a b 'c' \"d\".jpg");
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 QImage solid(const QColor &colour)
 {

@@ -6,6 +6,7 @@
 #include "platform/sysutils/CurrentFolder.h"
 #include "platform/sysutils/Drives.h"
 #include "platform/sysutils/Exceptions.h"
+#include "tests/support/NobodyRun.h"
 #include "tests/support/TestDir.h"
 #include "tests/support/TestMain.h"
 
@@ -277,8 +278,7 @@ private Q_SLOTS:
         QCOMPARE(itemsOf(*m_list), QStringList {"s.gif"});
     }
 
-    // Root enters and reads every folder: these rows need an ordinary user
-    // (run the binary through runuser -u nobody).
+    // Root enters and reads every folder: as root each row runs once more as nobody.
     void refusedFolderKeepsTheListing_data()
     {
         QTest::addColumn<int>("mode");
@@ -289,8 +289,11 @@ private Q_SLOTS:
     void refusedFolderKeepsTheListing()
     {
         QFETCH(int, mode);
-        if (::geteuid() == 0)
-            QSKIP("root ignores folder permissions; run as an ordinary user");
+        if (NobodyRun::isRoot()) {
+            NobodyRun::verifyAsNobody(
+                {QStringLiteral("refusedFolderKeepsTheListing:") + QLatin1String(QTest::currentDataTag())});
+            return;
+        }
         makeFiles({"a.jpg"});
         const QString locked = m_dir->makeDir(QStringLiteral("locked"));
         m_dir->makeFile(QStringLiteral("locked/hidden.jpg"));

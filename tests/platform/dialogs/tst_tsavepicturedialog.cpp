@@ -2,6 +2,7 @@
 #include "platform/dialogs/PicturePreview.h"
 #include "platform/dialogs/TSavePictureDialog.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/SaveDialogAnswer.h"
 #include "tests/support/TestDir.h"
 #include "tests/support/TestMain.h"
 
@@ -14,6 +15,8 @@
 
 namespace {
 
+using SaveDialogAnswer::typeAndSave;
+
 const QString designFilter = QStringLiteral(
     "Tout (*.gif;*.bmp;*.ico;*.emf;*.wmf)|*.gif;*.bmp;*.ico;*.emf;*.wmf|GIF Image (*.gif)|*.gif|Bitmaps "
     "(*.bmp)|*.bmp|Icônes (*.ico)|*.ico|MétaFichiers améliorés (*.emf)|*.emf|MetaFichiers (*.wmf)|*.wmf");
@@ -21,22 +24,6 @@ const QString designFilter = QStringLiteral(
 QFileDialog *asFileDialog(QWidget *modal)
 {
     return qobject_cast<QFileDialog *>(modal);
-}
-
-// Types `name` into the dialog's name box and presses Return, as a user would. The key goes in
-// later, so that a question it raises finds the answerer free (a timer is not re-entered).
-void typeAndSave(QFileDialog *dialog, const QString &name)
-{
-    auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    QVERIFY(edit);
-    // The dialog follows the name box only while it has the focus, as it does for a user.
-    dialog->activateWindow();
-    edit->setFocus();
-    QTRY_VERIFY(edit->hasFocus());
-    edit->clear();
-    QTest::keyClicks(edit, name);
-    QMetaObject::invokeMethod(
-        edit, [edit] { QTest::keyClick(edit, Qt::Key_Return); }, Qt::QueuedConnection);
 }
 
 QString buttonTexts(QMessageBox *box)

@@ -6,9 +6,11 @@
 #include "platform/graphics/PictureWriter.h"
 #include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/SafeFileWriter.h"
-#include "tests/platform/sysutils/FileSizeLimit.h"
+#include "tests/support/ExpectError.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/NobodyRun.h"
 #include "tests/support/TestDir.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
 
 #include <QDir>
@@ -21,16 +23,7 @@
 
 namespace {
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-QStringList filesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
+using namespace TestFiles;
 
 // Four flat colours: any writer of 256 colours or more keeps them.
 QImage quarters(int width, int height)
@@ -165,12 +158,9 @@ private Q_SLOTS:
         TestDir dir;
         const QString path = dir.makeFile(QStringLiteral("locked.bmp"), "old contents");
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
-        try {
-            PictureWriter::save(quarters(8, 8), path);
-            QFAIL("a read-only file was replaced");
-        } catch (const EFCreateError &error) {
-            QCOMPARE(error.message(), QStringLiteral("Ne peut créer le fichier ") + path);
-        }
+        const auto error = errorFrom<EFCreateError>([&] { PictureWriter::save(quarters(8, 8), path); });
+        QVERIFY2(error, "a read-only file was replaced");
+        QCOMPARE(error->message(), QStringLiteral("Ne peut créer le fichier ") + path);
         QCOMPARE(contents(path), QByteArray("old contents"));
         QCOMPARE(filesIn(dir.path()), QStringList {"locked.bmp"});
     }

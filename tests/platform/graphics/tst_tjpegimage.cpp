@@ -7,6 +7,7 @@
 #include "platform/graphics/TJPEGImage.h"
 #include "platform/graphics/TPicture.h"
 #include "platform/sysutils/Exceptions.h"
+#include "tests/support/ImageCompare.h"
 #include "tests/support/MemoryLimit.h"
 #include "tests/support/TestDir.h"
 #include "tests/support/TestMain.h"
@@ -72,20 +73,6 @@ QByteArray encodeWithQt(const QImage &image, bool progressive)
 int maxChannelDifference(QRgb a, QRgb b)
 {
     return qMax(qAbs(qRed(a) - qRed(b)), qMax(qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))));
-}
-
-double psnr(const QImage &a, const QImage &b)
-{
-    double squares = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            for (int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
-                squares += double(d) * d;
-        }
-    }
-    const double mse = squares / (3.0 * a.width() * a.height());
-    return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
 // A small JPEG whose frame header claims `size`: the data runs out after the first blocks,

@@ -11,6 +11,7 @@
 #include "platform/graphics/TMetafile.h"
 #include "platform/graphics/TPicture.h"
 #include "platform/sysutils/Exceptions.h"
+#include "tests/support/ExpectError.h"
 #include "tests/support/FifoWatch.h"
 #include "tests/support/MemoryLimit.h"
 #include "tests/support/TestDir.h"
@@ -190,12 +191,9 @@ void TPictureTest::unknownExtension()
     QFETCH(QString, text);
     // The extension is refused before the file is opened: it need not exist.
     TPicture picture;
-    try {
-        picture.loadFromFile(m_dir.path(name));
-        QFAIL("loaded");
-    } catch (const EInvalidGraphic &error) {
-        QCOMPARE(error.message(), text);
-    }
+    const auto error = errorFrom<EInvalidGraphic>([&] { picture.loadFromFile(m_dir.path(name)); });
+    QVERIFY2(error, "loaded");
+    QCOMPARE(error->message(), text);
 }
 
 void TPictureTest::damagedFile_data()

@@ -4,8 +4,10 @@
 
 #include "platform/printers/Printers.h"
 #include "platform/sysutils/Exceptions.h"
+#include "tests/support/ExpectError.h"
 #include "tests/support/PdfPages.h"
 #include "tests/support/TestDir.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
 
 #include <QDir>
@@ -15,10 +17,7 @@
 
 namespace {
 
-QStringList filesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
+using namespace TestFiles;
 
 int pixels(double millimetres, int dpi)
 {
@@ -67,12 +66,9 @@ private Q_SLOTS:
         for (const auto &ask : std::initializer_list<std::function<void()>> {[&] { printers.printerName(); },
                  [&] { printers.pageWidth(); }, [&] { printers.pageHeight(); },
                  [&] { printers.beginDoc(); }}) {
-            try {
-                ask();
-                QFAIL("no error without a printer");
-            } catch (const EPrinter &error) {
-                QCOMPARE(error.message(), QStringLiteral("Aucune imprimante n'est installée"));
-            }
+            const auto error = errorFrom<EPrinter>([&] { ask(); });
+            QVERIFY2(error, "no error without a printer");
+            QCOMPARE(error->message(), QStringLiteral("Aucune imprimante n'est installée"));
         }
         QVERIFY(!printers.printing());
     }

@@ -1,7 +1,6 @@
 # Suites.
 brindlewick_add_test(tst_filesystem
   ${CMAKE_CURRENT_LIST_DIR}/tst_filesystem.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/FileSizeLimit.h
 )
 # Replaces in a loop with an fsync each, as other kill-loop suites do: one at a time.
 brindlewick_add_test(tst_safewrite ${CMAKE_CURRENT_LIST_DIR}/tst_safewrite.cpp)

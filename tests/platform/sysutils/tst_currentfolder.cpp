@@ -4,6 +4,7 @@
 #include "platform/sysutils/CurrentFolder.h"
 #include "platform/sysutils/Drives.h"
 #include "platform/sysutils/Exceptions.h"
+#include "tests/support/ExpectError.h"
 #include "tests/support/NobodyRun.h"
 #include "tests/support/TestDir.h"
 #include "tests/support/TestMain.h"
@@ -59,13 +60,10 @@ void CurrentFolderTest::cleanup()
 void CurrentFolderTest::expectInOutError(const QString &path, int errorCode)
 {
     const QString before = CurrentFolder::instance().get();
-    try {
-        CurrentFolder::instance().set(path);
-        QFAIL("no error raised");
-    } catch (const EInOutError &error) {
-        QCOMPARE(error.errorCode(), errorCode);
-        QVERIFY2(error.message().endsWith(path), qPrintable(error.message()));
-    }
+    const auto error = errorFrom<EInOutError>([&] { CurrentFolder::instance().set(path); });
+    QVERIFY2(error, "no error raised");
+    QCOMPARE(error->errorCode(), errorCode);
+    QVERIFY2(error->message().endsWith(path), qPrintable(error->message()));
     QCOMPARE(CurrentFolder::instance().get(), before);
 }
 
@@ -245,12 +243,9 @@ void CurrentFolderTest::driveNotReadyRaises()
         {DriveInfo {c, {}, DriveKind::Fixed}, DriveInfo {ejected, {}, DriveKind::Removable}});
     CurrentFolder &current = CurrentFolder::instance();
     current.set(c);
-    try {
-        current.setDrive(ejected);
-        QFAIL("no error raised");
-    } catch (const EInOutError &error) {
-        QCOMPARE(error.errorCode(), ENOENT);
-    }
+    const auto error = errorFrom<EInOutError>([&] { current.setDrive(ejected); });
+    QVERIFY2(error, "no error raised");
+    QCOMPARE(error->errorCode(), ENOENT);
     QCOMPARE(current.get(), c);
 }
 

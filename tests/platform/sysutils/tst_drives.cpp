@@ -321,6 +321,7 @@ void DrivesTest::replaceForTesting()
     const QList<DriveInfo> live = Drives::instance().list();
     Drives::instance().replaceForTesting(
         {DriveInfo {d, QStringLiteral("data"), DriveKind::Fixed}, DriveInfo {c, {}, DriveKind::Fixed}});
+    auto restore = qScopeGuard([] { Drives::instance().replaceForTesting({}); });
     QCOMPARE(changed.size(), 1);
     const QList<DriveInfo> replaced = Drives::instance().list();
     QCOMPARE(replaced.size(), 2);
@@ -329,6 +330,7 @@ void DrivesTest::replaceForTesting()
     QCOMPARE(Drives::instance().driveOf(d + QLatin1String("/x/y")), d);
     // Without "/" among the test's drives, a path outside them belongs to "/".
     QCOMPARE(Drives::instance().driveOf(QStringLiteral("/usr")), QStringLiteral("/"));
+    restore.dismiss();
     Drives::instance().replaceForTesting({});
     QCOMPARE(changed.size(), 2);
     QCOMPARE(Drives::instance().list(), live);

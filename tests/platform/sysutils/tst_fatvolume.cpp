@@ -6,6 +6,7 @@
 #include "tests/support/FatVolume.h"
 #include "tests/support/PrivateMountRun.h"
 #include "tests/support/TestDir.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
 
 #include <QDir>
@@ -23,7 +24,6 @@ class TestFatVolume : public QObject {
 private Q_SLOTS:
     void init();
     void cleanup();
-    void casesInPrivateMounts();
     void volumeIgnoresCase();
     void caseOnlyRename_data();
     void caseOnlyRename();
@@ -43,11 +43,7 @@ private:
 
 namespace {
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
+using namespace TestFiles;
 
 QStringList namesIn(const QString &folder)
 {
@@ -97,22 +93,13 @@ bool TestFatVolume::mountCard()
 
 #define REQUIRE_CARD()                                                                                       \
     do {                                                                                                     \
-        if (!PrivateMountRun::inside())                                                                      \
-            QSKIP("run by casesInPrivateMounts in a private mount namespace");                               \
+        if (!PrivateMountRun::inside() && !FatVolume::fuseAvailable())                                       \
+            QSKIP("/dev/fuse cannot be opened here: no FUSE mount for this user");                           \
+        if (!PrivateMountRun::runsHere())                                                                    \
+            return;                                                                                          \
         if (!mountCard())                                                                                    \
             return;                                                                                          \
     } while (false)
-
-void TestFatVolume::casesInPrivateMounts()
-{
-    if (PrivateMountRun::inside())
-        QSKIP("the runner of the cases, not one of them");
-    if (!FatVolume::fuseAvailable())
-        QSKIP("/dev/fuse cannot be opened here: no FUSE mount for this user");
-    PrivateMountRun::verify({QStringLiteral("volumeIgnoresCase"), QStringLiteral("caseOnlyRename"),
-        QStringLiteral("renameNeverReplacesAnotherFile"), QStringLiteral("copyOntoCard"),
-        QStringLiteral("moveFromAnotherDisk"), QStringLiteral("attributesThroughFuse")});
-}
 
 void TestFatVolume::volumeIgnoresCase()
 {

@@ -1,16 +1,17 @@
 #include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/FileAttributes.h"
 #include "platform/sysutils/FileSystem.h"
-#include "tests/platform/sysutils/FileSizeLimit.h"
+#include "tests/support/ExpectError.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/NobodyRun.h"
 #include "tests/support/PrivateMountRun.h"
 #include "tests/support/TestDir.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 #include <QTest>
 #include <cerrno>
 #include <sys/mount.h>
@@ -37,22 +38,12 @@ private Q_SLOTS:
     void copyFailingPartWay();
     void copyOntoFullDisk_data();
     void copyOntoFullDisk();
-    void fullDiskInPrivateMounts();
     void permissionCasesAsNonRoot();
 };
 
 namespace {
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void makeReadOnly(const QString &path)
-{
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-}
+using namespace TestFiles;
 
 QByteArray bytesOf(qsizetype size)
 {
@@ -69,34 +60,6 @@ void copyWithBuffer(const QString &source, const QString &destination)
 }
 
 // A folder on another filesystem than the test folder, or none.
-bool otherFilesystem(const TestDir &dir, QTemporaryDir &other)
-{
-    return other.isValid() && QStorageInfo(other.path()).device() != QStorageInfo(dir.path()).device();
-}
-
-// A small filesystem of our own, which fills up for real; unmounted when it goes. Only in a
-// private mount namespace (PrivateMountRun).
-class SmallDisk {
-public:
-    explicit SmallDisk(const QString &folder)
-        : m_folder(QFile::encodeName(folder))
-    {
-        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") == 0;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(m_folder.constData(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk &) = delete;
-    SmallDisk &operator=(const SmallDisk &) = delete;
-    bool isMounted() const { return m_mounted; }
-
-private:
-    QByteArray m_folder;
-    bool m_mounted = false;
-};
-
 } // namespace
 
 void TestFileSystem::renameToFreeName()
@@ -154,12 +117,14 @@ void TestFileSystem::renameOfMissingFile()
 
 void TestFileSystem::renameAcrossFilesystemsKeepsDatesAndMode()
 {
+    if (!PrivateMountRun::runsHere())
+        return;
     TestDir dir;
-    QTemporaryDir memory(QStringLiteral("/dev/shm/brindlewick-test-XXXXXX"));
-    if (!otherFilesystem(dir, memory))
-        QSKIP("no second filesystem at /dev/shm");
+    const QString memory = dir.makeDir(QStringLiteral("memory"));
+    const PrivateMountRun::RamDisk disk(memory);
+    QVERIFY(disk.isMounted());
     const QByteArray bytes = bytesOf(300000);
-    const QString from = memory.path() + QStringLiteral("/pic.jpg");
+    const QString from = memory + QStringLiteral("/pic.jpg");
     {
         QFile file(from);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
@@ -177,11 +142,13 @@ void TestFileSystem::renameAcrossFilesystemsKeepsDatesAndMode()
 
 void TestFileSystem::renameAcrossFilesystemsNeverReplaces()
 {
+    if (!PrivateMountRun::runsHere())
+        return;
     TestDir dir;
-    QTemporaryDir memory(QStringLiteral("/dev/shm/brindlewick-test-XXXXXX"));
-    if (!otherFilesystem(dir, memory))
-        QSKIP("no second filesystem at /dev/shm");
-    const QString from = memory.path() + QStringLiteral("/pic.jpg");
+    const QString memory = dir.makeDir(QStringLiteral("memory"));
+    const PrivateMountRun::RamDisk disk(memory);
+    QVERIFY(disk.isMounted());
+    const QString from = memory + QStringLiteral("/pic.jpg");
     {
         QFile file(from);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write("source") == 6);
@@ -339,10 +306,10 @@ void TestFileSystem::copyOntoFullDisk_data()
 void TestFileSystem::copyOntoFullDisk()
 {
     QFETCH(bool, existing);
-    if (!PrivateMountRun::inside())
-        QSKIP("run by fullDiskInPrivateMounts in a private mount namespace");
+    if (!PrivateMountRun::runsHere())
+        return;
     TestDir dir;
-    SmallDisk disk(dir.makeDir(QStringLiteral("small")));
+    PrivateMountRun::RamDisk disk(dir.makeDir(QStringLiteral("small")), "1m");
     QVERIFY2(disk.isMounted(), "no small filesystem could be mounted in the private namespace");
     const QByteArray bytes = bytesOf(3 * 1024 * 1024);
     const QString source = dir.makeFile(QStringLiteral("big.bmp"), bytes);
@@ -350,13 +317,10 @@ void TestFileSystem::copyOntoFullDisk()
     if (existing)
         dir.makeFile(QStringLiteral("small/copy.bmp"), bytesOf(100000));
     const QStringList before = QDir(dir.path(QStringLiteral("small"))).entryList(QDir::Files | QDir::Hidden);
-    try {
-        copyWithBuffer(source, destination);
-        QFAIL("the copy fitted on a full disk");
-    } catch (const EInOutError &error) {
-        QCOMPARE(error.errorCode(), ENOSPC);
-        QCOMPARE(error.message(), QStringLiteral("Espace insuffisant sur le disque : ") + destination);
-    }
+    const auto error = errorFrom<EInOutError>([&] { copyWithBuffer(source, destination); });
+    QVERIFY2(error, "the copy fitted on a full disk");
+    QCOMPARE(error->errorCode(), ENOSPC);
+    QCOMPARE(error->message(), QStringLiteral("Espace insuffisant sur le disque : ") + destination);
     QCOMPARE(QDir(dir.path(QStringLiteral("small"))).entryList(QDir::Files | QDir::Hidden), before);
     if (existing)
         QVERIFY(contents(destination) == bytesOf(100000));
@@ -364,23 +328,12 @@ void TestFileSystem::copyOntoFullDisk()
 }
 
 // The small disk is mounted in a namespace of its own, never in the machine's mount table.
-void TestFileSystem::fullDiskInPrivateMounts()
-{
-    if (PrivateMountRun::inside())
-        QSKIP("the runner of the full-disk cases, not one of them");
-    PrivateMountRun::verify({QStringLiteral("copyOntoFullDisk")});
-}
-
 void TestFileSystem::permissionCasesAsNonRoot()
 {
     if (!NobodyRun::isRoot())
         QSKIP("already running without root's rights");
-    int exitCode = 0;
-    const QString output = NobodyRun::run(
-        {QStringLiteral("deleteFile"), QStringLiteral("renameNeverReplaces"),
-            QStringLiteral("renameAcrossFilesystemsKeepsDatesAndMode"), QStringLiteral("copyFailingPartWay")},
-        exitCode);
-    QVERIFY2(exitCode == 0 && output.contains(QStringLiteral(", 0 failed, 0 skipped")), qPrintable(output));
+    NobodyRun::verifyAsNobody({QStringLiteral("deleteFile"), QStringLiteral("renameNeverReplaces"),
+        QStringLiteral("renameAcrossFilesystemsKeepsDatesAndMode"), QStringLiteral("copyFailingPartWay")});
 }
 
 BRINDLEWICK_TEST_MAIN(TestFileSystem)

@@ -4,6 +4,7 @@
 #include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/FileAttributes.h"
 #include "platform/sysutils/FindFiles.h"
+#include "tests/support/ExpectError.h"
 #include "tests/support/NobodyRun.h"
 #include "tests/support/TestDir.h"
 #include "tests/support/TestMain.h"
@@ -166,13 +167,10 @@ void FindFilesTest::invalidUtf8NamesSkipped()
 void FindFilesTest::missingFolderRaises()
 {
     const QString missing = m_dir->path(QStringLiteral("missing"));
-    try {
-        findEntries(missing);
-        QFAIL("no error raised");
-    } catch (const EInOutError &error) {
-        QCOMPARE(error.errorCode(), ENOENT);
-        QVERIFY(error.message().endsWith(missing));
-    }
+    const auto error = errorFrom<EInOutError>([&] { findEntries(missing); });
+    QVERIFY2(error, "no error raised");
+    QCOMPARE(error->errorCode(), ENOENT);
+    QVERIFY(error->message().endsWith(missing));
 }
 
 void FindFilesTest::fileIsNotAFolder()
@@ -193,12 +191,9 @@ void FindFilesTest::unreadableFolderRaises()
         QCOMPARE(findEntries(folder).size(), 1);
         return;
     }
-    try {
-        findEntries(folder);
-        QFAIL("no error raised");
-    } catch (const EInOutError &error) {
-        QCOMPARE(error.errorCode(), EACCES);
-    }
+    const auto error = errorFrom<EInOutError>([&] { findEntries(folder); });
+    QVERIFY2(error, "no error raised");
+    QCOMPARE(error->errorCode(), EACCES);
 }
 
 void FindFilesTest::unreadableFolderRaisesAsNobody()

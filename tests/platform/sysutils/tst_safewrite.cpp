@@ -1,9 +1,11 @@
 #include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/FileSystem.h"
 #include "platform/sysutils/SafeFileWriter.h"
+#include "tests/support/ExpectError.h"
 #include "tests/support/NobodyRun.h"
 #include "tests/support/PrivateMountRun.h"
 #include "tests/support/TestDir.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
 
 #include <QDir>
@@ -40,15 +42,15 @@ private Q_SLOTS:
     void replaceKeepsLinksModeAndName();
     void writableFileInLockedFolder();
     void permissionCasesAsNobody();
-    void faultTableInPrivateMounts();
     void fullDisk_data();
     void fullDisk();
     void killedCopies_data();
     void killedCopies();
-    void copyLoopChild();
 };
 
 namespace {
+
+using namespace TestFiles;
 
 constexpr char LoopFolder[] = "BRINDLEWICK_COPY_LOOP_FOLDER";
 constexpr char LoopRow[] = "BRINDLEWICK_COPY_LOOP_ROW";
@@ -65,12 +67,6 @@ QByteArray patternBytes(qsizetype size, quint32 seed)
         bytes[i] = char(state >> 24);
     }
     return bytes;
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 QStringList entries(const QString &folder)
@@ -296,12 +292,9 @@ void TestSafeWrite::refusedDestinations()
     SafeWriteOptions options;
     options.replaceExisting = replaceExisting;
     SafeFileWriter out(dir.path(name), options);
-    try {
-        out.open();
-        QFAIL("the destination was accepted");
-    } catch (const EFCreateError &error) {
-        QCOMPARE(error.message(), QStringLiteral("Ne peut créer le fichier ") + dir.path(name));
-    }
+    const auto error = errorFrom<EFCreateError>([&] { out.open(); });
+    QVERIFY2(error, "the destination was accepted");
+    QCOMPARE(error->message(), QStringLiteral("Ne peut créer le fichier ") + dir.path(name));
     QVERIFY(out.lastError() != 0);
     QCOMPARE(entries(dir.path()), before);
     QCOMPARE(contents(locked), QByteArray("locked"));
@@ -362,13 +355,6 @@ void TestSafeWrite::permissionCasesAsNobody()
         QStringLiteral("writableFileInLockedFolder"), QStringLiteral("replaceKeepsLinksModeAndName")});
 }
 
-void TestSafeWrite::faultTableInPrivateMounts()
-{
-    if (PrivateMountRun::inside())
-        QSKIP("the runner of the table, not a case of it");
-    PrivateMountRun::verify({QStringLiteral("fullDisk")});
-}
-
 void TestSafeWrite::fullDisk_data()
 {
     QTest::addColumn<QString>("kind");
@@ -389,8 +375,8 @@ void TestSafeWrite::fullDisk_data()
 // A small RAM disk that fills up for real, mounted in this child's own mount namespace.
 void TestSafeWrite::fullDisk()
 {
-    if (!PrivateMountRun::inside())
-        QSKIP("run by faultTableInPrivateMounts in a private mount namespace");
+    if (!PrivateMountRun::runsHere())
+        return;
     QFETCH(QString, kind);
     QFETCH(int, oldSize);
     QFETCH(int, newSize);
@@ -404,13 +390,10 @@ void TestSafeWrite::fullDisk()
     const QByteArray old = oldSize < 0 ? QByteArray() : patternBytes(oldSize, 8);
     const Layout layout = makeLayout(small + QStringLiteral("/to"), kind, old);
     const QList<QStringList> before = listings(layout);
-    try {
-        copyWithBuffer(source, layout.destination);
-        QFAIL("the copy fitted on a full disk");
-    } catch (const EInOutError &error) {
-        QCOMPARE(error.errorCode(), ENOSPC);
-        QCOMPARE(error.message(), QStringLiteral("Espace insuffisant sur le disque : ") + layout.destination);
-    }
+    const auto error = errorFrom<EInOutError>([&] { copyWithBuffer(source, layout.destination); });
+    QVERIFY2(error, "the copy fitted on a full disk");
+    QCOMPARE(error->errorCode(), ENOSPC);
+    QCOMPARE(error->message(), QStringLiteral("Espace insuffisant sur le disque : ") + layout.destination);
     const QString problems = problemsIn(
         layout, oldSize < 0 ? QList<QByteArray> {} : QList<QByteArray> {old}, oldSize < 0, before);
     QVERIFY(::umount2(QFile::encodeName(small).constData(), MNT_DETACH) == 0);
@@ -437,11 +420,7 @@ void TestSafeWrite::killedCopies()
     QFETCH(QString, kind);
     QFETCH(bool, existing);
     QVERIFY(::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0);
-    const quint32 seed = qEnvironmentVariableIsSet("BRINDLEWICK_KILL_SEED")
-        ? quint32(qEnvironmentVariableIntValue("BRINDLEWICK_KILL_SEED"))
-        : QRandomGenerator::global()->generate();
-    std::printf("kill seed %u (BRINDLEWICK_KILL_SEED repeats it)\n", seed);
-    std::fflush(stdout);
+    const quint32 seed = TestMain::killSeed();
     QRandomGenerator random(seed);
     TestDir dir;
     const QByteArray first = patternBytes(1024 * 1024 + 3, 1);
@@ -462,7 +441,7 @@ void TestSafeWrite::killedCopies()
         QProcess child;
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("copyLoopChild")});
+        child.start(QCoreApplication::applicationFilePath(), TestMain::childArguments("copy-loop"));
         QVERIFY(child.waitForStarted());
         // Let a copy or two complete, then kill at a random moment of the next one.
         const int completed = int(random.bounded(3));
@@ -498,13 +477,15 @@ void TestSafeWrite::killedCopies()
     }
 }
 
-// Run only by killedCopies, in a child it kills: copies the two sources in turn onto the
-// row's destination (or onto new names), forever, telling each completed copy.
-void TestSafeWrite::copyLoopChild()
+namespace {
+
+// The writer that killedCopies starts and kills: copies the two sources in turn onto the row's
+// destination (or onto new names), telling each completed copy.
+int copyLoop()
 {
     const QString folder = qEnvironmentVariable(LoopFolder);
     if (folder.isEmpty())
-        QSKIP("run by killedCopies in a child");
+        return 2;
     const QString row = qEnvironmentVariable(LoopRow);
     const QString kind = row.section(QLatin1Char('/'), 0, 0);
     const bool existing = row.endsWith(QStringLiteral("/existing"));
@@ -525,7 +506,11 @@ void TestSafeWrite::copyLoopChild()
         std::printf("copied %d\n", generation);
         std::fflush(stdout);
     }
+    return 0;
 }
+const TestMain::Child copyLoopChild("copy-loop", &copyLoop);
+
+} // namespace
 
 BRINDLEWICK_TEST_MAIN(TestSafeWrite)
 #include "tst_safewrite.moc"

@@ -9,7 +9,7 @@
 #include "platform/controls/TImage.h"
 #include "platform/printers/Printers.h"
 #include "print/Preview.h"
-#include "tests/panes/support/TwoDrives.h"
+#include "tests/support/TwoDrives.h"
 
 #include <QFile>
 #include <QPageSize>

@@ -1,4 +1,4 @@
-#include "tests/desktop/RealDisplay.h"
+#include "tests/support/RealDisplay.h"
 
 #include <QByteArray>
 #include <cerrno>
