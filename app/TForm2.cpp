@@ -58,7 +58,9 @@ Pane TForm2::pane2()
 
 void TForm2::createComponents()
 {
-    PaneMenus::create(*this);
+    paneMenus = std::make_unique<PaneMenus::Menus>(PaneMenus::create(*this));
+    PopupMenu1 = paneMenus->pane1.menu;
+    PopupMenu2 = paneMenus->pane2.menu;
     SavePictureDialog1 = new TSavePictureDialog(this);
     SavePictureDialog1->setObjectName(QStringLiteral("SavePictureDialog1"));
     SavePictureDialog1->Filter = QStringLiteral(

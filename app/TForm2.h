@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 class QCheckBox;
 class QDrag;
@@ -27,6 +28,9 @@ class TExtDirectoryListBox;
 class TFileListBox;
 class TImage;
 class TPopupMenu;
+namespace PaneMenus {
+struct Menus;
+}
 class TPreviewForm;
 class TPrinterSetupDialog;
 class TRadioGroup;
@@ -93,6 +97,8 @@ public:
     // The pane menus.
     TPopupMenu *PopupMenu1 = nullptr;
     TPopupMenu *PopupMenu2 = nullptr;
+    // Their items that the program changes, kept when the menus were built.
+    std::unique_ptr<PaneMenus::Menus> paneMenus;
 
     // The save dialog with a picture preview, shared by Rename, conversion and "Save with this size".
     TSavePictureDialog *SavePictureDialog1 = nullptr;

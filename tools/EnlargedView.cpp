@@ -6,6 +6,7 @@
 #include "platform/controls/TMenuItem.h"
 #include "platform/controls/TPopupMenu.h"
 #include "platform/controls/TScrollBox.h"
+#include "tools/PaneMenus.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -113,12 +114,8 @@ void liftIntoView(TForm2 &form, PaneView &target, PaneView &other)
 PaneView paneView(TForm2 &form, int pane)
 {
     if (pane == 1)
-        return {form.pane1(),
-            {form.PopupMenu1->item(QStringLiteral("print21")),
-                form.PopupMenu1->item(QStringLiteral("Savewiththissize1"))}};
-    return {form.pane2(),
-        {form.PopupMenu2->item(QStringLiteral("PrintReal1")),
-            form.PopupMenu2->item(QStringLiteral("Savewiththissize2"))}};
+        return {form.pane1(), {form.paneMenus->pane1.printForm, form.paneMenus->pane1.saveWithThisSize}};
+    return {form.pane2(), {form.paneMenus->pane2.printForm, form.paneMenus->pane2.saveWithThisSize}};
 }
 
 bool inView(const TForm2 &form, const TImage &image)

@@ -12,6 +12,15 @@ namespace ShortCut {
 
 enum Modifier { Shift = 0x2000, Ctrl = 0x4000, Alt = 0x8000 };
 
+// Virtual key codes that menu rows name.
+enum Key { DeleteKey = 46, F5 = 116 };
+
+// Ctrl with a letter or digit key, whose virtual key code is its upper-case character.
+constexpr int ctrl(char key)
+{
+    return Ctrl + key;
+}
+
 // The value for a key press; 0 for a key that has no virtual key code.
 int fromKeyEvent(const QKeyEvent *event);
 // The virtual key code of a Qt key (the keypad flag tells the numeric keypad's keys); 0 when none.

@@ -2,15 +2,15 @@
 
 #include "platform/controls/TDriveComboBox.h"
 #include "platform/controls/TFileListBox.h"
+#include "platform/controls/folders/closedfolder.xpm"
+#include "platform/controls/folders/currentfolder.xpm"
+#include "platform/controls/folders/openfolder.xpm"
 #include "platform/desktop/ErrorBox.h"
 #include "platform/sysutils/CurrentFolder.h"
 #include "platform/sysutils/Drives.h"
 #include "platform/sysutils/FileAttributes.h"
 #include "platform/sysutils/FindFiles.h"
 #include "platform/sysutils/VolumeInfo.h"
-#include "resources/folders/closedfolder.xpm"
-#include "resources/folders/currentfolder.xpm"
-#include "resources/folders/openfolder.xpm"
 
 #include <QBitmap>
 #include <QCollator>

@@ -8,7 +8,10 @@
 
 class Exception : public std::exception {
 public:
-    explicit Exception(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    explicit Exception(QString message)
+        : m_message(std::move(message))
+        , m_utf8(m_message.toUtf8())
+    { }
     const QString &message() const { return m_message; }
     const char *what() const noexcept override { return m_utf8.constData(); }
 
@@ -26,7 +29,10 @@ public:
 // An input/output error of the system: names the path and the system's reason.
 class EInOutError : public Exception {
 public:
-    EInOutError(QString message, int errorCode) : Exception(std::move(message)), m_errorCode(errorCode) {}
+    EInOutError(QString message, int errorCode)
+        : Exception(std::move(message))
+        , m_errorCode(errorCode)
+    { }
     int errorCode() const { return m_errorCode; }
 
 private:
