@@ -8,6 +8,7 @@
 #include "platform/controls/TImage.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/TJPEGImage.h"
+#include "tests/support/ImageCompare.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -100,20 +101,6 @@ long rssKb()
     const QByteArray status = readAll(QStringLiteral("/proc/self/status"));
     const qsizetype at = status.indexOf("VmRSS:");
     return at < 0 ? 0 : status.mid(at + 6).trimmed().split(' ').first().toLong();
-}
-
-double psnr(const QImage &a, const QImage &b)
-{
-    double squares = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            for (int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
-                squares += double(d) * d;
-        }
-    }
-    const double mse = squares / (3.0 * a.width() * a.height());
-    return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
 QStringList installedPhotos()

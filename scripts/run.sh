@@ -4,6 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build/release -j "$(nproc)" --target brindlewick
+cmake --preset release
+cmake --build --preset release -j "$(nproc)" --target brindlewick
 exec build/release/brindlewick "$@"

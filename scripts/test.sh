@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds with warnings as errors and runs every test;
-# then builds and runs them again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is needed, checks the house rules (format, layers, lint), builds with
+# warnings as errors and runs every test; then builds and runs them again under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,13 +11,14 @@ jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
 run_suite() {
-  local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -DBRINDLEWICK_WERROR=ON "$@"
-  cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  local preset=$1
+  cmake --preset "$preset"
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs"
 }
 
-run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp \
-  run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DBRINDLEWICK_SANITIZE=ON
+scripts/check-style.sh
+scripts/fuzz.sh --check
+run_suite dev
+scripts/check-lint.sh build/test
+run_suite sanitize

@@ -4,6 +4,7 @@
 //
 // Usage: bench_filelist [file count]   (the folder is made once under the build tree)
 
+#include "bench/support/HugeFolder.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/sysutils/CurrentFolder.h"
 
@@ -23,54 +24,6 @@
 namespace {
 
 constexpr int Rounds = 5;
-
-const char *const extensions[]
-    = {".jpg", ".JPG", ".bmp", ".gif", ".ico", ".jpeg", ".png", ".txt", ".doc", ".Tif"};
-
-// Creates the folder with `count` files once; a folder of the right size is reused.
-QString makeFolder(int count)
-{
-    const QString folder = QStringLiteral(BRINDLEWICK_BENCH_FOLDER "/files-%1").arg(count);
-    QDir dir(folder);
-    if (dir.exists() && int(dir.entryList(QDir::Files).size()) == count)
-        return folder;
-    dir.removeRecursively();
-    QDir().mkpath(folder);
-    const std::string base = QFile::encodeName(folder).toStdString();
-    for (int i = 0; i < count; ++i) {
-        // Mixed case and a shuffled order, so that the sort has work to do.
-        const unsigned key = unsigned(i) * 2654435761u;
-        char name[64];
-        std::snprintf(name, sizeof name, "/%s_%08x%s", (key & 1) ? "IMG" : "img", key, extensions[i % 10]);
-        const int fd = ::open((base + name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-        if (fd >= 0)
-            ::close(fd);
-    }
-    return folder;
-}
-
-std::vector<std::string> baselineListing(const std::string &folder)
-{
-    static const char *const patterns[] = {"*.BMP", "*.JPG", "*.ICO", "*.JPEG", "*.GIF"};
-    std::vector<std::string> names;
-    DIR *dir = ::opendir(folder.c_str());
-    if (!dir)
-        return names;
-    while (const dirent *entry = ::readdir(dir)) {
-        if (entry->d_type == DT_DIR)
-            continue;
-        for (const char *pattern : patterns) {
-            if (::fnmatch(pattern, entry->d_name, FNM_CASEFOLD) == 0) {
-                names.emplace_back(entry->d_name);
-                break;
-            }
-        }
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end(),
-        [](const std::string &a, const std::string &b) { return ::strcasecmp(a.c_str(), b.c_str()) < 0; });
-    return names;
-}
 
 template<class F, class G = void (*)()>
 double medianMs(
@@ -96,11 +49,12 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const QString folder = makeFolder(count);
+    const QString folder
+        = HugeFolder::make(QStringLiteral(BRINDLEWICK_BENCH_FOLDER "/files-%1").arg(count), count);
     const std::string nativeFolder = QFile::encodeName(folder).toStdString();
 
-    size_t baselineCount = baselineListing(nativeFolder).size(); // warms the directory cache
-    const double baseline = medianMs([&] { baselineCount = baselineListing(nativeFolder).size(); });
+    size_t baselineCount = HugeFolder::bareListing(nativeFolder).size(); // warms the directory cache
+    const double baseline = medianMs([&] { baselineCount = HugeFolder::bareListing(nativeFolder).size(); });
 
     CurrentFolder::instance().set(folder);
     TFileListBox list;

@@ -9,6 +9,7 @@
 
 #include "app/ApplicationSetup.h"
 #include "app/TForm2.h"
+#include "bench/support/HugeFolder.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/desktop/SingleInstance.h"
 #include "platform/sysutils/Drives.h"
@@ -35,59 +36,6 @@
 namespace {
 
 constexpr int Rounds = 5;
-
-const char *const extensions[]
-    = {".jpg", ".JPG", ".bmp", ".gif", ".ico", ".jpeg", ".png", ".txt", ".doc", ".Tif"};
-
-// Creates the folder with `count` files once; a folder of the right size is reused.
-QString makeFolder(int count)
-{
-    const QString folder = QStringLiteral(BRINDLEWICK_BENCH_FOLDER "/files-%1").arg(count);
-    const std::string base = QFile::encodeName(folder).toStdString();
-    if (DIR *dir = ::opendir(base.c_str())) {
-        int found = 0;
-        while (const dirent *entry = ::readdir(dir))
-            found += entry->d_type == DT_REG ? 1 : 0;
-        ::closedir(dir);
-        if (found == count)
-            return folder;
-    }
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
-    for (int i = 0; i < count; ++i) {
-        // Mixed case and a shuffled order, so that the sort has work to do.
-        const unsigned key = unsigned(i) * 2654435761u;
-        char name[64];
-        std::snprintf(name, sizeof name, "/%s_%08x%s", (key & 1) ? "IMG" : "img", key, extensions[i % 10]);
-        const int fd = ::open((base + name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-        if (fd >= 0)
-            ::close(fd);
-    }
-    return folder;
-}
-
-size_t baselineListing(const std::string &folder)
-{
-    static const char *const patterns[] = {"*.BMP", "*.JPG", "*.ICO", "*.JPEG", "*.GIF"};
-    std::vector<std::string> names;
-    DIR *dir = ::opendir(folder.c_str());
-    if (!dir)
-        return 0;
-    while (const dirent *entry = ::readdir(dir)) {
-        if (entry->d_type == DT_DIR)
-            continue;
-        for (const char *pattern : patterns) {
-            if (::fnmatch(pattern, entry->d_name, FNM_CASEFOLD) == 0) {
-                names.emplace_back(entry->d_name);
-                break;
-            }
-        }
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end(),
-        [](const std::string &a, const std::string &b) { return ::strcasecmp(a.c_str(), b.c_str()) < 0; });
-    return names.size();
-}
 
 // The kernel's count of this process's memory, in kB: resident now, and the peak.
 long statusKb(const char *field)
@@ -210,7 +158,8 @@ int main(int argc, char **argv)
 
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const QString folder = makeFolder(count);
+    const QString folder
+        = HugeFolder::make(QStringLiteral(BRINDLEWICK_BENCH_FOLDER "/files-%1").arg(count), count);
     const std::string nativeFolder = QFile::encodeName(folder).toStdString();
 
     // A home, settings and runtime folder of the run's own, the settings naming the folder for both panes.
@@ -233,12 +182,12 @@ int main(int argc, char **argv)
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), qEnvironmentVariable("QT_QPA_PLATFORM"));
 
-    size_t baselineCount = baselineListing(nativeFolder); // warms the directory cache
+    size_t baselineCount = HugeFolder::bareListing(nativeFolder).size(); // warms the directory cache
     std::vector<double> listings;
     for (int round = 0; round < Rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
-        baselineCount = baselineListing(nativeFolder);
+        baselineCount = HugeFolder::bareListing(nativeFolder).size();
         listings.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     std::sort(listings.begin(), listings.end());

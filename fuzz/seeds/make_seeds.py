@@ -7,7 +7,12 @@ the folders bmp/, ico/, gif/ and jpeg/ beside it."""
 
 import os
 import struct
+import sys
 import zlib
+
+# The GIF encoder of the program's own test pictures serves the seeds too.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "testpictures"))
+from make_testpictures import gif_lzw_uncompressed  # noqa: E402
 
 
 def write(folder, name, data):
@@ -153,31 +158,6 @@ def ico_seeds(folder):
 
 
 # ---- GIF -------------------------------------------------------------------------------
-
-def gif_lzw_uncompressed(indices, min_code_size=2):
-    clear, eoi = 1 << min_code_size, (1 << min_code_size) + 1
-    width = min_code_size + 1
-    codes = []
-    for i in range(0, len(indices), 2):
-        codes.append(clear)
-        codes.extend(indices[i:i + 2])
-    codes.append(eoi)
-    bits, nbits, out = 0, 0, bytearray()
-    for code in codes:
-        bits |= code << nbits
-        nbits += width
-        while nbits >= 8:
-            out.append(bits & 0xFF)
-            bits >>= 8
-            nbits -= 8
-    if nbits:
-        out.append(bits & 0xFF)
-    data = bytearray([min_code_size])
-    for i in range(0, len(out), 255):
-        chunk = out[i:i + 255]
-        data += bytes([len(chunk)]) + chunk
-    return bytes(data + b"\x00")
-
 
 def gif(width, height, frames, table_flags=0x81, table=bytes([0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255]),
         transparent=None):
