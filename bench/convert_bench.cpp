@@ -7,8 +7,8 @@
 // mark of resident pages) is its own; an empty child gives the floor to subtract.
 // Usage: convert_bench [photo.jpg]; without an argument it takes an installed wallpaper.
 
-#include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/ConversionReader.h"
+#include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/sysutils/SafeFileWriter.h"
 

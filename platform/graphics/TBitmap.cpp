@@ -2,8 +2,8 @@
 
 #include "platform/graphics/BmpHeader.h"
 #include "platform/graphics/IndexedColours.h"
-#include "platform/graphics/PictureBudget.h"
 #include "platform/graphics/JpegCodec.h"
+#include "platform/graphics/PictureBudget.h"
 #include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/PictureFile.h"
 
