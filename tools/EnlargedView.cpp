@@ -1,6 +1,7 @@
 #include "tools/EnlargedView.h"
 
 #include "app/TForm2.h"
+#include "panes/PanePreview.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
 #include "platform/controls/TMenuItem.h"
@@ -137,6 +138,8 @@ void toggle(TForm2 &form, PaneView &target, PaneView &other)
     form.ViewBox->raise();
     if (!inView(form, target.pane.image)) {
         liftIntoView(form, target, other);
+        // The neighbours are now wanted at their own size.
+        PanePreview::readAround(target.pane);
         return;
     }
     form.ViewBox->hide();
@@ -146,6 +149,7 @@ void toggle(TForm2 &form, PaneView &target, PaneView &other)
     for (PaneView *view : {&target, &other})
         view->pane.image.setStretch(view->pane.optionStretch.isChecked());
     target.pane.image.setAutoSize(false);
+    PanePreview::readAround(target.pane);
 }
 
 void close(TForm2 &form, PaneView &first, PaneView &second)
@@ -159,6 +163,7 @@ void close(TForm2 &form, PaneView &first, PaneView &second)
             continue;
         putIntoFrame(view->pane, true);
         view->pane.image.setStretch(view->pane.optionStretch.isChecked());
+        PanePreview::readAround(view->pane);
     }
 }
 
@@ -170,6 +175,7 @@ void escape(TForm2 &form, PaneView &target)
     setItemsVisible({&target}, false);
     putIntoFrame(target.pane, true);
     target.pane.image.setStretch(target.pane.optionStretch.isChecked());
+    PanePreview::readAround(target.pane);
 }
 
 void pressOnPicture(TForm2 &form, Pane &pane, QMouseEvent *event)

@@ -99,6 +99,18 @@ QImage TJPEGImage::imageAtScale(int scaleNum) const
     return m_decoded;
 }
 
+bool TJPEGImage::adoptDecoded(const QImage &image, int scaleNum)
+{
+    if (empty() || scaleNum < 1 || scaleNum > 8 || image.isNull()
+        || image.size() != JpegCodec::scaledSize(m_size, scaleNum))
+        return false;
+    m_decoded = image;
+    m_decodedScale = scaleNum;
+    m_decodedPart = QRect();
+    m_drawError.clear();
+    return true;
+}
+
 QImage TJPEGImage::fullImage() const
 {
     const QImage image = imageAtScale(8);

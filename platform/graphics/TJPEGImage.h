@@ -42,6 +42,12 @@ public:
     // Compresses `image` (baseline, colour, the library's defaults at `quality`).
     void assign(const QImage &image, int quality = DefaultQuality);
 
+    // Takes pixels decoded elsewhere from the same content (the whole picture at scale n/8) as
+    // if this picture had decoded them; refused (false) when their size is not that scale's.
+    bool adoptDecoded(const QImage &image, int scaleNum);
+    // The file this picture reads from; nullptr for one made from bytes.
+    const std::shared_ptr<const PictureFile> &file() const { return m_file; }
+
     // The file's bytes. A picture read from a file reads them from it again (what the file
     // holds now).
     QByteArray data() const;
