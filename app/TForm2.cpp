@@ -181,14 +181,14 @@ void TForm2::closeEvent(QCloseEvent *event)
 void TForm2::FormClose()
 {
     writeini();
-    // A closed window needs no pictures ahead.
-    ReadAhead1->stop();
-    ReadAhead2->stop();
     if (ViewBox) {
         // The pictures go home first: the view would otherwise take them with it.
         ScrollBox1Click();
         delete ViewBox.data();
     }
+    // A closed window needs no pictures ahead.
+    ReadAhead1->stop();
+    ReadAhead2->stop();
 }
 
 void TForm2::Panel20Resize()

@@ -233,6 +233,12 @@ bool PictureReadAhead::holdsFailure(const QString &path) const
     return entry && entry->image.isNull();
 }
 
+bool PictureReadAhead::busy() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_draining;
+}
+
 void PictureReadAhead::waitUntilIdle()
 {
     std::unique_lock lock(m_mutex);

@@ -74,6 +74,8 @@ public:
     // Whether pixels (or a failure) are kept for this file.
     bool holds(const QString &path) const;
     bool holdsFailure(const QString &path) const;
+    // Whether files are queued or being decoded.
+    bool busy() const;
     // Waits until nothing is queued or running.
     void waitUntilIdle();
 
