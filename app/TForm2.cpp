@@ -28,8 +28,8 @@
 
 TForm2::TForm2(QWidget *parent)
     : QWidget(parent)
-    , ReadAhead1(std::make_unique<PictureReadAhead>())
-    , ReadAhead2(std::make_unique<PictureReadAhead>())
+    , ReadAhead1(std::make_shared<PictureReadAhead>())
+    , ReadAhead2(std::make_shared<PictureReadAhead>())
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Brindlewick  1.03 - sort your pictures between two folders"));

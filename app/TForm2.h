@@ -112,8 +112,8 @@ public:
     QString PanePath2;
 
     // Each pane's next pictures, decoded while its current one is shown.
-    std::unique_ptr<PictureReadAhead> ReadAhead1;
-    std::unique_ptr<PictureReadAhead> ReadAhead2;
+    std::shared_ptr<PictureReadAhead> ReadAhead1;
+    std::shared_ptr<PictureReadAhead> ReadAhead2;
 
     // Start-up and close.
     void FormCreate();

@@ -89,7 +89,7 @@ void showSelection(Pane &pane, QLabel *pathLabel)
     picture.loadFromFile(fileName);
     const QSize natural(picture.width(), picture.height());
     // Pixels decoded ahead of this selection, when its file has not changed since.
-    pane.readAhead.supply(picture, shownScale(pane)(natural));
+    pane.readAhead.supply(picture);
     const bool stretch = stretches(natural, pane.frame.size());
     pane.optionStretch.setChecked(stretch);
     pane.image.setStretch(pane.optionStretch.isChecked());

@@ -56,6 +56,9 @@ void PictureReadAhead::request(const QString &current, const QStringList &paths,
         }
     }
     std::erase_if(m_entries, [&](const Entry &entry) { return !wanted(entry.path); });
+    // A file the user has passed is not worth the rest of its decode.
+    if (!m_running.isEmpty() && !wanted(m_running))
+        m_cancelRunning = true;
     if (!m_queue.empty() && !m_draining) {
         m_draining = true;
         m_pool.start([this] { drain(); });
@@ -86,6 +89,7 @@ void PictureReadAhead::drain()
                 hasKept = true;
             }
             m_running = path;
+            m_cancelRunning = false;
         }
         bool decoded = false;
         Entry entry = decode(path, rule, hasKept ? &kept : nullptr, byteLimit, &decoded);
@@ -94,9 +98,15 @@ void PictureReadAhead::drain()
             m_running.clear();
             if (decoded)
                 ++m_decodeCount;
-            // A file the user has passed meanwhile is no longer wanted.
-            if (wanted(path))
+            if (m_cancelRunning) {
+                // Given up half-way: not a verdict on the file. Wanted again meanwhile, it
+                // is started again.
+                if (wanted(path) && std::find(m_queue.begin(), m_queue.end(), path) == m_queue.end())
+                    m_queue.push_front(path);
+            } else if (wanted(path)) {
+                // A file the user has passed meanwhile is no longer wanted.
                 keep(std::move(entry));
+            }
             m_changed.notify_all();
         }
     }
@@ -121,7 +131,8 @@ PictureReadAhead::Entry PictureReadAhead::decode(
         if (qint64(scaled.width()) * scaled.height() * 3 > byteLimit)
             return entry;
         *decoded = true;
-        entry.image = JpegCodec::decode(*file, entry.scaleNum);
+        entry.image
+            = JpegCodec::decode(JpegCodec::Source(*file).cancelledBy(&m_cancelRunning), entry.scaleNum);
         entry.bytes = entry.image.sizeInBytes();
     } catch (...) {
         // Its selection decodes it again and reports what is wrong with it.
@@ -152,23 +163,28 @@ void PictureReadAhead::keep(Entry entry)
     m_entries.push_back(std::move(entry));
 }
 
-bool PictureReadAhead::supply(TPicture &picture, int scaleNum)
+void PictureReadAhead::supply(TPicture &picture)
 {
     auto *jpeg = dynamic_cast<TJPEGImage *>(picture.graphic());
     if (!jpeg || !jpeg->file())
-        return false;
-    const PictureFile &file = *jpeg->file();
-    QImage image;
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_running != file.path(); });
-        const Entry *entry = find(file.path());
-        if (!entry || entry->image.isNull() || entry->identity != file.identity()
-            || entry->scaleNum != scaleNum)
-            return false;
-        image = entry->image;
-    }
-    return jpeg->adoptDecoded(image, scaleNum);
+        return;
+    const std::weak_ptr<PictureReadAhead> self = weak_from_this();
+    const QString path = jpeg->file()->path();
+    const FileIdentity identity = jpeg->file()->identity();
+    jpeg->setPixelSource([self, path, identity](int scaleNum) {
+        const std::shared_ptr<PictureReadAhead> readAhead = self.lock();
+        return readAhead ? readAhead->pixelsFor(path, identity, scaleNum) : QImage();
+    });
+}
+
+QImage PictureReadAhead::pixelsFor(const QString &path, const FileIdentity &identity, int scaleNum)
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_running != path; });
+    const Entry *entry = find(path);
+    if (!entry || entry->identity != identity || entry->scaleNum != scaleNum)
+        return {};
+    return entry->image;
 }
 
 void PictureReadAhead::stop()
@@ -178,6 +194,7 @@ void PictureReadAhead::stop()
         m_wanted.clear();
         m_queue.clear();
         m_entries.clear();
+        m_cancelRunning = true;
     }
     m_pool.waitForDone();
 }

@@ -18,15 +18,18 @@
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 class TPicture;
 
-class PictureReadAhead {
+// Made with std::make_shared: the pictures it supplies keep only a weak link to it.
+class PictureReadAhead : public std::enable_shared_from_this<PictureReadAhead> {
 public:
     struct Limits {
         int count = 0; // 0: nothing is read ahead
@@ -51,10 +54,12 @@ public:
     // ahead; the current file itself is not, but what is kept for it stays.
     void request(const QString &current, const QStringList &paths, const ScaleRule &rule);
 
-    // Gives the JPEG picture that `picture` holds the pixels read ahead for its file at
-    // scale n/8, when that file still is what was decoded. A decode of that file that is
-    // running is waited for: it is further on than a new one would be. Whether it did.
-    bool supply(TPicture &picture, int scaleNum);
+    // Lets the JPEG picture that `picture` holds take, when it is first drawn, the pixels
+    // read ahead for its file at the scale it is drawn at, provided the file still is what
+    // was decoded. A decode of that file that is running then is waited for: it is further
+    // on than a new one would be. Nothing is asked before the picture is drawn, so keys
+    // that follow each other faster than the window paints cost no decode.
+    void supply(TPicture &picture);
 
     // Forgets what was asked; waits for a decode that is running. Nothing is decoded
     // afterwards until the next request.
@@ -90,6 +95,7 @@ private:
     };
 
     void drain();
+    QImage pixelsFor(const QString &path, const FileIdentity &identity, int scaleNum);
     // Decodes one file unless what is kept for it is still good (`decoded` tells); never throws.
     Entry decode(
         const QString &path, const ScaleRule &rule, const Entry *kept, qint64 byteLimit, bool *decoded) const;
@@ -106,6 +112,7 @@ private:
     ScaleRule m_rule;
     std::deque<QString> m_queue;
     QString m_running; // empty: nothing is being decoded
+    std::atomic<bool> m_cancelRunning {false}; // the running decode is no longer wanted
     bool m_draining = false;
     std::vector<Entry> m_entries;
     int m_decodeCount = 0;

@@ -69,6 +69,7 @@ void TJPEGImage::setData(QByteArray data, std::shared_ptr<const PictureFile> fil
     m_decodedScale = 0;
     m_decodedPart = QRect();
     m_drawError.clear();
+    m_pixelSource = nullptr;
     Q_EMIT changed();
 }
 
@@ -91,6 +92,8 @@ QImage TJPEGImage::imageAtScale(int scaleNum) const
         return {};
     if (m_decodedScale >= scaleNum && m_decodedPart.isNull() && !m_decoded.isNull())
         return m_decoded;
+    if (takeFromSource(scaleNum))
+        return m_decoded;
     QImage decoded = JpegCodec::decode(source(), scaleNum);
     ++m_decodeCount;
     m_decoded = std::move(decoded);
@@ -99,7 +102,7 @@ QImage TJPEGImage::imageAtScale(int scaleNum) const
     return m_decoded;
 }
 
-bool TJPEGImage::adoptDecoded(const QImage &image, int scaleNum)
+bool TJPEGImage::adoptDecoded(const QImage &image, int scaleNum) const
 {
     if (empty() || scaleNum < 1 || scaleNum > 8 || image.isNull()
         || image.size() != JpegCodec::scaledSize(m_size, scaleNum))
@@ -109,6 +112,15 @@ bool TJPEGImage::adoptDecoded(const QImage &image, int scaleNum)
     m_decodedPart = QRect();
     m_drawError.clear();
     return true;
+}
+
+bool TJPEGImage::takeFromSource(int scaleNum) const
+{
+    if (!m_pixelSource)
+        return false;
+    const PixelSource source = std::move(m_pixelSource);
+    m_pixelSource = nullptr;
+    return adoptDecoded(source(scaleNum), scaleNum);
 }
 
 QImage TJPEGImage::fullImage() const
@@ -162,7 +174,8 @@ void TJPEGImage::draw(QPainter &painter, const QRectF &target, bool transparent)
         if (region.isEmpty())
             return;
         // A picture kept whole at this scale or finer serves every part of itself.
-        const bool keptWhole = !m_decoded.isNull() && m_decodedPart.isNull() && m_decodedScale >= scaleNum;
+        const bool keptWhole = (!m_decoded.isNull() && m_decodedPart.isNull() && m_decodedScale >= scaleNum)
+            || takeFromSource(scaleNum);
         if (keptWhole || region == QRect(QPoint(0, 0), scaled))
             painter.drawImage(target, imageAtScale(scaleNum));
         else
