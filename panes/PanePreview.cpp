@@ -60,8 +60,11 @@ void readAround(Pane &pane)
 {
     const TFileListBox &list = pane.fileList;
     const QString current = list.fileName();
-    if (current.isEmpty())
+    if (current.isEmpty()) {
+        // Nothing shown, nothing ahead: what was kept is let go.
+        pane.readAhead.request(QString(), {}, {});
         return;
+    }
     const int index = list.itemIndex();
     const int ahead = pane.readAhead.travelTo(index);
     // The next and the previous entry, then further in the direction of travel.
@@ -81,10 +84,10 @@ void showSelection(Pane &pane, QLabel *pathLabel)
     pane.image.picture().clear();
     pane.image.setAutoSize(true);
     pane.image.setTransparent(upperExtension(fileName) == QLatin1String(".GIF"));
+    readAround(pane);
     if (fileName.isEmpty() || !anySelected(pane.fileList))
         return;
 
-    readAround(pane);
     TPicture &picture = pane.image.picture();
     picture.loadFromFile(fileName);
     const QSize natural(picture.width(), picture.height());

@@ -1,10 +1,12 @@
 // Holding Down through a folder of 24-megapixel photos (6000 x 4000, quality 90), in the
 // preview frame and in the enlarged view of the real main window (1024 x 768): the time
-// from each key to the window painted with the new picture, the key repeating at 10 per
-// second, with the neighbours read ahead and without. Keys that come while the window is
-// busy are taken together before its next paint, as its event loop does. The baseline, measured in the same
-// run: a bare libjpeg decode of the same files at the size shown (the frame's DCT scale,
-// or the full size in the view), from bytes in memory into a buffer of its own.
+// from each key to the window painted with its picture (or a later one), the key repeating
+// at 10 per second, with the neighbours read ahead and without; the view once more at a
+// pace where one full-size decode fits between two keys. Keys that come while the window
+// is busy are taken together before its next paint, as its event loop does. The baseline,
+// measured in the same run: a bare libjpeg decode of the same files at the size shown (the
+// frame's DCT scale, or the full size in the view), from bytes in memory into a buffer of
+// its own.
 //
 // Usage: bench_browse [keys]; the photos are generated in a temporary folder.
 
@@ -38,7 +40,7 @@
 namespace {
 
 constexpr int Photos = 16;
-constexpr qint64 KeyInterval = 100; // ms: the key repeating at 10 per second
+constexpr qint64 KeyRepeat = 100; // ms: the key repeating at 10 per second
 
 struct BareError {
     jpeg_error_mgr pub;
@@ -131,7 +133,7 @@ struct Browse {
 // Selects the first photo and lets the read-ahead settle (the user looks at it a moment),
 // then holds Down for `keys` repeats. As in the window's event loop, keys that come while
 // it is busy wait in the queue and are all taken before the next paint.
-Browse holdDown(TForm2 &form, bool inView, int keys)
+Browse holdDown(TForm2 &form, bool inView, int keys, qint64 interval)
 {
     TFileListBox &list = *form.filtre_rep;
     if (form.ViewBox && form.Image1->parentWidget() == form.ViewBox)
@@ -153,12 +155,12 @@ Browse holdDown(TForm2 &form, bool inView, int keys)
     int next = 1; // the next key to come
     int shown = 0; // the last key whose picture is painted
     while (shown < keys) {
-        if (clock.elapsed() < next * KeyInterval && next <= keys) {
-            runEventsUntil(clock, next * KeyInterval);
+        if (clock.elapsed() < next * interval && next <= keys) {
+            runEventsUntil(clock, next * interval);
             continue;
         }
         // Every key that is due by now, then one paint.
-        while (next <= keys && clock.elapsed() >= next * KeyInterval) {
+        while (next <= keys && clock.elapsed() >= next * interval) {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
             QApplication::sendEvent(&list, &press);
             ++next;
@@ -166,7 +168,7 @@ Browse holdDown(TForm2 &form, bool inView, int keys)
         paint(form);
         const double paintedAt = double(clock.nsecsElapsed()) / 1e6;
         for (int key = shown + 1; key < next; ++key)
-            browse.latencies.push_back(paintedAt - double(key * KeyInterval));
+            browse.latencies.push_back(paintedAt - double(key * interval));
         shown = next - 1;
         ++browse.paints;
         if (auto *jpeg = dynamic_cast<TJPEGImage *>(form.Image1->picture().graphic());
@@ -220,12 +222,16 @@ int main(int argc, char **argv)
     double fileMb = 0;
     for (const QByteArray &file : files)
         fileMb += file.size() / 1e6 / double(files.size());
-    std::printf("%d photos 6000 x 4000, quality 90 (%.1f MB each), window 1024 x 768, Down every %lld ms, "
-                "%d keys\n",
-        Photos, fileMb, KeyInterval, keys);
+    std::printf("%d photos 6000 x 4000, quality 90 (%.1f MB each), window 1024 x 768, %d keys\n", Photos,
+        fileMb, keys);
 
-    for (const bool inView : {false, true}) {
-        const int scale = inView ? 8 : previewScale;
+    struct Run {
+        bool inView;
+        qint64 interval;
+    };
+    // The view once more at a pace where one full-size decode fits between two keys.
+    for (const Run run : {Run {false, KeyRepeat}, Run {true, KeyRepeat}, Run {true, 400}}) {
+        const int scale = run.inView ? 8 : previewScale;
         std::vector<double> bares;
         for (int i = 0; i < 5; ++i) {
             std::vector<unsigned char> out;
@@ -235,13 +241,13 @@ int main(int argc, char **argv)
             bares.push_back(double(timer.nsecsElapsed()) / 1e6);
         }
         const double bare = median(bares);
-        std::printf("\n%s: bare libjpeg decode at scale %d/8: %.1f ms (median of 5)\n",
-            inView ? "enlarged view" : "preview frame", scale, bare);
+        std::printf("\n%s, Down every %lld ms: bare libjpeg decode at scale %d/8: %.1f ms (median of 5)\n",
+            run.inView ? "enlarged view" : "preview frame", run.interval, scale, bare);
         for (const bool ahead : {false, true}) {
             form.ReadAhead1->stop();
             form.ReadAhead1->setLimits(
                 ahead ? PictureReadAhead::defaultLimits() : PictureReadAhead::Limits {});
-            const Browse browse = holdDown(form, inView, keys);
+            const Browse browse = holdDown(form, run.inView, keys, run.interval);
             const double mid = median(browse.latencies);
             const double worst = *std::max_element(browse.latencies.begin(), browse.latencies.end());
             std::printf("  %-18s key to painted: median %.1f ms (%.2fx bare, target <= 0.3x), worst %.1f ms "

@@ -116,11 +116,11 @@ bool TJPEGImage::adoptDecoded(const QImage &image, int scaleNum) const
 
 bool TJPEGImage::takeFromSource(int scaleNum) const
 {
-    if (!m_pixelSource)
+    // Kept after a miss: a later draw at another scale may find its pixels there.
+    if (!m_pixelSource || !adoptDecoded(m_pixelSource(scaleNum), scaleNum))
         return false;
-    const PixelSource source = std::move(m_pixelSource);
     m_pixelSource = nullptr;
-    return adoptDecoded(source(scaleNum), scaleNum);
+    return true;
 }
 
 QImage TJPEGImage::fullImage() const

@@ -46,8 +46,8 @@ public:
     // Takes pixels decoded elsewhere from the same content (the whole picture at scale n/8) as
     // if this picture had decoded them; refused (false) when their size is not that scale's.
     bool adoptDecoded(const QImage &image, int scaleNum) const;
-    // Where the first decode asks for pixels already made (the whole picture at scale n/8,
-    // null when there are none) before decoding them itself. Asked once, when first needed.
+    // Where a decode first asks for pixels already made (the whole picture at scale n/8,
+    // null when there are none) before decoding them itself; let go once it gave some.
     using PixelSource = std::function<QImage(int scaleNum)>;
     void setPixelSource(PixelSource source) { m_pixelSource = std::move(source); }
     // The file this picture reads from; nullptr for one made from bytes.
@@ -70,7 +70,7 @@ protected:
 
 private:
     void setData(QByteArray data, std::shared_ptr<const PictureFile> file);
-    // Takes the pixel source's picture at this scale, once; whether it had one.
+    // Takes the pixel source's picture at this scale; whether it had one.
     bool takeFromSource(int scaleNum) const;
     // Where the decoder reads: the open file, or the bytes.
     JpegCodec::Source source() const;

@@ -13,6 +13,7 @@
 #include "platform/graphics/TJPEGImage.h"
 #include "platform/graphics/TPicture.h"
 #include "platform/sysutils/Exceptions.h"
+#include "platform/sysutils/PictureFile.h"
 #include "tests/panes/support/TwoDrives.h"
 #include "tests/support/FifoWatch.h"
 #include "tests/support/ModalAnswerer.h"
@@ -24,6 +25,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QtTest>
+#include <atomic>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -165,6 +167,11 @@ private Q_SLOTS:
             QVERIFY2(browsing.readAhead().holds(browsing.path(i)), qPrintable(browsing.names.at(i)));
         for (int i = 0; i < 5; ++i)
             QVERIFY2(!browsing.readAhead().holds(browsing.path(i)), qPrintable(browsing.names.at(i)));
+        // A re-read of the list leaves nothing selected: nothing is kept for it.
+        browsing.form->Update2Click();
+        QVERIFY(browsing.form->Image1->picture().empty());
+        browsing.readAhead().waitUntilIdle();
+        QCOMPARE(browsing.readAhead().keptCount(), 0);
     }
 
     void fileChangedAfterReadAheadShowsItsNewPicture_data()
@@ -302,6 +309,18 @@ private Q_SLOTS:
             QVERIFY(browsing.readAhead().holds(browsing.path(8)));
         else
             QCOMPARE(browsing.readAhead().decodeCount(), decodes);
+    }
+
+    // A decode whose result is no longer wanted gives up at its next read from the file.
+    void decodeGivenUpWhenCancelled()
+    {
+        TestDir dir;
+        const QString path = dir.makeFile(QStringLiteral("p.jpg"), jpegOf(QSize(640, 480), Qt::blue));
+        const auto file = PictureFile::open(path);
+        std::atomic<bool> cancel {false};
+        QCOMPARE(JpegCodec::decode(JpegCodec::Source(*file).cancelledBy(&cancel), 8).size(), QSize(640, 480));
+        cancel = true;
+        QVERIFY_THROWS_EXCEPTION(EJPEG, JpegCodec::decode(JpegCodec::Source(*file).cancelledBy(&cancel), 8));
     }
 
     // The window closed and destroyed while the worker decodes full-size pictures.
