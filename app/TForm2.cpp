@@ -11,6 +11,7 @@
 #include "platform/desktop/FileDrop.h"
 #include "platform/dialogs/PrintDialogs.h"
 #include "platform/dialogs/TSavePictureDialog.h"
+#include "platform/graphics/PictureReadAhead.h"
 #include "resources/ProgramPictures.h"
 #include "tools/PaneMenus.h"
 
@@ -27,6 +28,8 @@
 
 TForm2::TForm2(QWidget *parent)
     : QWidget(parent)
+    , ReadAhead1(std::make_shared<PictureReadAhead>())
+    , ReadAhead2(std::make_shared<PictureReadAhead>())
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Brindlewick  1.03 - sort your pictures between two folders"));
@@ -42,18 +45,23 @@ TForm2::TForm2(QWidget *parent)
     FormCreate();
 }
 
-TForm2::~TForm2() = default;
+TForm2::~TForm2()
+{
+    // The workers read files only, but nothing is decoded once the window is going.
+    ReadAhead1->stop();
+    ReadAhead2->stop();
+}
 
 Pane TForm2::pane1()
 {
     return Pane {*lecteur, *repert_list, *filtre_rep, *RadioExt1, *OptionStretch, *BtnRacine, *BtnPrecRep,
-        *ListPath, *Panel2, *Image1, PopupMenu1, PanePath1};
+        *ListPath, *Panel2, *Image1, PopupMenu1, PanePath1, *ReadAhead1};
 }
 
 Pane TForm2::pane2()
 {
     return Pane {*lecteur2, *repert_list2, *filtre_rep2, *RadioExt2, *OptionStretch2, *BtnRacine2,
-        *BtnPrecRep2, *ListPath2, *Panel3, *Image2, PopupMenu2, PanePath2};
+        *BtnPrecRep2, *ListPath2, *Panel3, *Image2, PopupMenu2, PanePath2, *ReadAhead2};
 }
 
 void TForm2::createComponents()
@@ -180,6 +188,9 @@ void TForm2::FormClose()
         ScrollBox1Click();
         delete ViewBox.data();
     }
+    // A closed window needs no pictures ahead.
+    ReadAhead1->stop();
+    ReadAhead2->stop();
 }
 
 void TForm2::Panel20Resize()

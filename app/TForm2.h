@@ -23,6 +23,7 @@ class QMimeData;
 class QFrame;
 class QSplitter;
 class QToolButton;
+class PictureReadAhead;
 class TDriveComboBox;
 class TExtDirectoryListBox;
 class TFileListBox;
@@ -114,6 +115,10 @@ public:
     // Pane paths: each pane's folder with a trailing separator.
     QString PanePath1;
     QString PanePath2;
+
+    // Each pane's next pictures, decoded while its current one is shown.
+    std::shared_ptr<PictureReadAhead> ReadAhead1;
+    std::shared_ptr<PictureReadAhead> ReadAhead2;
 
     // Start-up and close.
     void FormCreate();

@@ -10,6 +10,7 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QToolButton;
+class PictureReadAhead;
 class TDriveComboBox;
 class TExtDirectoryListBox;
 class TFileListBox;
@@ -31,6 +32,7 @@ struct Pane {
     TImage &image;
     TPopupMenu *popupMenu;
     QString &panePath;
+    PictureReadAhead &readAhead; // the neighbours of the selected file, decoded ahead
 };
 
 // The pane path of a folder: the folder with a trailing separator, a root staying as it is.

@@ -4,12 +4,16 @@
 #include "platform/controls/TDriveComboBox.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
+#include "platform/graphics/JpegCodec.h"
+#include "platform/graphics/PictureReadAhead.h"
 #include "platform/sysutils/Drives.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
+#include <cmath>
 
 namespace PanePreview {
 
@@ -32,6 +36,46 @@ static bool anySelected(const TFileListBox &list)
     return false;
 }
 
+bool stretches(QSize natural, QSize frame)
+{
+    // Only a picture larger than its frame, border included, is stretched.
+    return natural.height() > frame.height() || natural.width() > frame.width();
+}
+
+PictureReadAhead::ScaleRule shownScale(const Pane &pane)
+{
+    const QSize frame = pane.frame.size();
+    // Filling its frame, the control's size is the stretched picture's; anywhere else (the
+    // view, or left at its own size in the frame) the picture shows at its own size.
+    const bool fills = pane.image.parentWidget() == &pane.frame && pane.frame.layout()
+        && pane.frame.layout()->indexOf(&pane.image) >= 0;
+    const qreal ratio = pane.image.devicePixelRatioF();
+    const QSize area(int(std::ceil(pane.image.width() * ratio)), int(std::ceil(pane.image.height() * ratio)));
+    return [=](QSize natural) {
+        return fills && stretches(natural, frame) ? JpegCodec::scaleFor(natural, area) : 8;
+    };
+}
+
+void readAround(Pane &pane)
+{
+    const TFileListBox &list = pane.fileList;
+    const QString current = list.fileName();
+    if (current.isEmpty()) {
+        // Nothing shown, nothing ahead: what was kept is let go.
+        pane.readAhead.request(QString(), {}, {});
+        return;
+    }
+    const int index = list.itemIndex();
+    const int ahead = pane.readAhead.travelTo(index);
+    // The next and the previous entry, then further in the direction of travel.
+    QStringList paths;
+    for (const int step : {ahead, -ahead, 2 * ahead, 3 * ahead}) {
+        if (index + step >= 0 && index + step < list.count())
+            paths << list.pathOf(index + step);
+    }
+    pane.readAhead.request(current, paths, shownScale(pane));
+}
+
 void showSelection(Pane &pane, QLabel *pathLabel)
 {
     const QString fileName = pane.fileList.fileName();
@@ -40,13 +84,16 @@ void showSelection(Pane &pane, QLabel *pathLabel)
     pane.image.picture().clear();
     pane.image.setAutoSize(true);
     pane.image.setTransparent(upperExtension(fileName) == QLatin1String(".GIF"));
+    readAround(pane);
     if (fileName.isEmpty() || !anySelected(pane.fileList))
         return;
 
-    pane.image.picture().loadFromFile(fileName);
-    // Only a picture larger than its frame, border included, is stretched.
-    const bool stretch = pane.image.picture().height() > pane.frame.height()
-        || pane.image.picture().width() > pane.frame.width();
+    TPicture &picture = pane.image.picture();
+    picture.loadFromFile(fileName);
+    const QSize natural(picture.width(), picture.height());
+    // Pixels decoded ahead of this selection, when its file has not changed since.
+    pane.readAhead.supply(picture);
+    const bool stretch = stretches(natural, pane.frame.size());
     pane.optionStretch.setChecked(stretch);
     pane.image.setStretch(pane.optionStretch.isChecked());
     pane.image.setVisible(true);

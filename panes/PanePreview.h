@@ -3,6 +3,9 @@
 // The picture of the file selected in a pane, and files dropped on the window.
 
 #include "panes/Pane.h"
+#include "platform/graphics/PictureReadAhead.h"
+
+#include <QSize>
 
 class QLabel;
 
@@ -12,6 +15,14 @@ namespace PanePreview {
 QString extensionOf(const QString &path);
 // The upper-cased extension of a path, dot included (".JPG"); empty when it has none.
 QString upperExtension(const QString &path);
+
+// Whether a picture of `natural` size is stretched in a frame of outer size `frame`.
+bool stretches(QSize natural, QSize frame);
+// The scale n/8 at which the pane will draw a JPEG picture of a given natural size, as a
+// selection now would: stretched to its control in the frame, or at its own size.
+PictureReadAhead::ScaleRule shownScale(const Pane &pane);
+// Has the neighbours of the pane's current file decoded ahead at the scale the pane shows.
+void readAround(Pane &pane);
 
 // Loads the pane's selected file into its picture and decides the stretch.
 // `pathLabel` is the enlarged view's caption once that exists.

@@ -1,6 +1,7 @@
 #include "tools/EnlargedView.h"
 
 #include "app/TForm2.h"
+#include "panes/PanePreview.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
 #include "platform/controls/TMenuItem.h"
@@ -134,6 +135,8 @@ void toggle(TForm2 &form, PaneView &target, PaneView &other)
     form.ViewBox->raise();
     if (!inView(form, target.pane.image)) {
         liftIntoView(form, target, other);
+        // The neighbours are now wanted at their own size.
+        PanePreview::readAround(target.pane);
         return;
     }
     form.ViewBox->hide();
@@ -143,6 +146,7 @@ void toggle(TForm2 &form, PaneView &target, PaneView &other)
     for (PaneView *view : {&target, &other})
         view->pane.image.setStretch(view->pane.optionStretch.isChecked());
     target.pane.image.setAutoSize(false);
+    PanePreview::readAround(target.pane);
 }
 
 void close(TForm2 &form, PaneView &first, PaneView &second)
@@ -156,6 +160,7 @@ void close(TForm2 &form, PaneView &first, PaneView &second)
             continue;
         putIntoFrame(view->pane, true);
         view->pane.image.setStretch(view->pane.optionStretch.isChecked());
+        PanePreview::readAround(view->pane);
     }
 }
 
@@ -167,6 +172,7 @@ void escape(TForm2 &form, PaneView &target)
     setItemsVisible({&target}, false);
     putIntoFrame(target.pane, true);
     target.pane.image.setStretch(target.pane.optionStretch.isChecked());
+    PanePreview::readAround(target.pane);
 }
 
 void pressOnPicture(TForm2 &form, Pane &pane, QMouseEvent *event)

@@ -151,6 +151,11 @@ QString TFileListBox::item(int i) const
     return i >= 0 && i < count() ? m_model->name(i) : QString();
 }
 
+QString TFileListBox::pathOf(int i) const
+{
+    return joinPath(m_directory, item(i));
+}
+
 bool TFileListBox::selected(int i) const
 {
     return i >= 0 && i < count() && selectionModel()->isSelected(m_model->index(i));

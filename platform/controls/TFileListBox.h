@@ -39,6 +39,8 @@ public:
 
     int count() const;
     QString item(int i) const;
+    // The full path of item `i`, as fileName() gives it for the focused item.
+    QString pathOf(int i) const;
     bool selected(int i) const;
     void setSelected(int i, bool on);
     int itemIndex() const;

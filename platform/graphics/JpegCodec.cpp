@@ -82,6 +82,7 @@ constexpr size_t FileBufferSize = 64 * 1024;
 struct FileSource {
     jpeg_source_mgr pub;
     const PictureFile *file;
+    const std::atomic<bool> *cancel;
     qint64 offset;
     JOCTET *buffer;
 };
@@ -91,6 +92,8 @@ extern "C" void initFileSource(j_decompress_ptr) { }
 extern "C" boolean fillFileBuffer(j_decompress_ptr cinfo)
 {
     auto *source = reinterpret_cast<FileSource *>(cinfo->src);
+    if (source->cancel && source->cancel->load(std::memory_order_relaxed))
+        ERREXIT(cinfo, JERR_INPUT_EMPTY);
     qint64 read = source->file->readAt(
         source->offset, reinterpret_cast<char *>(source->buffer), qint64(FileBufferSize));
     if (read <= 0 && source->offset == 0)
@@ -127,13 +130,14 @@ extern "C" void skipFileData(j_decompress_ptr cinfo, long count)
 extern "C" void termFileSource(j_decompress_ptr) { }
 
 // Called inside openHeader's jump: allocation failures come back as the library's errors.
-void useFileSource(j_decompress_ptr cinfo, const PictureFile *file)
+void useFileSource(j_decompress_ptr cinfo, const PictureFile *file, const std::atomic<bool> *cancel)
 {
     auto *source = static_cast<FileSource *>((*cinfo->mem->alloc_small)(
         reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(FileSource)));
     source->buffer = static_cast<JOCTET *>(
         (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, FileBufferSize));
     source->file = file;
+    source->cancel = cancel;
     source->offset = 0;
     source->pub.init_source = initFileSource;
     source->pub.fill_input_buffer = fillFileBuffer;
@@ -150,15 +154,16 @@ struct RawSource {
     const unsigned char *data;
     unsigned long size;
     const PictureFile *file;
+    const std::atomic<bool> *cancel;
 };
 
 RawSource rawSource(const Source &source)
 {
     if (source.file())
-        return {nullptr, 0, source.file()};
+        return {nullptr, 0, source.file(), source.cancel()};
     const QByteArray &bytes = *source.bytes();
     return {reinterpret_cast<const unsigned char *>(bytes.constData()),
-        static_cast<unsigned long>(bytes.size()), nullptr};
+        static_cast<unsigned long>(bytes.size()), nullptr, nullptr};
 }
 
 int openHeader(Decoder *d, RawSource source)
@@ -171,7 +176,7 @@ int openHeader(Decoder *d, RawSource source)
     d->created = true;
     d->cinfo.mem->max_memory_to_use = MaxDecoderMemory;
     if (source.file)
-        useFileSource(&d->cinfo, source.file);
+        useFileSource(&d->cinfo, source.file, source.cancel);
     else
         jpeg_mem_src(&d->cinfo, source.data, source.size);
     jpeg_read_header(&d->cinfo, TRUE);

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QRect>
 #include <QSize>
+#include <atomic>
 #include <functional>
 
 class QIODevice;
@@ -29,9 +30,19 @@ public:
     const QByteArray *bytes() const { return m_bytes; }
     const PictureFile *file() const { return m_file; }
 
+    // A file decode that gives up with EJPEG once `flag` is set (checked at each read from
+    // the file), for work whose result is no longer wanted.
+    Source &cancelledBy(const std::atomic<bool> *flag)
+    {
+        m_cancel = flag;
+        return *this;
+    }
+    const std::atomic<bool> *cancel() const { return m_cancel; }
+
 private:
     const QByteArray *m_bytes = nullptr;
     const PictureFile *m_file = nullptr;
+    const std::atomic<bool> *m_cancel = nullptr;
 };
 
 struct Header {

@@ -69,6 +69,7 @@ void TJPEGImage::setData(QByteArray data, std::shared_ptr<const PictureFile> fil
     m_decodedScale = 0;
     m_decodedPart = QRect();
     m_drawError.clear();
+    m_pixelSource = nullptr;
     Q_EMIT changed();
 }
 
@@ -91,12 +92,35 @@ QImage TJPEGImage::imageAtScale(int scaleNum) const
         return {};
     if (m_decodedScale >= scaleNum && m_decodedPart.isNull() && !m_decoded.isNull())
         return m_decoded;
+    if (takeFromSource(scaleNum))
+        return m_decoded;
     QImage decoded = JpegCodec::decode(source(), scaleNum);
     ++m_decodeCount;
     m_decoded = std::move(decoded);
     m_decodedScale = scaleNum;
     m_decodedPart = QRect();
     return m_decoded;
+}
+
+bool TJPEGImage::adoptDecoded(const QImage &image, int scaleNum) const
+{
+    if (empty() || scaleNum < 1 || scaleNum > 8 || image.isNull()
+        || image.size() != JpegCodec::scaledSize(m_size, scaleNum))
+        return false;
+    m_decoded = image;
+    m_decodedScale = scaleNum;
+    m_decodedPart = QRect();
+    m_drawError.clear();
+    return true;
+}
+
+bool TJPEGImage::takeFromSource(int scaleNum) const
+{
+    // Kept after a miss: a later draw at another scale may find its pixels there.
+    if (!m_pixelSource || !adoptDecoded(m_pixelSource(scaleNum), scaleNum))
+        return false;
+    m_pixelSource = nullptr;
+    return true;
 }
 
 QImage TJPEGImage::fullImage() const
@@ -150,7 +174,8 @@ void TJPEGImage::draw(QPainter &painter, const QRectF &target, bool transparent)
         if (region.isEmpty())
             return;
         // A picture kept whole at this scale or finer serves every part of itself.
-        const bool keptWhole = !m_decoded.isNull() && m_decodedPart.isNull() && m_decodedScale >= scaleNum;
+        const bool keptWhole = (!m_decoded.isNull() && m_decodedPart.isNull() && m_decodedScale >= scaleNum)
+            || takeFromSource(scaleNum);
         if (keptWhole || region == QRect(QPoint(0, 0), scaled))
             painter.drawImage(target, imageAtScale(scaleNum));
         else

@@ -13,6 +13,7 @@
 
 #include <QRect>
 #include <QSize>
+#include <functional>
 #include <memory>
 
 class PictureFile;
@@ -42,6 +43,16 @@ public:
     // Compresses `image` (baseline, colour, the library's defaults at `quality`).
     void assign(const QImage &image, int quality = DefaultQuality);
 
+    // Takes pixels decoded elsewhere from the same content (the whole picture at scale n/8) as
+    // if this picture had decoded them; refused (false) when their size is not that scale's.
+    bool adoptDecoded(const QImage &image, int scaleNum) const;
+    // Where a decode first asks for pixels already made (the whole picture at scale n/8,
+    // null when there are none) before decoding them itself; let go once it gave some.
+    using PixelSource = std::function<QImage(int scaleNum)>;
+    void setPixelSource(PixelSource source) { m_pixelSource = std::move(source); }
+    // The file this picture reads from; nullptr for one made from bytes.
+    const std::shared_ptr<const PictureFile> &file() const { return m_file; }
+
     // The file's bytes. A picture read from a file reads them from it again (what the file
     // holds now).
     QByteArray data() const;
@@ -59,6 +70,8 @@ protected:
 
 private:
     void setData(QByteArray data, std::shared_ptr<const PictureFile> file);
+    // Takes the pixel source's picture at this scale; whether it had one.
+    bool takeFromSource(int scaleNum) const;
     // Where the decoder reads: the open file, or the bytes.
     JpegCodec::Source source() const;
     // The part of the picture at scale n/8 that `target` shows on the painter's device.
@@ -74,4 +87,5 @@ private:
     mutable QRect m_decodedPart; // null: the whole picture
     mutable int m_decodeCount = 0;
     mutable QString m_drawError;
+    mutable PixelSource m_pixelSource;
 };

@@ -64,13 +64,17 @@ std::shared_ptr<const PictureFile> PictureFile::open(const QString &path)
         throw fileOpenError(path);
     // Decoders read mostly front to back.
     (void)::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    return std::shared_ptr<const PictureFile>(new PictureFile(path, std::move(fd), status.st_size));
+    const FileIdentity identity {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
+        qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
+        qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec};
+    return std::shared_ptr<const PictureFile>(new PictureFile(path, std::move(fd), identity));
 }
 
-PictureFile::PictureFile(QString path, UniqueFd fd, qint64 size)
+PictureFile::PictureFile(QString path, UniqueFd fd, const FileIdentity &identity)
     : m_path(std::move(path))
     , m_fd(std::move(fd))
-    , m_size(size)
+    , m_size(identity.size)
+    , m_identity(identity)
 { }
 
 qint64 PictureFile::readAt(qint64 offset, char *into, qint64 max) const noexcept

@@ -14,6 +14,17 @@
 
 class QIODevice;
 
+// What tells one content of a file from another without reading it: a file rewritten in
+// place changes its size or its times, a file replaced by another has another inode.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    bool operator==(const FileIdentity &) const = default;
+};
+
 class PictureFile {
 public:
     // EFOpenError ("Ne peut ouvrir le fichier %s") for anything but a readable regular file.
@@ -25,6 +36,8 @@ public:
     // The size when the file was opened.
     qint64 size() const { return m_size; }
     const QString &path() const { return m_path; }
+    // The file as it was when opened.
+    const FileIdentity &identity() const { return m_identity; }
 
     // Up to `max` bytes from `offset` on: fewer at the end of the file (also where the file
     // has been cut short since), -1 when the read fails. Never throws.
@@ -38,9 +51,10 @@ public:
         std::shared_ptr<const PictureFile> file, QByteArray prefix = {}, qint64 replaced = 0);
 
 private:
-    PictureFile(QString path, UniqueFd fd, qint64 size);
+    PictureFile(QString path, UniqueFd fd, const FileIdentity &identity);
 
     QString m_path;
     UniqueFd m_fd;
     qint64 m_size = 0;
+    FileIdentity m_identity;
 };

@@ -1,0 +1,261 @@
+// Holding Down through a folder of 24-megapixel photos (6000 x 4000, quality 90), in the
+// preview frame and in the enlarged view of the real main window (1024 x 768): the time
+// from each key to the window painted with its picture (or a later one), the key repeating
+// at 10 per second, with the neighbours read ahead and without; the view once more at a
+// pace where one full-size decode fits between two keys. Keys that come while the window
+// is busy are taken together before its next paint, as its event loop does. The baseline,
+// measured in the same run: a bare libjpeg decode of the same files at the size shown (the
+// frame's DCT scale, or the full size in the view), from bytes in memory into a buffer of
+// its own.
+//
+// Usage: bench_browse [keys]; the photos are generated in a temporary folder.
+
+#include "app/TForm2.h"
+#include "panes/HideDirectoryListBox.h"
+#include "platform/controls/TFileListBox.h"
+#include "platform/controls/TImage.h"
+#include "platform/controls/TScrollBox.h"
+#include "platform/graphics/JpegCodec.h"
+#include "platform/graphics/PictureReadAhead.h"
+#include "platform/graphics/TJPEGImage.h"
+#include "platform/sysutils/CurrentFolder.h"
+#include "platform/sysutils/Drives.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
+#include <vector>
+
+namespace {
+
+constexpr int Photos = 16;
+constexpr qint64 KeyRepeat = 100; // ms: the key repeating at 10 per second
+
+struct BareError {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+extern "C" void bareErrorExit(j_common_ptr cinfo)
+{
+    std::longjmp(reinterpret_cast<BareError *>(cinfo->err)->jump, 1);
+}
+
+// The baseline: libjpeg alone at scale n/8, from the file's bytes to an RGB buffer of its own.
+bool bareDecode(const QByteArray *data, int scaleNum, std::vector<unsigned char> *out)
+{
+    jpeg_decompress_struct cinfo;
+    BareError error;
+    cinfo.err = jpeg_std_error(&error.pub);
+    error.pub.error_exit = bareErrorExit;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(
+        &cinfo, reinterpret_cast<const unsigned char *>(data->constData()), (unsigned long)data->size());
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    cinfo.scale_num = unsigned(scaleNum);
+    cinfo.scale_denom = 8;
+    jpeg_start_decompress(&cinfo);
+    const size_t stride = size_t(cinfo.output_width) * 3;
+    out->resize(stride * cinfo.output_height);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = out->data() + stride * cinfo.output_scanline;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+// A photo-like picture: broad gradients and waves with fine grain, different for each seed.
+QImage makePhoto(int seed)
+{
+    QImage image(6000, 4000, QImage::Format_RGB32);
+    QRandomGenerator random(quint32(seed) * 7919u + 1u);
+    const double phase = seed * 0.7;
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const double wave = 40 * std::sin(x / 170.0 + phase) * std::cos(y / 230.0 - phase);
+            const int grain = int(random.bounded(24u)) - 12;
+            const auto clamp = [](double v) { return qBound(0, int(v), 255); };
+            line[x] = qRgb(clamp(x * 200.0 / 6000 + wave + grain),
+                clamp(y * 180.0 / 4000 - wave + grain + 30), clamp(120 + wave + (seed * 23) % 80 + grain));
+        }
+    }
+    return image;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Paints the whole window now, as a repaint of every pixel of it would.
+void paint(QWidget &window)
+{
+    static QImage target;
+    if (target.size() != window.size())
+        target = QImage(window.size(), QImage::Format_RGB32);
+    window.render(&target);
+}
+
+void runEventsUntil(const QElapsedTimer &clock, qint64 ms)
+{
+    while (clock.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+}
+
+struct Browse {
+    std::vector<double> latencies; // ms from each key's due time to the window showing it or a later one
+    int paints = 0; // pictures painted (keys that came while the window was busy are taken together)
+    int fromReadAhead = 0; // of which painted without a decode of their own
+};
+
+// Selects the first photo and lets the read-ahead settle (the user looks at it a moment),
+// then holds Down for `keys` repeats. As in the window's event loop, keys that come while
+// it is busy wait in the queue and are all taken before the next paint.
+Browse holdDown(TForm2 &form, bool inView, int keys, qint64 interval)
+{
+    TFileListBox &list = *form.filtre_rep;
+    if (form.ViewBox && form.Image1->parentWidget() == form.ViewBox)
+        form.ScrollBox1Click();
+    for (int i = 0; i < list.count(); ++i)
+        list.setSelected(i, false);
+    list.setItemIndex(0);
+    list.setSelected(0, true);
+    list.OnChange();
+    if (inView)
+        form.Image1DblClick(form.Image1);
+    paint(form);
+    form.ReadAhead1->waitUntilIdle();
+    QApplication::processEvents();
+
+    Browse browse;
+    QElapsedTimer clock;
+    clock.start();
+    int next = 1; // the next key to come
+    int shown = 0; // the last key whose picture is painted
+    while (shown < keys) {
+        if (clock.elapsed() < next * interval && next <= keys) {
+            runEventsUntil(clock, next * interval);
+            continue;
+        }
+        // Every key that is due by now, then one paint.
+        while (next <= keys && clock.elapsed() >= next * interval) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+            QApplication::sendEvent(&list, &press);
+            ++next;
+        }
+        paint(form);
+        const double paintedAt = double(clock.nsecsElapsed()) / 1e6;
+        for (int key = shown + 1; key < next; ++key)
+            browse.latencies.push_back(paintedAt - double(key * interval));
+        shown = next - 1;
+        ++browse.paints;
+        if (auto *jpeg = dynamic_cast<TJPEGImage *>(form.Image1->picture().graphic());
+            jpeg && jpeg->decodeCount() == 0)
+            ++browse.fromReadAhead;
+    }
+    return browse;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int keys = qBound(2, argc > 1 ? atoi(argv[1]) : 12, Photos - 3);
+    QTemporaryDir dir;
+    // The window's settings go to this run's folder, never the user's.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    const QString folder = dir.filePath(QStringLiteral("photos"));
+    QDir().mkpath(folder);
+    std::vector<QByteArray> files;
+    for (int i = 0; i < Photos; ++i) {
+        files.push_back(JpegCodec::encode(makePhoto(i), 90));
+        QFile file(folder + QStringLiteral("/p%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+        if (!file.open(QIODevice::WriteOnly) || file.write(files.back()) != files.back().size()) {
+            std::printf("cannot write the photos\n");
+            return 1;
+        }
+    }
+    Drives::instance().replaceForTesting({DriveInfo {folder, QString(), DriveKind::Fixed}});
+    CurrentFolder::instance().resetForTesting();
+    CurrentFolder::instance().set(folder);
+
+    TForm2 form;
+    form.resize(1024, 768);
+    form.show();
+    form.repert_list->setDirectory(folder);
+    QElapsedTimer waiting;
+    waiting.start();
+    while (!(form.windowHandle() && form.windowHandle()->isExposed()) && waiting.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!form.windowHandle()->isExposed()) {
+        std::printf("the window is not shown\n");
+        return 1;
+    }
+
+    const QSize natural(6000, 4000);
+    const int previewScale = JpegCodec::scaleFor(natural, form.Image1->size());
+    double fileMb = 0;
+    for (const QByteArray &file : files)
+        fileMb += file.size() / 1e6 / double(files.size());
+    std::printf("%d photos 6000 x 4000, quality 90 (%.1f MB each), window 1024 x 768, %d keys\n", Photos,
+        fileMb, keys);
+
+    struct Run {
+        bool inView;
+        qint64 interval;
+    };
+    // The view once more at a pace where one full-size decode fits between two keys.
+    for (const Run run : {Run {false, KeyRepeat}, Run {true, KeyRepeat}, Run {true, 400}}) {
+        const int scale = run.inView ? 8 : previewScale;
+        std::vector<double> bares;
+        for (int i = 0; i < 5; ++i) {
+            std::vector<unsigned char> out;
+            QElapsedTimer timer;
+            timer.start();
+            bareDecode(&files[size_t(i)], scale, &out);
+            bares.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        const double bare = median(bares);
+        std::printf("\n%s, Down every %lld ms: bare libjpeg decode at scale %d/8: %.1f ms (median of 5)\n",
+            run.inView ? "enlarged view" : "preview frame", run.interval, scale, bare);
+        for (const bool ahead : {false, true}) {
+            form.ReadAhead1->stop();
+            form.ReadAhead1->setLimits(
+                ahead ? PictureReadAhead::defaultLimits() : PictureReadAhead::Limits {});
+            const Browse browse = holdDown(form, run.inView, keys, run.interval);
+            const double mid = median(browse.latencies);
+            const double worst = *std::max_element(browse.latencies.begin(), browse.latencies.end());
+            std::printf("  %-18s key to painted: median %.1f ms (%.2fx bare, target <= 0.3x), worst %.1f ms "
+                        "(%.2fx); %d pictures painted for %d keys, %d of them from the read-ahead\n",
+                ahead ? "with read-ahead" : "without read-ahead", mid, mid / bare, worst, worst / bare,
+                browse.paints, keys, browse.fromReadAhead);
+        }
+    }
+    form.ReadAhead1->stop();
+    return 0;
+}

@@ -1,0 +1,275 @@
+#include "platform/graphics/PictureReadAhead.h"
+
+#include "platform/graphics/JpegCodec.h"
+#include "platform/graphics/PictureBudget.h"
+#include "platform/graphics/TJPEGImage.h"
+#include "platform/graphics/TPicture.h"
+
+#include <algorithm>
+
+namespace {
+
+bool isJpeg(const QString &path)
+{
+    const QString extension = TPicture::extensionOf(path);
+    return extension.compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0
+        || extension.compare(QLatin1String("jpeg"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+PictureReadAhead::Limits PictureReadAhead::defaultLimits()
+{
+    // One behind and a few ahead, with room for a change of direction; a quarter of what
+    // one picture may take holds several 24-megapixel photos at full size.
+    return {6, PictureBudget::bytes() / 4};
+}
+
+PictureReadAhead::PictureReadAhead(Limits limits)
+    : m_limits(limits)
+{
+    m_pool.setMaxThreadCount(1);
+}
+
+PictureReadAhead::~PictureReadAhead()
+{
+    stop();
+}
+
+void PictureReadAhead::request(const QString &current, const QStringList &paths, const ScaleRule &rule)
+{
+    std::lock_guard lock(m_mutex);
+    m_wanted.clear();
+    m_queue.clear();
+    m_rule = rule;
+    if (m_limits.count > 0) {
+        // The current file is not decoded here (its selection does that), but what is kept
+        // or being decoded for it is its selection's to take.
+        if (!current.isEmpty())
+            m_wanted << current;
+        for (const QString &path : paths) {
+            if (isJpeg(path) && !m_wanted.contains(path) && m_wanted.size() < m_limits.count) {
+                m_wanted << path;
+                // Queued even when kept: the worker checks that the file has not changed.
+                m_queue.push_back(path);
+            }
+        }
+    }
+    std::erase_if(m_entries, [&](const Entry &entry) { return !wanted(entry.path); });
+    // A file the user has passed is not worth the rest of its decode.
+    if (!m_running.isEmpty() && !wanted(m_running))
+        m_cancelRunning = true;
+    if (!m_queue.empty() && !m_draining) {
+        m_draining = true;
+        m_pool.start([this] { drain(); });
+    }
+}
+
+void PictureReadAhead::drain()
+{
+    for (;;) {
+        QString path;
+        ScaleRule rule;
+        Entry kept;
+        bool hasKept = false;
+        qint64 byteLimit = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_queue.empty()) {
+                m_draining = false;
+                m_changed.notify_all();
+                return;
+            }
+            path = m_queue.front();
+            m_queue.pop_front();
+            rule = m_rule;
+            byteLimit = m_limits.bytes;
+            if (const Entry *entry = find(path)) {
+                kept = *entry;
+                hasKept = true;
+            }
+            m_running = path;
+            m_cancelRunning = false;
+        }
+        bool decoded = false;
+        Entry entry = decode(path, rule, hasKept ? &kept : nullptr, byteLimit, &decoded);
+        {
+            std::lock_guard lock(m_mutex);
+            m_running.clear();
+            if (decoded)
+                ++m_decodeCount;
+            if (m_cancelRunning) {
+                // Given up half-way: not a verdict on the file. Wanted again meanwhile, it
+                // is started again.
+                if (wanted(path) && std::find(m_queue.begin(), m_queue.end(), path) == m_queue.end())
+                    m_queue.push_front(path);
+            } else if (wanted(path)) {
+                // A file the user has passed meanwhile is no longer wanted.
+                keep(std::move(entry));
+            }
+            m_changed.notify_all();
+        }
+    }
+}
+
+PictureReadAhead::Entry PictureReadAhead::decode(
+    const QString &path, const ScaleRule &rule, const Entry *kept, qint64 byteLimit, bool *decoded) const
+{
+    Entry entry;
+    entry.path = path;
+    try {
+        // Opened as the selection opens it: regular files only, never waiting on a FIFO.
+        const std::shared_ptr<const PictureFile> file = PictureFile::open(path);
+        entry.identity = file->identity();
+        const bool unchanged = kept && kept->identity == entry.identity;
+        if (unchanged && (kept->image.isNull() || rule(kept->natural) == kept->scaleNum))
+            return *kept;
+        entry.natural = unchanged ? kept->natural : JpegCodec::readHeader(*file).size;
+        entry.scaleNum = rule(entry.natural);
+        const QSize scaled = JpegCodec::scaledSize(entry.natural, entry.scaleNum);
+        // A picture that could never be kept is not decoded at all.
+        if (qint64(scaled.width()) * scaled.height() * 3 > byteLimit)
+            return entry;
+        *decoded = true;
+        entry.image
+            = JpegCodec::decode(JpegCodec::Source(*file).cancelledBy(&m_cancelRunning), entry.scaleNum);
+        entry.bytes = entry.image.sizeInBytes();
+    } catch (...) {
+        // Its selection decodes it again and reports what is wrong with it.
+        entry.image = QImage();
+        entry.bytes = 0;
+    }
+    return entry;
+}
+
+void PictureReadAhead::keep(Entry entry)
+{
+    std::erase_if(m_entries, [&](const Entry &kept) { return kept.path == entry.path; });
+    const int rank = rankOf(entry.path);
+    const auto fits = [&] {
+        qint64 bytes = entry.bytes;
+        for (const Entry &kept : m_entries)
+            bytes += kept.bytes;
+        return int(m_entries.size()) < m_limits.count && bytes <= m_limits.bytes;
+    };
+    while (!fits()) {
+        // Room is made only at the expense of files wanted less than this one.
+        const auto leastWanted = std::max_element(m_entries.begin(), m_entries.end(),
+            [&](const Entry &a, const Entry &b) { return rankOf(a.path) < rankOf(b.path); });
+        if (leastWanted == m_entries.end() || rankOf(leastWanted->path) <= rank)
+            return;
+        m_entries.erase(leastWanted);
+    }
+    m_entries.push_back(std::move(entry));
+}
+
+void PictureReadAhead::supply(TPicture &picture)
+{
+    auto *jpeg = dynamic_cast<TJPEGImage *>(picture.graphic());
+    if (!jpeg || !jpeg->file())
+        return;
+    const std::weak_ptr<PictureReadAhead> self = weak_from_this();
+    const QString path = jpeg->file()->path();
+    const FileIdentity identity = jpeg->file()->identity();
+    jpeg->setPixelSource([self, path, identity](int scaleNum) {
+        const std::shared_ptr<PictureReadAhead> readAhead = self.lock();
+        return readAhead ? readAhead->pixelsFor(path, identity, scaleNum) : QImage();
+    });
+}
+
+QImage PictureReadAhead::pixelsFor(const QString &path, const FileIdentity &identity, int scaleNum)
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_running != path; });
+    const Entry *entry = find(path);
+    if (!entry || entry->identity != identity || entry->scaleNum != scaleNum)
+        return {};
+    return entry->image;
+}
+
+void PictureReadAhead::stop()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_wanted.clear();
+        m_queue.clear();
+        m_entries.clear();
+        m_cancelRunning = true;
+    }
+    m_pool.waitForDone();
+}
+
+int PictureReadAhead::travelTo(int index)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_lastIndex >= 0 && index != m_lastIndex)
+        m_direction = index < m_lastIndex ? -1 : 1;
+    m_lastIndex = index;
+    return m_direction;
+}
+
+void PictureReadAhead::setLimits(Limits limits)
+{
+    std::lock_guard lock(m_mutex);
+    m_limits = limits;
+    m_entries.clear();
+}
+
+int PictureReadAhead::decodeCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_decodeCount;
+}
+
+int PictureReadAhead::keptCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return int(m_entries.size());
+}
+
+qint64 PictureReadAhead::keptBytes() const
+{
+    std::lock_guard lock(m_mutex);
+    qint64 bytes = 0;
+    for (const Entry &entry : m_entries)
+        bytes += entry.bytes;
+    return bytes;
+}
+
+bool PictureReadAhead::holds(const QString &path) const
+{
+    std::lock_guard lock(m_mutex);
+    const Entry *entry = find(path);
+    return entry && !entry->image.isNull();
+}
+
+bool PictureReadAhead::holdsFailure(const QString &path) const
+{
+    std::lock_guard lock(m_mutex);
+    const Entry *entry = find(path);
+    return entry && entry->image.isNull();
+}
+
+bool PictureReadAhead::busy() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_draining;
+}
+
+void PictureReadAhead::waitUntilIdle()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return !m_draining; });
+}
+
+int PictureReadAhead::rankOf(const QString &path) const
+{
+    return int(m_wanted.indexOf(path));
+}
+
+const PictureReadAhead::Entry *PictureReadAhead::find(const QString &path) const
+{
+    const auto it = std::find_if(
+        m_entries.begin(), m_entries.end(), [&](const Entry &entry) { return entry.path == path; });
+    return it == m_entries.end() ? nullptr : &*it;
+}

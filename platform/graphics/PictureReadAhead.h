@@ -1,0 +1,123 @@
+#pragma once
+
+// Decodes the JPEG pictures the user is about to see while the current one is shown:
+// while the selection walks through a folder of large photos, the neighbours of the
+// current entry are decoded on a worker thread at the scale they will be drawn at, and
+// a selection that reaches one of them takes its pixels instead of decoding them again.
+//
+// The worker never reports anything: a file that cannot be opened or decoded is only
+// remembered as such, and its selection loads it in the usual way, so that the same
+// error reaches the user from the same place. Pixels are handed over only when the file
+// still is what was decoded (device, inode, size and times as when opened). What is kept
+// is bounded in entries and in bytes, and only the files last asked for are kept.
+
+#include "platform/sysutils/PictureFile.h"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QThreadPool>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class TPicture;
+
+// Made with std::make_shared: the pictures it supplies keep only a weak link to it.
+class PictureReadAhead : public std::enable_shared_from_this<PictureReadAhead> {
+public:
+    struct Limits {
+        int count = 0; // 0: nothing is read ahead
+        qint64 bytes = 0;
+    };
+    // A few entries, and a share of the memory budget of one picture.
+    static Limits defaultLimits();
+
+    // The scale n/8 that a picture of this natural size will be drawn at. Called on the
+    // worker thread: it must only read what it holds.
+    using ScaleRule = std::function<int(QSize natural)>;
+
+    explicit PictureReadAhead(Limits limits = defaultLimits());
+    // Stops the worker; a decode that is running is waited for.
+    ~PictureReadAhead();
+    PictureReadAhead(const PictureReadAhead &) = delete;
+    PictureReadAhead &operator=(const PictureReadAhead &) = delete;
+
+    // The files to have ready, the most wanted first, around the `current` one; replaces
+    // what was asked before. Pixels kept for other files are let go, and a decode running
+    // for a file no longer wanted is thrown away when it ends. Only JPEG files are read
+    // ahead; the current file itself is not, but what is kept for it stays.
+    void request(const QString &current, const QStringList &paths, const ScaleRule &rule);
+
+    // Lets the JPEG picture that `picture` holds take, when it is first drawn, the pixels
+    // read ahead for its file at the scale it is drawn at, provided the file still is what
+    // was decoded. A decode of that file that is running then is waited for: it is further
+    // on than a new one would be. Nothing is asked before the picture is drawn, so keys
+    // that follow each other faster than the window paints cost no decode.
+    void supply(TPicture &picture);
+
+    // Forgets what was asked; waits for a decode that is running. Nothing is decoded
+    // afterwards until the next request.
+    void stop();
+
+    // The direction of travel (+1 or -1) from the index given last time; the same as before
+    // when the index did not change, +1 at first. More neighbours are read ahead that way.
+    int travelTo(int index);
+
+    Limits limits() const { return m_limits; }
+    void setLimits(Limits limits);
+
+    // What the worker did and holds, for checking and measuring.
+    int decodeCount() const;
+    int keptCount() const;
+    qint64 keptBytes() const;
+    // Whether pixels (or a failure) are kept for this file.
+    bool holds(const QString &path) const;
+    bool holdsFailure(const QString &path) const;
+    // Whether files are queued or being decoded.
+    bool busy() const;
+    // Waits until nothing is queued or running.
+    void waitUntilIdle();
+
+private:
+    struct Entry {
+        QString path;
+        FileIdentity identity;
+        QSize natural;
+        int scaleNum = 0;
+        QImage image; // null: the file could not be decoded
+        qint64 bytes = 0;
+    };
+
+    void drain();
+    QImage pixelsFor(const QString &path, const FileIdentity &identity, int scaleNum);
+    // Decodes one file unless what is kept for it is still good (`decoded` tells); never throws.
+    Entry decode(
+        const QString &path, const ScaleRule &rule, const Entry *kept, qint64 byteLimit, bool *decoded) const;
+    // Keeps a result, making room at the expense of files wanted less; drops it when none are.
+    void keep(Entry entry);
+    int rankOf(const QString &path) const;
+    const Entry *find(const QString &path) const;
+    bool wanted(const QString &path) const { return rankOf(path) >= 0; }
+
+    Limits m_limits;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    QStringList m_wanted;
+    ScaleRule m_rule;
+    std::deque<QString> m_queue;
+    QString m_running; // empty: nothing is being decoded
+    std::atomic<bool> m_cancelRunning {false}; // the running decode is no longer wanted
+    bool m_draining = false;
+    std::vector<Entry> m_entries;
+    int m_decodeCount = 0;
+    int m_lastIndex = -1;
+    int m_direction = 1;
+    // Last: its destruction waits for the worker, which uses everything above.
+    QThreadPool m_pool;
+};
