@@ -42,7 +42,10 @@ void PictureReadAhead::request(const QString &current, const QStringList &paths,
     m_wanted.clear();
     m_queue.clear();
     m_rule = rule;
-    if (m_limits.count > 0) {
+    m_requestGapMs = m_sinceRequest.isValid() ? m_sinceRequest.restart() : -1;
+    if (!m_sinceRequest.isValid())
+        m_sinceRequest.start();
+    if (m_limits.count > 0 && !fallingBehind()) {
         // The current file is not decoded here (its selection does that), but what is kept
         // or being decoded for it is its selection's to take.
         if (!current.isEmpty())
@@ -63,6 +66,14 @@ void PictureReadAhead::request(const QString &current, const QStringList &paths,
         m_draining = true;
         m_pool.start([this] { drain(); });
     }
+}
+
+// Full-size photos decode slower than a repeating key asks for them: then nothing is read
+// ahead until the keys slow down (a pause lets the worker prepare the neighbours again).
+bool PictureReadAhead::fallingBehind() const
+{
+    constexpr qint64 SlowDecodeMs = 150;
+    return m_lastDecodeMs > SlowDecodeMs && m_requestGapMs >= 0 && m_lastDecodeMs > 2 * m_requestGapMs;
 }
 
 void PictureReadAhead::drain()
@@ -92,12 +103,16 @@ void PictureReadAhead::drain()
             m_cancelRunning = false;
         }
         bool decoded = false;
+        QElapsedTimer decodeTime;
+        decodeTime.start();
         Entry entry = decode(path, rule, hasKept ? &kept : nullptr, byteLimit, &decoded);
         {
             std::lock_guard lock(m_mutex);
             m_running.clear();
-            if (decoded)
+            if (decoded) {
                 ++m_decodeCount;
+                m_lastDecodeMs = decodeTime.elapsed();
+            }
             if (m_cancelRunning) {
                 // Given up half-way: not a verdict on the file. Wanted again meanwhile, it
                 // is started again.

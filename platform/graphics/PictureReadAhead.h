@@ -13,6 +13,7 @@
 
 #include "platform/sysutils/PictureFile.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -95,6 +96,7 @@ private:
     };
 
     void drain();
+    bool fallingBehind() const;
     QImage pixelsFor(const QString &path, const FileIdentity &identity, int scaleNum);
     // Decodes one file unless what is kept for it is still good (`decoded` tells); never throws.
     Entry decode(
@@ -116,6 +118,11 @@ private:
     bool m_draining = false;
     std::vector<Entry> m_entries;
     int m_decodeCount = 0;
+    // How fast the worker goes against how fast the user asks: a worker that cannot keep up
+    // only takes the processor from the selection's own decode.
+    QElapsedTimer m_sinceRequest;
+    qint64 m_requestGapMs = -1;
+    qint64 m_lastDecodeMs = 0;
     int m_lastIndex = -1;
     int m_direction = 1;
     // Last: its destruction waits for the worker, which uses everything above.

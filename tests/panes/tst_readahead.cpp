@@ -14,10 +14,10 @@
 #include "platform/graphics/TPicture.h"
 #include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/PictureFile.h"
-#include "tests/panes/support/TwoDrives.h"
 #include "tests/support/FifoWatch.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/TwoDrives.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -251,12 +251,11 @@ private Q_SLOTS:
         for (QWidget *widget : boxes)
             QVERIFY(!qobject_cast<QMessageBox *>(widget) || !widget->isVisible());
 
-        ModalAnswerer *box = ModalAnswerer::pressButton(QStringLiteral("OK"));
+        const auto box = ModalAnswerer::pressButton(QStringLiteral("OK"));
         browsing.key(Qt::Key_Down);
         QTRY_COMPARE(box->answered(), 1);
         QCOMPARE(box->seenTexts().first(), expected);
         QVERIFY(browsing.form->Image1->picture().empty());
-        delete box;
     }
 
     // A listed file replaced by a FIFO is never opened waiting for a writer by the worker.
