@@ -98,6 +98,8 @@ private:
     QStringList queues() const;
     void requirePrinter() const;
     QRect printableArea() const;
+    // The page of the selection with the printer's unprintable edges as the margins.
+    QPageLayout pageLayoutOf(const PrinterSelection &selection) const;
     void finishJob();
 
     std::optional<QStringList> m_queuesForTesting;
