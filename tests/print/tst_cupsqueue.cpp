@@ -193,6 +193,35 @@ private Q_SLOTS:
         QCOMPARE(QDir::temp().entryList({QStringLiteral("brindlewick-job-*")}, QDir::Files), QStringList());
     }
 
+    // "Print Form" goes through the same job: the window's picture reaches the queue.
+    void printFormReachesTheQueue()
+    {
+        const QString output = server->path(QStringLiteral("forms.prn"));
+        QVERIFY2(currentQueue(QStringLiteral("forms"), output) >= 0, qPrintable(server->failure()));
+        const QList<int> before = server->completedJobs();
+        PictureInPaneTwo window;
+        window.form.resize(628, 439);
+        window.form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window.form));
+        QTest::keyClick(window.form.filtre_rep2, Qt::Key_P, Qt::ControlModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(server->completedJobs().size(), before.size() + 1, 60000);
+        QCOMPARE(head(output, 5), QByteArray("%PDF-"));
+        // The window at its size on the screen, from the printable area's corner.
+        const int dpi = window.form.logicalDpiX();
+        const QImage page = PdfPages::render(output, dpi);
+        QVERIFY(!page.isNull());
+        const QRect marked = PdfPages::markedBox(page);
+        const QRect expected(QPoint(pixels(LeftEdge, dpi), pixels(TopEdge, dpi)), QSize(628, 439));
+        QVERIFY2(qAbs(marked.left() - expected.left()) <= 2 && qAbs(marked.top() - expected.top()) <= 2
+                && qAbs(marked.right() - expected.right()) <= 2
+                && qAbs(marked.bottom() - expected.bottom()) <= 2,
+            qPrintable(QStringLiteral("marked %1,%2 %3x%4")
+                           .arg(marked.x())
+                           .arg(marked.y())
+                           .arg(marked.width())
+                           .arg(marked.height())));
+    }
+
     void refusingQueueGivesTheErrorBox_data()
     {
         QTest::addColumn<QString>("queue");
@@ -256,7 +285,8 @@ private Q_SLOTS:
         if (!NobodyRun::isRoot())
             QSKIP("already running as an ordinary user");
         NobodyRun::verifyAsNobody({QStringLiteral("queueIsListedBesideThePdfPrinter"),
-            QStringLiteral("printPictureReachesTheQueue"), QStringLiteral("refusingQueueGivesTheErrorBox"),
+            QStringLiteral("printPictureReachesTheQueue"), QStringLiteral("printFormReachesTheQueue"),
+            QStringLiteral("refusingQueueGivesTheErrorBox"),
             QStringLiteral("refusalAtTheHandOverIsAnError")});
     }
 };
