@@ -11,8 +11,9 @@ packages=(
   qt6-translations-l10n libqt6svg6 qt6-qpa-plugins libgl-dev
   # pictures
   libjpeg62-turbo-dev libwmf-dev libemf2svg-dev fonts-urw-base35 libgif-dev
-  # printing
-  libcups2-dev cups-client
+  # printing; the print-queue suite runs a server of its own with the CUPS filters
+  # (pdftopdf, and gziptoany for file devices)
+  libcups2-dev cups-client cups-daemon cups-core-drivers cups-filters-core-drivers
   # tests and benchmarks: PDF pages read back, FAT images, real photos, a non-root user
   poppler-utils dosfstools mtools util-linux lomiri-wallpapers mate-backgrounds xauth xvfb
   # FAT card images mounted without kernel support

@@ -1,5 +1,6 @@
 #include "platform/printers/Printers.h"
 
+#include "platform/printers/CupsJobs.h"
 #include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/FileAttributes.h"
 #include "platform/sysutils/StreamErrors.h"
@@ -150,11 +151,25 @@ PrinterSelection Printers::selectionOf(const QPrinter &printer) const
     return selection;
 }
 
+QPageLayout Printers::pageLayoutOf(const PrinterSelection &selection) const
+{
+    const QPageLayout layout = makePrinter(selection)->pageLayout();
+    if (isPdfPrinter(selection.index) || selection.settings.orientation != QPageLayout::Landscape)
+        return layout;
+    // A queue gives its unprintable edges for the paper as it leaves the printer, whatever the
+    // orientation, and Qt applies them unturned to a landscape page. A landscape page goes onto
+    // the paper turned a quarter counter-clockwise (what PostScript printers do by default), so
+    // the edges turn with it: the paper's left edge is the page's top, its bottom the page's left.
+    const QMarginsF edges = layout.minimumMargins();
+    const QMarginsF turned(edges.bottom(), edges.left(), edges.top(), edges.right());
+    return QPageLayout(layout.pageSize(), layout.orientation(), turned, layout.units(), turned);
+}
+
 QMarginsF Printers::minimumMarginsMillimetres(const PrinterSelection &selection) const
 {
     if (selection.index < 0 || isPdfPrinter(selection.index))
         return {};
-    QPageLayout layout = makePrinter(selection)->pageLayout();
+    QPageLayout layout = pageLayoutOf(selection);
     layout.setUnits(QPageLayout::Millimeter);
     return layout.minimumMargins();
 }
@@ -176,8 +191,7 @@ QList<QPageSize> Printers::pageSizes(int index) const
 QRect Printers::printableArea() const
 {
     requirePrinter();
-    const auto printer = makePrinter(current());
-    return printer->pageLayout().paintRectPixels(printer->resolution());
+    return pageLayoutOf(current()).paintRectPixels(makePrinter(current())->resolution());
 }
 
 int Printers::pageWidth() const
@@ -209,7 +223,26 @@ void Printers::beginDoc(const QString &title)
     auto printer = makePrinter(current());
     printer->setDocName(title.isEmpty() ? QStringLiteral("Brindlewick") : title);
     std::unique_ptr<QTemporaryFile> jobFile;
-    if (isPdfPrinter(m_index)) {
+    if (!isPdfPrinter(m_index)) {
+        // The queue is asked first, so that a refusal comes before anything is drawn.
+        const QString refusal = CupsJobs::refusal(m_queues.value(m_index));
+        if (!refusal.isEmpty())
+            throw EPrinter(refusal);
+        // The job is written here as PDF on the queue's own page layout and handed over in endDoc,
+        // where the server's answer can be read.
+        jobFile = std::make_unique<QTemporaryFile>(
+            QDir(QDir::tempPath()).filePath(QStringLiteral("brindlewick-job-XXXXXX.pdf")));
+        if (!jobFile->open())
+            throw EPrinter(QStringLiteral("L'impression n'a pas pu être préparée"));
+        jobFile->close();
+        auto file = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        file->setOutputFormat(QPrinter::PdfFormat);
+        file->setResolution(printer->resolution());
+        file->setPageLayout(pageLayoutOf(current()));
+        file->setDocName(printer->docName());
+        file->setOutputFileName(jobFile->fileName());
+        printer = std::move(file);
+    } else {
         // The file gets its name only once the whole job is written.
         const QFileInfo target(m_pdfOutputFile);
         if (target.exists() && (target.isDir() || isReadOnlyFile(m_pdfOutputFile)))
@@ -246,7 +279,7 @@ void Printers::finishJob()
 {
     m_painter.reset();
     m_jobPrinter.reset();
-    m_jobFile.reset(); // removes a job file that did not get its name
+    m_jobFile.reset(); // removes a queue's job file, and a PDF file that did not get its name
 }
 
 void Printers::endDoc()
@@ -258,7 +291,16 @@ void Printers::endDoc()
         finishJob();
         throw EPrinter(QStringLiteral("L'impression n'a pas pu être envoyée"));
     }
-    if (m_jobFile) {
+    if (m_jobFile && !isPdfPrinter(m_index)) {
+        const QString mediaKey = m_jobPrinter->pageLayout().pageSize().key();
+        const QString title = m_jobPrinter->docName();
+        try {
+            CupsJobs::submitPdf(m_queues.value(m_index), m_jobFile->fileName(), title, mediaKey);
+        } catch (...) {
+            finishJob();
+            throw;
+        }
+    } else if (m_jobFile) {
         const QByteArray from = QFile::encodeName(m_jobFile->fileName());
         const QByteArray to = QFile::encodeName(m_pdfOutputFile);
         if (std::rename(from.constData(), to.constData()) != 0) {

@@ -8,6 +8,10 @@
 // Every printer is opened at QPrinter::HighResolution. The generic CUPS driver
 // proposes US Letter whatever the user's country, so the paper always comes from
 // the settings kept here (the page setup), never from the queue's default.
+//
+// A queue's job is drawn into a PDF file on the queue's page layout and handed to
+// the server when it ends, so that the server's refusal reaches the user: Qt's own
+// CUPS engine drops it and a refused job would look printed.
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -74,7 +78,8 @@ public:
     // in device pixels with the origin at the printable area's top-left corner; newPage starts the
     // next one; endDoc sends the job; abort drops it. A PDF job's file appears whole when the job
     // ends and never when it is aborted. EPrinter when there is no printer, when a job is already
-    // running or when none is, and when the printer refuses the job.
+    // running or when none is, when a queue refuses jobs or is stopped (beginDoc), and when the
+    // server refuses the job (endDoc).
     void beginDoc(const QString &title = QString());
     QPainter &canvas();
     void newPage();
@@ -98,6 +103,8 @@ private:
     QStringList queues() const;
     void requirePrinter() const;
     QRect printableArea() const;
+    // The page of the selection with the printer's unprintable edges as the margins.
+    QPageLayout pageLayoutOf(const PrinterSelection &selection) const;
     void finishJob();
 
     std::optional<QStringList> m_queuesForTesting;

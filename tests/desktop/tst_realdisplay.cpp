@@ -1,19 +1,27 @@
 // What only a real X server shows: the main window's placement under a window
-// manager across restarts, and a drop from another program's drag (XDND).
+// manager across restarts, a drop from another program's drag (XDND), and a print
+// from the preview driven by real keys.
 // The suite starts its own Xvfb and openbox; xdotool moves the real pointer.
 
 #include "app/TForm2.h"
 #include "panes/HideDirectoryListBox.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
+#include "platform/printers/Printers.h"
+#include "print/Preview.h"
+#include "print/PrintCommands.h"
 #include "tests/support/FifoWatch.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/PdfPages.h"
 #include "tests/support/RealDisplay.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TwoDrives.h"
 
 #include <QProcess>
+#include <QScreen>
 #include <QSettings>
+#include <QSlider>
+#include <QToolButton>
 #include <QUrl>
 #include <QtTest>
 #include <cstdio>
@@ -30,6 +38,36 @@ QString xdotool(const QStringList &arguments)
         return QStringLiteral("failed: ") + QString::fromLocal8Bit(tool.readAllStandardError());
     return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
 }
+
+// Moves the real pointer to the middle of `widget` and clicks there.
+QString clickOn(const QWidget &widget, const QPoint &at)
+{
+    const QPoint global = widget.mapToGlobal(at);
+    return xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+        QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// What a window was like when it was last hidden, and how often it was shown.
+class ShownState : public QObject {
+public:
+    explicit ShownState(QWidget &window) { window.installEventFilter(this); }
+    int showings = 0;
+    bool maximised = false;
+    QRect frame;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Show) {
+            ++showings;
+        } else if (event->type() == QEvent::Hide) {
+            maximised = window->windowState().testFlag(Qt::WindowMaximized);
+            frame = window->frameGeometry();
+        }
+        return false;
+    }
+};
 
 QRect storedNormalRectangle()
 {
@@ -222,6 +260,103 @@ private Q_SLOTS:
         QCOMPARE(box->seenTexts().first(), QStringLiteral("Ne peut ouvrir le fichier %1.").arg(fifo));
         QCOMPARE(form.repert_list2->directory(), drives.onA(QStringLiteral("Pics")));
         QVERIFY(form.Image2->picture().empty());
+    }
+
+    // A whole print with real keys: a click selects the picture in pane 1, Ctrl+I opens the
+    // preview maximised by the window manager, "3" sets the scale, the print button and Return
+    // in the print dialog print to the PDF printer, and Escape closes the preview.
+    void printPreviewWithRealKeys()
+    {
+        TwoDrives drives;
+        QImage black(200, 100, QImage::Format_RGB32);
+        black.fill(Qt::black);
+        drives.dir.makeImage(QStringLiteral("A/Pics/photo.bmp"), black);
+        const QString pdf = drives.dir.path(QStringLiteral("printed.pdf"));
+        Printers &printers = Printers::instance();
+        printers.replaceForTesting(QStringList {}, true);
+        printers.setCurrent({0, {QPageSize(QPageSize::A4), QPageLayout::Portrait}});
+        printers.setPdfOutputFile(pdf);
+        struct RestorePrinters {
+            ~RestorePrinters() { Printers::instance().replaceForTesting(std::nullopt, true); }
+        } restorePrinters;
+
+        TForm2 form;
+        form.repert_list->setDirectory(drives.onA(QStringLiteral("Pics")));
+        form.move(83, 90);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form, 30000));
+        QTRY_VERIFY_WITH_TIMEOUT(form.isActiveWindow(), 30000);
+        TFileListBox &list = *form.filtre_rep;
+        QTRY_COMPARE_WITH_TIMEOUT(list.count(), 1, 30000);
+        const QRect item = list.visualRect(list.model()->index(0, 0));
+        QVERIFY(!item.isEmpty());
+        QVERIFY(!clickOn(*list.viewport(), item.center()).startsWith(QLatin1String("failed")));
+        QTRY_VERIFY_WITH_TIMEOUT(!list.fileName().isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(list.hasFocus(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.Image1->picture().width(), 200, 30000);
+
+        // The preview exists before its first showing; where its print button lies is known then.
+        TPreviewForm &window = PrintCommands::previewForm(form);
+        const QPoint printButton = window.PrintButton->mapTo(&window, window.PrintButton->rect().center());
+        ShownState shown(window);
+
+        // The keys come from another program, as a user's would, while this one runs the preview's
+        // and the print dialog's showings. Should a step fail, Escape closes what is open.
+        QProcess user;
+        user.setProcessChannelMode(QProcess::MergedChannels);
+        user.start(QStringLiteral("sh"),
+            {QStringLiteral("-c"),
+                QStringLiteral(R"sh(
+                fail() { echo "$1"; xdotool key Escape; sleep 1; xdotool key Escape; exit 1; }
+                active() { xdotool getactivewindow 2>/dev/null; }
+                waitfor() { n=0; until eval "$1"; do n=$((n+1)); [ $n -lt 300 ] || fail "$2"; sleep 0.1; done; }
+                xdotool key --clearmodifiers ctrl+i
+                waitfor 'w=$(xdotool search --onlyvisible --name "Print Preview$" 2>/dev/null | head -n1); [ -n "$w" ]' "no preview"
+                waitfor '[ "$(active)" = "$w" ]' "the preview does not get the keyboard"
+                sleep 0.5
+                xdotool key --clearmodifiers 3
+                sleep 0.5
+                xdotool mousemove --window "$w" %1 %2 click 1
+                waitfor 'a=$(active); [ -n "$a" ] && [ "$a" != "$w" ]' "no print dialog"
+                sleep 0.5
+                xdotool key --clearmodifiers Return
+                waitfor '[ -s "%3" ]' "nothing printed"
+                waitfor '[ "$(active)" = "$w" ]' "the preview does not come back"
+                xdotool key --clearmodifiers Escape
+                waitfor '! xdotool search --onlyvisible --name "Print Preview$" >/dev/null 2>&1' "the preview stays"
+            )sh")
+                    .arg(printButton.x())
+                    .arg(printButton.y())
+                    .arg(pdf)});
+        QVERIFY(user.waitForStarted(30000));
+        QTRY_COMPARE_WITH_TIMEOUT(user.state(), QProcess::NotRunning, 120000);
+        QVERIFY2(user.exitStatus() == QProcess::NormalExit && user.exitCode() == 0,
+            qPrintable(QString::fromLocal8Bit(user.readAll())));
+        QVERIFY(!window.isVisible());
+        QCOMPARE(shown.showings, 1);
+        QVERIFY(shown.maximised);
+        QCOMPARE(window.Scale, 3.0);
+        QCOMPARE(window.Label1->text(), QStringLiteral("3.00"));
+        QCOMPARE(window.TrackBar1->value(), 3);
+        const QRect previewGeometry = shown.frame;
+
+        // Maximised by the window manager, over the whole free screen.
+        QCOMPARE(previewGeometry, form.screen()->availableGeometry());
+        // Three times the picture's pixels, 10 printer pixels from the corner of the page.
+        QCOMPARE(PdfPages::pageCount(pdf), 1);
+        QCOMPARE(PdfPages::imageSizes(pdf), QList<QSize> {QSize(600, 300)});
+        const QImage page = PdfPages::render(pdf, 1200, QRect(0, 0, 1000, 600));
+        QVERIFY(!page.isNull());
+        const QRect ink = PdfPages::inkBox(page);
+        QVERIFY2(qAbs(ink.left() - 10) <= 1 && qAbs(ink.top() - 10) <= 1 && qAbs(ink.width() - 600) <= 1
+                && qAbs(ink.height() - 300) <= 1,
+            qPrintable(QStringLiteral("ink at %1,%2 %3x%4")
+                           .arg(ink.x())
+                           .arg(ink.y())
+                           .arg(ink.width())
+                           .arg(ink.height())));
+        // The main window takes input again.
+        QTRY_VERIFY_WITH_TIMEOUT(form.isActiveWindow(), 30000);
     }
 };
 

@@ -1,0 +1,311 @@
+// Printing through a real CUPS queue: the suite starts a print server of its own
+// (tests/print/support/PrivateCups) whose queues write their jobs into files. The
+// printer service lists such a queue beside the PDF printer, reports its printable
+// area from the queue's paper, and a "Print Picture" through the main window reaches
+// the queue's file; a queue that refuses jobs or is stopped gives the error box.
+
+#include "app/TForm2.h"
+#include "panes/HideDirectoryListBox.h"
+#include "platform/controls/TFileListBox.h"
+#include "platform/controls/TImage.h"
+#include "platform/printers/Printers.h"
+#include "platform/sysutils/Exceptions.h"
+#include "print/Preview.h"
+#include "tests/print/support/PrivateCups.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/NobodyRun.h"
+#include "tests/support/PdfPages.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/TwoDrives.h"
+
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+PrivateCups *server = nullptr;
+
+// The queue's unprintable edges, in points, as its description gives them.
+constexpr int LeftEdge = 18;
+constexpr int TopEdge = 36;
+
+int pixels(double points, int dpi)
+{
+    return qRound(points * dpi / 72.0);
+}
+
+// Adds `queue` writing into `output`, lists it in the printer service and makes it current on A4.
+int currentQueue(const QString &queue, const QString &output)
+{
+    if (!server->addQueue(queue, output))
+        return -1;
+    Printers &printers = Printers::instance();
+    printers.replaceForTesting(std::nullopt, true);
+    const int index = int(printers.printers().indexOf(queue));
+    if (index >= 0)
+        printers.setCurrent({index, {QPageSize(QPageSize::A4), QPageLayout::Portrait}});
+    return index;
+}
+
+bool within1(const QRect &actual, const QRect &expected)
+{
+    return qAbs(actual.left() - expected.left()) <= 1 && qAbs(actual.top() - expected.top()) <= 1
+        && qAbs(actual.right() - expected.right()) <= 1 && qAbs(actual.bottom() - expected.bottom()) <= 1;
+}
+
+QByteArray head(const QString &path, int bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(bytes) : QByteArray();
+}
+
+// The main window with a 200 x 100 black picture selected in pane 2.
+struct PictureInPaneTwo {
+    TwoDrives drives;
+    TForm2 form;
+
+    PictureInPaneTwo()
+    {
+        QImage black(200, 100, QImage::Format_RGB32);
+        black.fill(Qt::black);
+        drives.dir.makeImage(QStringLiteral("A/two.bmp"), black);
+        form.repert_list2->setDirectory(drives.a);
+        TFileListBox &list = *form.filtre_rep2;
+        list.update();
+        for (int i = 0; i < list.count(); ++i) {
+            if (list.item(i) == QLatin1String("two.bmp")) {
+                list.setItemIndex(i);
+                list.setSelected(i, true);
+            }
+        }
+        form.Image2->picture().loadFromFile(drives.onA(QStringLiteral("two.bmp")));
+    }
+};
+
+// Answers what "Print Picture" opens: in the preview it presses the print button, confirms the
+// print dialog as it proposes the printer, answers an error box with OK and then closes the
+// preview. Notes whether the print dialog came.
+class PrintFromThePreview {
+public:
+    PrintFromThePreview()
+        : m_answer([this](QWidget *modal) { answer(modal); }, 3)
+    { }
+    bool printDialogSeen = false;
+    QStringList errors;
+
+private:
+    void answer(QWidget *modal)
+    {
+        if (auto *preview = qobject_cast<TPreviewForm *>(modal)) {
+            // Pressed once the preview's own showing runs, so that the dialogs it opens come next.
+            QTimer::singleShot(0, preview, [preview] {
+                preview->PrintButton->click();
+                preview->close();
+            });
+        } else if (auto *dialog = qobject_cast<QPrintDialog *>(modal)) {
+            printDialogSeen = true;
+            dialog->accept();
+        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            errors << box->text();
+            box->accept();
+        }
+    }
+
+    ModalAnswerer m_answer;
+};
+
+} // namespace
+
+class TestCupsQueue : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { Printers::instance().replaceForTesting(std::nullopt, true); }
+
+    void queueIsListedBesideThePdfPrinter()
+    {
+        const QString output = server->path(QStringLiteral("listed.prn"));
+        const int index = currentQueue(QStringLiteral("listed"), output);
+        QVERIFY2(index >= 0, qPrintable(server->failure()));
+        Printers &printers = Printers::instance();
+        QCOMPARE(printers.printers().constLast(), Printers::pdfPrinterName());
+        QVERIFY(!printers.isPdfPrinter(index));
+        QCOMPARE(printers.printerIndex(), index);
+        QCOMPARE(printers.printerName(), QStringLiteral("listed"));
+
+        // A4 less the queue's unprintable edges, in the printer's own pixels.
+        const int dpi = printers.resolution();
+        QVERIFY2(dpi >= 300, qPrintable(QString::number(dpi)));
+        QVERIFY(qAbs(printers.pageWidth() - pixels(595 - 2 * LeftEdge, dpi)) <= 1);
+        QVERIFY(qAbs(printers.pageHeight() - pixels(842 - 2 * TopEdge, dpi)) <= 1);
+        const QMarginsF edges = printers.minimumMarginsMillimetres(printers.current());
+        QVERIFY(qAbs(edges.left() - LeftEdge * 25.4 / 72) < 0.1);
+        QVERIFY(qAbs(edges.top() - TopEdge * 25.4 / 72) < 0.1);
+
+        // The paper comes from the page setup, not from the queue. On landscape paper the
+        // unprintable edges turn with the page: the long sides' narrow edges come at the top and
+        // the bottom.
+        printers.setCurrent({index, {QPageSize(QPageSize::A4), QPageLayout::Landscape}});
+        QVERIFY(qAbs(printers.pageWidth() - pixels(842 - 2 * TopEdge, dpi)) <= 1);
+        QVERIFY(qAbs(printers.pageHeight() - pixels(595 - 2 * LeftEdge, dpi)) <= 1);
+        const QMarginsF turned = printers.minimumMarginsMillimetres(printers.current());
+        QVERIFY(qAbs(turned.left() - TopEdge * 25.4 / 72) < 0.1);
+        QVERIFY(qAbs(turned.top() - LeftEdge * 25.4 / 72) < 0.1);
+        QVERIFY(!QFile::exists(output));
+    }
+
+    void printPictureReachesTheQueue()
+    {
+        const QString output = server->path(QStringLiteral("office.prn"));
+        QVERIFY2(currentQueue(QStringLiteral("office"), output) >= 0, qPrintable(server->failure()));
+        const int dpi = Printers::instance().resolution();
+        const QList<int> before = server->completedJobs();
+        PictureInPaneTwo window;
+        PrintFromThePreview answers;
+        QTest::keyClick(window.form.filtre_rep2, Qt::Key_I, Qt::ControlModifier);
+        QVERIFY(answers.printDialogSeen);
+        QCOMPARE(answers.errors, QStringList());
+        QVERIFY(!Printers::instance().printing());
+
+        // The job ends on the server, and its file device holds the page as PDF.
+        QTRY_COMPARE_WITH_TIMEOUT(server->completedJobs().size(), before.size() + 1, 60000);
+        QCOMPARE(server->pendingJobs(QStringLiteral("office")), QStringList());
+        QVERIFY2(QFileInfo(output).size() > 0, qPrintable(server->log()));
+        QCOMPARE(head(output, 5), QByteArray("%PDF-"));
+        QCOMPARE(PdfPages::pageCount(output), 1);
+        // The picture at (10, 10) of the printable area, 200 x 100 of the printer's pixels.
+        const QPoint corner(pixels(LeftEdge, dpi), pixels(TopEdge, dpi));
+        const QImage page = PdfPages::render(output, dpi, QRect(0, 0, corner.x() + 400, corner.y() + 300));
+        QVERIFY(!page.isNull());
+        QVERIFY2(within1(PdfPages::inkBox(page), QRect(corner + QPoint(10, 10), QSize(200, 100))),
+            qPrintable(QStringLiteral("ink at %1,%2 %3x%4")
+                           .arg(PdfPages::inkBox(page).x())
+                           .arg(PdfPages::inkBox(page).y())
+                           .arg(PdfPages::inkBox(page).width())
+                           .arg(PdfPages::inkBox(page).height())));
+        // No job file is left behind.
+        QCOMPARE(QDir::temp().entryList({QStringLiteral("brindlewick-job-*")}, QDir::Files), QStringList());
+    }
+
+    // "Print Form" goes through the same job: the window's picture reaches the queue.
+    void printFormReachesTheQueue()
+    {
+        const QString output = server->path(QStringLiteral("forms.prn"));
+        QVERIFY2(currentQueue(QStringLiteral("forms"), output) >= 0, qPrintable(server->failure()));
+        const QList<int> before = server->completedJobs();
+        PictureInPaneTwo window;
+        window.form.resize(628, 439);
+        window.form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window.form));
+        QTest::keyClick(window.form.filtre_rep2, Qt::Key_P, Qt::ControlModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(server->completedJobs().size(), before.size() + 1, 60000);
+        QCOMPARE(head(output, 5), QByteArray("%PDF-"));
+        // The window at its size on the screen, from the printable area's corner.
+        const int dpi = window.form.logicalDpiX();
+        const QImage page = PdfPages::render(output, dpi);
+        QVERIFY(!page.isNull());
+        const QRect marked = PdfPages::markedBox(page);
+        const QRect expected(QPoint(pixels(LeftEdge, dpi), pixels(TopEdge, dpi)), QSize(628, 439));
+        QVERIFY2(qAbs(marked.left() - expected.left()) <= 2 && qAbs(marked.top() - expected.top()) <= 2
+                && qAbs(marked.right() - expected.right()) <= 2
+                && qAbs(marked.bottom() - expected.bottom()) <= 2,
+            qPrintable(QStringLiteral("marked %1,%2 %3x%4")
+                           .arg(marked.x())
+                           .arg(marked.y())
+                           .arg(marked.width())
+                           .arg(marked.height())));
+    }
+
+    void refusingQueueGivesTheErrorBox_data()
+    {
+        QTest::addColumn<QString>("queue");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("refusing jobs") << QStringLiteral("refusing") << QStringLiteral("cupsreject")
+                                       << QStringLiteral("L'imprimante « refusing » refuse les travaux "
+                                                         "d'impression.");
+        QTest::newRow("stopped") << QStringLiteral("stopped") << QStringLiteral("cupsdisable")
+                                 << QStringLiteral("L'imprimante « stopped » est arrêtée.");
+    }
+
+    void refusingQueueGivesTheErrorBox()
+    {
+        QFETCH(QString, queue);
+        QFETCH(QString, command);
+        QFETCH(QString, message);
+        const QString output = server->path(queue + QStringLiteral(".prn"));
+        QVERIFY2(currentQueue(queue, output) >= 0, qPrintable(server->failure()));
+        QVERIFY2(server->run(command, {queue}), qPrintable(server->failure()));
+        const QList<int> before = server->completedJobs();
+        PictureInPaneTwo window;
+        PrintFromThePreview answers;
+        QTest::keyClick(window.form.filtre_rep2, Qt::Key_I, Qt::ControlModifier);
+        QVERIFY(answers.printDialogSeen);
+        QCOMPARE(answers.errors, QStringList {message});
+        QVERIFY(!Printers::instance().printing());
+        QCOMPARE(server->pendingJobs(queue), QStringList());
+        QCOMPARE(server->completedJobs(), before);
+        QVERIFY(!QFile::exists(output));
+    }
+
+    // The queue may start refusing while the page is drawn: the server's answer at the
+    // hand-over decides, and the job is not reported as printed.
+    void refusalAtTheHandOverIsAnError()
+    {
+        const QString output = server->path(QStringLiteral("late.prn"));
+        QVERIFY2(currentQueue(QStringLiteral("late"), output) >= 0, qPrintable(server->failure()));
+        Printers &printers = Printers::instance();
+        printers.beginDoc(QStringLiteral("late"));
+        printers.canvas().fillRect(QRect(10, 10, 200, 100), Qt::black);
+        QVERIFY2(server->run(QStringLiteral("cupsreject"), {QStringLiteral("late")}),
+            qPrintable(server->failure()));
+        QString message;
+        try {
+            printers.endDoc();
+        } catch (const EPrinter &error) {
+            message = error.message();
+        }
+        QVERIFY2(message.startsWith(QStringLiteral("L'imprimante « late » a refusé l'impression : ")),
+            qPrintable(message));
+        QVERIFY(!printers.printing());
+        QCOMPARE(server->pendingJobs(QStringLiteral("late")), QStringList());
+        QVERIFY(!QFile::exists(output));
+        QCOMPARE(QDir::temp().entryList({QStringLiteral("brindlewick-job-*")}, QDir::Files), QStringList());
+    }
+
+    // Everything above once more as an ordinary user, with a server of that user's own.
+    void printsAsAnOrdinaryUser()
+    {
+        if (!NobodyRun::isRoot())
+            QSKIP("already running as an ordinary user");
+        NobodyRun::verifyAsNobody({QStringLiteral("queueIsListedBesideThePdfPrinter"),
+            QStringLiteral("printPictureReachesTheQueue"), QStringLiteral("printFormReachesTheQueue"),
+            QStringLiteral("refusingQueueGivesTheErrorBox"),
+            QStringLiteral("refusalAtTheHandOverIsAnError")});
+    }
+};
+
+int main(int argc, char **argv)
+{
+    TestMain::prepareEnvironment();
+    QApplication app(argc, argv);
+    TestMain::prepareApplication(app);
+    // Before anything asks CUPS: the library keeps the first server it is pointed at.
+    PrivateCups cups;
+    if (!cups.ready()) {
+        std::fprintf(stderr, "no print server: %s\n", qPrintable(cups.failure()));
+        return 1;
+    }
+    server = &cups;
+    TestCupsQueue suite;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&suite, argc, argv);
+}
+
+#include "tst_cupsqueue.moc"
