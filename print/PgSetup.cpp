@@ -34,7 +34,7 @@ bool paintFailureReported = false;
 // The hook runs inside the dialog's painting, where no box may open: an error of an event is
 // reported once the dialog's current event is over. The sample is painted again each time the box
 // uncovers it, so only the first failure of a run is shown.
-void reportPaintFailure(std::exception_ptr error)
+void reportPaintFailure(const std::exception_ptr &error)
 {
     if (paintFailureReported)
         return;

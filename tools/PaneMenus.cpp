@@ -111,8 +111,10 @@ Menus create(TForm2 &form)
     menus.pane2.menu->OnPopup = [&form] { form.PopupMenu2Popup(); };
     attachMenu(menus.pane1.menu, *form.filtre_rep);
     attachMenu(menus.pane2.menu, *form.filtre_rep2);
-    for (auto [image, menu] :
+    for (const auto &[target, popup] :
         {std::pair {form.Image1, menus.pane1.menu}, std::pair {form.Image2, menus.pane2.menu}}) {
+        TImage *image = target;
+        TPopupMenu *menu = popup;
         image->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(image, &QWidget::customContextMenuRequested, image,
             [image, menu](const QPoint &pos) { menu->popup(image->mapToGlobal(pos)); });

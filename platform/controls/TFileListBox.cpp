@@ -313,7 +313,7 @@ void TFileListBox::followPendingDrag(const QPoint &globalPos, Qt::MouseButtons b
     if ((buttons & Qt::LeftButton) == 0)
         m_dragPending = false;
     else if (qAbs(moved.x()) >= m_dragThreshold || qAbs(moved.y()) >= m_dragThreshold)
-        guarded([this] { startDrag(); });
+        guarded([this] { startItemDrag(); });
 }
 
 void TFileListBox::mouseReleaseEvent(QMouseEvent *event)
@@ -357,7 +357,7 @@ void TFileListBox::contextMenuEvent(QContextMenuEvent *event)
 void TFileListBox::beginDrag(bool immediate, int threshold)
 {
     if (immediate) {
-        startDrag();
+        startItemDrag();
         return;
     }
     m_dragPending = true;
@@ -374,7 +374,7 @@ void TFileListBox::beginDragFrom(const QPoint &globalOrigin, int threshold)
     m_dragOrigin = globalOrigin;
 }
 
-void TFileListBox::startDrag()
+void TFileListBox::startItemDrag()
 {
     m_dragPending = false;
     auto *drag = new QDrag(this);

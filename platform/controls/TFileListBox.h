@@ -108,7 +108,7 @@ private:
     void handlePress(QMouseEvent *event);
     void userMoved(const ViewState &before);
     void reportClick();
-    void startDrag();
+    void startItemDrag();
     void acceptDrag(QDragMoveEvent *event);
 
     TFileListModel *m_model;

@@ -165,7 +165,7 @@ public:
         const QJsonArray shown = QJsonDocument::fromJson(printed.toUtf8()).array();
         if (shown.isEmpty())
             return QStringLiteral("the Plasma shell shows no desktop: ") + printed;
-        for (const QJsonValue &value : shown)
+        for (const auto &value : shown)
             if (value.toString() != uri)
                 return QStringLiteral("a Plasma desktop holds %1 instead of %2").arg(value.toString(), uri);
         return {};
