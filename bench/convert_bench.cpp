@@ -1,6 +1,7 @@
 // Conversion benchmark on a 24-megapixel photo, with libjpeg's own command-line tools
 // run in the same process as the baseline:
-// - BMP to JPEG (read the bitmap, compress at quality 90 into a safely written file)
+// - BMP to JPEG (the bitmap's rows streamed into the encoder at quality 90, into a safely
+//   written file)
 //   against `cjpeg -quality 90` from the same picture as PPM;
 // - JPEG to BMP (decode at full size, write the bitmap) against `djpeg -bmp`.
 // Every run is a child process of its own, so its peak memory (the kernel's high-water
@@ -102,9 +103,7 @@ QString anyPhoto()
 bool writeWith(const QString &path, const std::function<void(QIODevice &)> &write)
 {
     try {
-        SafeFileWriter writer(path);
-        write(writer.device());
-        writer.commit();
+        writeFileSafely(path, write);
         return true;
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());
@@ -157,8 +156,8 @@ int main(int argc, char **argv)
     const QString bmpOut = dir + QStringLiteral("/out.bmp");
     const Run toJpeg = best([&] {
         return measure([&] {
-            const QImage picture = ConversionReader::readBitmap(dir + QStringLiteral("/in.bmp"));
-            return writeWith(jpegOut, [&](QIODevice &d) { JpegCodec::encodeTo(picture, d, 90); });
+            const ConversionReader::BitmapSource picture(dir + QStringLiteral("/in.bmp"));
+            return writeWith(jpegOut, [&](QIODevice &d) { picture.writeJpeg(d, 90); });
         });
     });
     const Run cjpeg = best([&] {
@@ -192,5 +191,11 @@ int main(int argc, char **argv)
     theirs.open(QIODevice::ReadOnly);
     std::printf("JPEG to BMP pixels equal to djpeg's: %s\n",
         ours.readAll().mid(54) == theirs.readAll().mid(54) ? "yes" : "no");
+    // Streamed from the file, the JPEG is the one the whole picture gives.
+    QFile streamed(jpegOut);
+    streamed.open(QIODevice::ReadOnly);
+    std::printf("BMP to JPEG bytes equal to the whole picture's: %s\n",
+        streamed.readAll() == JpegCodec::encode(QImage(dir + QStringLiteral("/in.bmp"), "bmp"), 90) ? "yes"
+                                                                                                    : "no");
     return 0;
 }

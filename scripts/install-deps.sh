@@ -29,6 +29,8 @@ packages=(
   # Plasma script, xwallpaper and xsetroot on Xvfb (read back through Xlib)
   libglib2.0-bin gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common xfconf libxfconf-0-3 dbus-daemon dbus-session-bus-common
   nodejs xwallpaper x11-xserver-utils libx11-dev
+  # LXDE's and LXQt's desktops (pcmanfm, pcmanfm-qt) on Xvfb, and sway headless with the swaybg it starts
+  pcmanfm pcmanfm-qt sway swaybg
 )
 
 missing=()

@@ -39,13 +39,14 @@ QString chooseName(TSavePictureDialog &dialog, const QString &proposed, const QS
 
 void bitmapToJpeg(const QString &path, TSavePictureDialog &dialog)
 {
-    const QImage picture = ConversionReader::readBitmap(path);
+    // Opened and checked before the dialog, so a damaged file is reported without asking for a
+    // name; the rows stream from the file into the encoder once the name is known.
+    const ConversionReader::BitmapSource picture(path);
     dialog.Filter = jpegFilter;
-    // Compressed straight into the file once the name is known: the picture is held once.
     const QString name
         = chooseName(dialog, replaceExtension(path, QStringLiteral(".JPG")), QStringLiteral(".JPG"));
     if (!name.isEmpty())
-        writeFileSafely(name, [&](QIODevice &device) { JpegCodec::encodeTo(picture, device, JpegQuality); });
+        writeFileSafely(name, [&](QIODevice &device) { picture.writeJpeg(device, JpegQuality); });
     dialog.Filter.clear();
 }
 

@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QImageWriter>
 #include <QLoggingCategory>
 #include <QStandardPaths>
@@ -82,6 +84,24 @@ void removeCopiesBut(const QString &kept)
 QString storageFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString blankPicture()
+{
+    const QString path = storageFolder() + QStringLiteral("/blank.png");
+    if (QFileInfo::exists(path) || !QDir().mkpath(storageFolder()))
+        return path;
+    QImage black(64, 64, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    try {
+        writeFileSafely(path, [&black, &path](QIODevice &device) {
+            if (!QImageWriter(&device, "png").write(black))
+                throw EFCreateError(QStringLiteral("Ne peut créer le fichier %1").arg(path));
+        });
+    } catch (const Exception &error) {
+        qCWarning(wallpaperLog, "%s", qPrintable(error.message()));
+    }
+    return path;
 }
 
 bool set(const QString &path)

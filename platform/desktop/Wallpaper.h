@@ -17,4 +17,8 @@ bool set(const QString &path);
 // The folder where the shown copy is kept.
 QString storageFolder();
 
+// A plain black picture in that folder, made when first asked for: what a desktop that cannot
+// be told to show no picture shows instead.
+QString blankPicture();
+
 } // namespace Wallpaper

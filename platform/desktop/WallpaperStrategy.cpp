@@ -1,6 +1,7 @@
 #include "platform/desktop/WallpaperStrategy.h"
 
 #include "platform/desktop/DesktopTool.h"
+#include "platform/desktop/Wallpaper.h"
 
 #include <QDBusConnection>
 #include <QDBusError>
@@ -240,24 +241,48 @@ private:
     Arguments m_clear;
 };
 
-// sway reads its arguments as one command line of its own: a path goes in double quotes.
-QString swayQuoted(const QString &text)
+// sway splits its command line at blanks, drops quotes, then expands the picture's path as a shell
+// word (wordexp: quotes, "$", "~" and blanks all mean something there). Every ASCII character
+// that could mean anything to either step goes in with a backslash, which both leave as the
+// character itself.
+QString swayPath(const QString &path)
 {
-    QString quoted = QStringLiteral("\"");
-    for (const QChar c : text) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
-            quoted += QLatin1Char('\\');
-        quoted += c;
+    QString escaped;
+    for (const QChar c : path) {
+        const bool plain = c.unicode() > 0x7f || c.isLetterOrNumber() || c == QLatin1Char('/')
+            || c == QLatin1Char('.') || c == QLatin1Char('_');
+        if (!plain)
+            escaped += QLatin1Char('\\');
+        escaped += c;
     }
-    return quoted + QLatin1Char('"');
+    return escaped;
 }
 
-std::unique_ptr<WallpaperStrategy> pcmanfm(const QString &name, const QString &program)
+// LXDE's pcmanfm: the picture in "crop" mode (covering the screen, as the other desktops show it),
+// since a wallpaper removed before left the desktop in its plain-colour mode.
+std::unique_ptr<WallpaperStrategy> lxde()
 {
+    const QString program = QStringLiteral("pcmanfm");
     return std::make_unique<ToolWallpaper>(
-        name, program,
+        QStringLiteral("LXDE"), program,
+        [](const QString &file) {
+            return QStringList {
+                QStringLiteral("--set-wallpaper=") + file, QStringLiteral("--wallpaper-mode=crop")};
+        },
+        program, [](const QString &) { return QStringList {QStringLiteral("--wallpaper-mode=color")}; });
+}
+
+// LXQt's pcmanfm-qt takes no change of mode from the command line (Debian 12's keeps the mode it
+// has), so the wallpaper is removed by showing a plain black picture kept beside the copies.
+std::unique_ptr<WallpaperStrategy> lxqt()
+{
+    const QString program = QStringLiteral("pcmanfm-qt");
+    return std::make_unique<ToolWallpaper>(
+        QStringLiteral("LXQt"), program,
         [](const QString &file) { return QStringList {QStringLiteral("--set-wallpaper=") + file}; }, program,
-        [](const QString &) { return QStringList {QStringLiteral("--wallpaper-mode=color")}; });
+        [](const QString &) {
+            return QStringList {QStringLiteral("--set-wallpaper=") + Wallpaper::blankPicture()};
+        });
 }
 
 std::unique_ptr<WallpaperStrategy> plainX11()
@@ -283,7 +308,7 @@ std::unique_ptr<WallpaperStrategy> sway()
         QStringLiteral("sway"), QStringLiteral("swaymsg"),
         [](const QString &file) {
             return QStringList {QStringLiteral("output"), QStringLiteral("*"), QStringLiteral("bg"),
-                swayQuoted(file), QStringLiteral("fill")};
+                swayPath(file), QStringLiteral("fill")};
         },
         QStringLiteral("swaymsg"),
         [](const QString &) {
@@ -314,9 +339,9 @@ std::unique_ptr<WallpaperStrategy> byName(const QString &desktop)
     if (name == QLatin1String("XFCE"))
         return std::make_unique<XfceWallpaper>();
     if (name == QLatin1String("LXQT"))
-        return pcmanfm(QStringLiteral("LXQt"), QStringLiteral("pcmanfm-qt"));
+        return lxqt();
     if (name == QLatin1String("LXDE"))
-        return pcmanfm(QStringLiteral("LXDE"), QStringLiteral("pcmanfm"));
+        return lxde();
     if (name == QLatin1String("SWAY"))
         return sway();
     return nullptr;

@@ -1,17 +1,17 @@
 #include "platform/graphics/ConversionReader.h"
 
+#include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TIcon.h"
 #include "platform/graphics/TJPEGImage.h"
+#include "platform/sysutils/PictureFile.h"
 #include "platform/sysutils/StreamErrors.h"
 
 #include <QFile>
-#include <QImageReader>
-#include <QtEndian>
-#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace ConversionReader {
 
@@ -37,52 +37,46 @@ std::unique_ptr<QFile> openRegularFile(const QString &path)
 
 namespace {
 
-// The usual bitmap, uncompressed with 24 bits a pixel, read straight into a picture of the file's
-// own byte order, row by row. A null picture for any other kind, which Qt's reader then takes.
-QImage readPlainBitmap(QFile &file)
-{
-    const QByteArray header = file.peek(54);
-    if (header.size() < 54)
-        return {};
-    const auto *bytes = reinterpret_cast<const uchar *>(header.constData());
-    const quint32 offset = qFromLittleEndian<quint32>(bytes + 10);
-    const quint32 infoSize = qFromLittleEndian<quint32>(bytes + 14);
-    const qint32 width = qFromLittleEndian<qint32>(bytes + 18);
-    const qint32 height = qFromLittleEndian<qint32>(bytes + 22);
-    if (infoSize < 40 || qFromLittleEndian<quint16>(bytes + 26) != 1
-        || qFromLittleEndian<quint16>(bytes + 28) != 24 || qFromLittleEndian<quint32>(bytes + 30) != 0
-        || width <= 0 || height == 0 || height == INT_MIN)
-        return {};
-    const qint64 rows = qAbs(qint64(height));
-    const qint64 stride = (qint64(width) * 3 + 3) & ~qint64(3);
-    // The same limit as Qt's reader: a header may claim any size.
-    if (stride * rows > qint64(QImageReader::allocationLimit()) * 1024 * 1024 || rows > INT_MAX
-        || offset < 14 + infoSize || qint64(offset) + stride * rows > file.size())
-        return {};
-    QImage image(width, int(rows), QImage::Format_BGR888);
-    if (image.isNull() || image.bytesPerLine() != stride || !file.seek(offset))
-        return {};
-    for (qint64 i = 0; i < rows; ++i) {
-        const int y = int(height > 0 ? rows - 1 - i : i);
-        if (file.read(reinterpret_cast<char *>(image.scanLine(y)), stride) != stride)
-            return {};
-    }
-    return image;
-}
+// About this much memory for the rows in flight: a few hundred rows of a photo, far less
+// than the picture, and enough for the encoder to run without waiting on each read.
+constexpr qsizetype BandBytes = 1 << 20;
 
 } // namespace
 
-QImage readBitmap(const QString &path)
+BitmapSource::BitmapSource(const QString &path)
 {
-    const std::unique_ptr<QFile> file = openRegularFile(path);
-    if (file->peek(2) != "BM")
+    const std::shared_ptr<const PictureFile> file = PictureFile::open(path);
+    if (file->read(0, 2) != "BM")
         throw EInvalidGraphic(QStringLiteral("Image bitmap incorrecte"));
-    if (QImage plain = readPlainBitmap(*file); !plain.isNull())
-        return plain;
+    m_rows = BitmapRows::of(file);
+    if (m_rows)
+        return;
     // Every other kind of bitmap through the picture class, with its header and colour-table repairs.
     TBitmap bitmap;
     bitmap.loadFromFile(path);
-    return bitmap.image();
+    m_image = bitmap.image();
+}
+
+BitmapSource::~BitmapSource() = default;
+
+QSize BitmapSource::size() const
+{
+    return m_rows ? m_rows->size() : m_image.size();
+}
+
+void BitmapSource::writeJpeg(QIODevice &device, int quality) const
+{
+    if (!m_rows) {
+        JpegCodec::encodeTo(m_image, device, quality);
+        return;
+    }
+    const int band = m_rows->rowsPerBand(BandBytes);
+    std::vector<uchar> buffer(size_t(band) * size_t(m_rows->stride()));
+    // The file's blue-green-red rows go to the encoder as they were read.
+    JpegCodec::encodeBands(
+        m_rows->size(), QImage::Format_BGR888, band,
+        [&](int top, int count, const uchar **rows) { m_rows->readBand(top, count, buffer.data(), rows); },
+        device, quality);
 }
 
 QImage readJpeg(const QString &path)

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 // clang-format off
 #include <jpeglib.h>
 #include <jerror.h>
@@ -475,14 +476,14 @@ int startStreamCompress(Encoder *e, DeviceDestination *destination, int width, i
     return 0;
 }
 
-int compressRows(Encoder *e, const unsigned char *bits, long stride, int rows)
+int compressRowPointers(Encoder *e, const unsigned char **rows, int count)
 {
     if (setjmp(e->errors.jump))
         return e->errors.pub.msg_code;
-    for (int i = 0; i < rows; ++i) {
-        JSAMPROW row[1] = {const_cast<JSAMPROW>(bits + long(i) * stride)};
-        jpeg_write_scanlines(&e->cinfo, row, 1);
-    }
+    auto **array = const_cast<JSAMPARRAY>(rows);
+    int written = 0;
+    while (written < count)
+        written += int(jpeg_write_scanlines(&e->cinfo, array + written, JDIMENSION(count - written)));
     return 0;
 }
 
@@ -571,40 +572,70 @@ QByteArray encode(const QImage &image, int quality)
     return QByteArray(reinterpret_cast<const char *>(encoder.output), qsizetype(encoder.outputSize));
 }
 
-void encodeTo(const QImage &image, QIODevice &device, int quality)
+void encodeBands(
+    QSize size, QImage::Format format, int bandRows, const BandSource &source, QIODevice &device, int quality)
 {
-    if (image.isNull())
+    if (size.isEmpty())
         throwJpegError(JERR_EMPTY_IMAGE);
+    // libjpeg-turbo's extended colour spaces take the usual layouts as they are.
+    int components = 3;
+    J_COLOR_SPACE colourSpace = JCS_RGB;
+    if (format == QImage::Format_BGR888) {
+        colourSpace = JCS_EXT_BGR;
+    } else if (format == QImage::Format_RGB32 && Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        components = 4;
+        colourSpace = JCS_EXT_BGRX;
+    } else if (format != QImage::Format_RGB888) {
+        throwJpegError(JERR_BAD_IN_COLORSPACE);
+    }
     Encoder encoder {};
     EncoderGuard guard(encoder);
     DeviceDestination destination {};
     destination.device = &device;
-    // The library reads the usual layouts as they are (libjpeg-turbo's extended colour spaces), so
-    // the picture's own rows go in without a converted copy; other layouts go through strips.
-    int components = 3;
-    J_COLOR_SPACE colourSpace = JCS_RGB;
-    const bool direct = image.format() == QImage::Format_RGB888 || image.format() == QImage::Format_BGR888
-        || (image.format() == QImage::Format_RGB32 && Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
-    if (image.format() == QImage::Format_BGR888)
-        colourSpace = JCS_EXT_BGR;
-    else if (image.format() == QImage::Format_RGB32) {
-        components = 4;
-        colourSpace = JCS_EXT_BGRX;
-    }
-    if (!direct) {
-        components = 3;
-        colourSpace = JCS_RGB;
-    }
     check(startStreamCompress(
-        &encoder, &destination, image.width(), image.height(), quality, components, colourSpace));
-    if (direct) {
-        check(compressRows(&encoder, image.constBits(), long(image.bytesPerLine()), image.height()));
-    } else {
-        forEachStrip(image, QImage::Format_RGB888, false, [&](const QImage &strip) {
-            check(compressRows(&encoder, strip.constBits(), long(strip.bytesPerLine()), strip.height()));
-        });
+        &encoder, &destination, size.width(), size.height(), quality, components, colourSpace));
+    bandRows = qBound(1, bandRows, size.height());
+    std::vector<const unsigned char *> rows(size_t(bandRows), nullptr);
+    for (int top = 0; top < size.height(); top += bandRows) {
+        const int count = qMin(bandRows, size.height() - top);
+        // Outside the jumps: the source may throw.
+        source(top, count, rows.data());
+        check(compressRowPointers(&encoder, rows.data(), count));
     }
     check(finishCompress(&encoder));
+}
+
+void encodeTo(const QImage &image, QIODevice &device, int quality)
+{
+    if (image.isNull())
+        throwJpegError(JERR_EMPTY_IMAGE);
+    const QImage::Format format = image.format();
+    const bool direct = format == QImage::Format_RGB888 || format == QImage::Format_BGR888
+        || (format == QImage::Format_RGB32 && Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
+    if (direct) {
+        // The picture's own rows, without a converted copy.
+        encodeBands(
+            image.size(), format, image.height(),
+            [&image](int top, int count, const uchar **rows) {
+                for (int i = 0; i < count; ++i)
+                    rows[i] = image.constScanLine(top + i);
+            },
+            device, quality);
+        return;
+    }
+    // Other layouts a strip of rows at a time, converted as they go.
+    constexpr int StripRows = 32;
+    QImage strip;
+    encodeBands(
+        image.size(), QImage::Format_RGB888, StripRows,
+        [&image, &strip](int top, int count, const uchar **rows) {
+            strip = image.copy(0, top, image.width(), count).convertToFormat(QImage::Format_RGB888);
+            if (strip.isNull())
+                throwJpegError(JERR_OUT_OF_MEMORY);
+            for (int i = 0; i < count; ++i)
+                rows[i] = strip.constScanLine(i);
+        },
+        device, quality);
 }
 
 void forEachStrip(

@@ -85,6 +85,16 @@ QByteArray encode(const QImage &image, int quality = 90);
 // bytes keeps its own error for its owner to report.
 void encodeTo(const QImage &image, QIODevice &device, int quality = 90);
 
+// Rows handed to the encoder a band at a time, top to bottom: the call sets `rows[i]` to where
+// row `top + i` begins, each valid until the next call. An exception from it ends the encoding.
+using BandSource = std::function<void(int top, int count, const uchar **rows)>;
+
+// Baseline colour JPEG of a picture of `size` whose rows come from `source`, `bandRows` at a
+// time, laid out as `format` (RGB888, BGR888 or RGB32: the library reads them as they are),
+// streamed into `device`. Neither side ever holds the whole picture.
+void encodeBands(QSize size, QImage::Format format, int bandRows, const BandSource &source, QIODevice &device,
+    int quality = 90);
+
 // Hands `image` to `use` a strip of rows at a time in `format`, from the top (or, with
 // `bottomUp`, from the bottom, each strip's rows in that order too), so that a writer never
 // holds a second copy of the whole picture.

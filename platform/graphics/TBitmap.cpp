@@ -1,5 +1,6 @@
 #include "platform/graphics/TBitmap.h"
 
+#include "platform/graphics/BitmapRows.h"
 #include "platform/graphics/BmpHeader.h"
 #include "platform/graphics/IndexedColours.h"
 #include "platform/graphics/JpegCodec.h"
@@ -46,6 +47,10 @@ void TBitmap::setImage(QImage image)
 
 void TBitmap::loadFromBytes(const QByteArray &bytes)
 {
+    if (const std::optional<BitmapRows> rows = BitmapRows::of(bytes)) {
+        setImage(rows->toImage());
+        return;
+    }
     const QByteArray readable = BmpHeader::forReader(bytes);
     QBuffer buffer;
     buffer.setData(readable);
@@ -55,6 +60,10 @@ void TBitmap::loadFromBytes(const QByteArray &bytes)
 
 void TBitmap::loadFromPictureFile(const std::shared_ptr<const PictureFile> &file)
 {
+    if (const std::optional<BitmapRows> rows = BitmapRows::of(file)) {
+        setImage(rows->toImage());
+        return;
+    }
     // The headers and the largest colour table fit in far less; the reader takes the
     // header rewritten where it must be, then the rest of the file from the same place on.
     constexpr qint64 HeadBytes = 64 * 1024;

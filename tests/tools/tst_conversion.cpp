@@ -13,7 +13,9 @@
 #include "tests/support/ExpectError.h"
 #include "tests/support/FileLists.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/MemoryLimit.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/PlainBitmap.h"
 #include "tests/support/SaveDialogAnswer.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
@@ -349,6 +351,10 @@ private Q_SLOTS:
     void fifoIsNotOpened();
     void jpegOutputSettings_data();
     void jpegOutputSettings();
+    void plainBitmapsStreamIntoTheSameJpeg_data();
+    void plainBitmapsStreamIntoTheSameJpeg();
+    void bitmapCutShortWhileAskedLeavesNothing();
+    void largeBitmapTakesABandOfMemory();
 };
 
 void TestConversion::extensionRules()
@@ -680,6 +686,86 @@ void TestConversion::jpegOutputSettings()
     QCOMPARE(written.size(), source.size());
     // Compressed a strip of rows at a time, the file is the one the whole picture gives at once.
     QCOMPARE(contents(window.onA("a.JPG")), jpegOf(QImage::fromData(bitmapOf(source), "bmp")));
+}
+
+void TestConversion::plainBitmapsStreamIntoTheSameJpeg_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("topDown");
+    QTest::addColumn<int>("gap");
+    QTest::newRow("bottom-up") << QSize(37, 29) << false << 0;
+    QTest::newRow("top-down") << QSize(37, 29) << true << 0;
+    QTest::newRow("bottom-up, several bands of rows") << QSize(701, 1203) << false << 0;
+    QTest::newRow("top-down, several bands of rows") << QSize(701, 1203) << true << 0;
+    QTest::newRow("bytes before the pixels") << QSize(10, 10) << false << 7;
+}
+
+// The usual bitmap goes from its file into the encoder a band of rows at a time, whichever way
+// its rows are stored; the JPEG is the one the whole picture gives.
+void TestConversion::plainBitmapsStreamIntoTheSameJpeg()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, topDown);
+    QFETCH(int, gap);
+    const QImage source = TestDir::pattern(size.width(), size.height());
+    Window window({{"a.bmp", PlainBitmap::bytesOf(source, {topDown, 40, gap})}});
+    select(*window.form->filtre_rep, {"a.bmp"}, QStringLiteral("a.bmp"));
+    DialogAnswers answers({""});
+    window.form->ConvertBmpJPG1Click();
+    QCOMPARE(answers.answerer->answered(), 1);
+    QCOMPARE(contents(window.onA("a.JPG")), jpegOf(source));
+}
+
+// The source cut short while the dialog is open: the rows are read only once the name is
+// known, so the write fails part-way; nothing is named, nothing is left beside the files.
+void TestConversion::bitmapCutShortWhileAskedLeavesNothing()
+{
+    const QByteArray bitmap = PlainBitmap::bytesOf(TestDir::pattern(300, 200));
+    Window window({{"a.bmp", bitmap}, {"a.JPG", "old contents"}});
+    const QString source = window.onA("a.bmp");
+    ModalAnswerer answerer(
+        [&](QWidget *modal) {
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                pressIn(box, QStringLiteral("Oui"));
+                return;
+            }
+            QVERIFY(QFile::resize(source, bitmap.size() / 2));
+            // Written as a.JPG, which exists: the question comes after the dialog.
+            typeAndSave(modal, QStringLiteral("a.jpeg"));
+        },
+        2);
+    try {
+        window.form->convert(source);
+        QFAIL("a bitmap cut short was converted");
+    } catch (const EInvalidGraphic &error) {
+        QCOMPARE(error.message(), QStringLiteral("Image bitmap incorrecte"));
+    }
+    QCOMPARE(answerer.answered(), 2);
+    QCOMPARE(contents(window.onA("a.JPG")), QByteArray("old contents"));
+    QCOMPARE(filesIn(window.drives.a), (QStringList {"a.JPG", "a.bmp"}));
+}
+
+// A bitmap far larger than the memory the step may take converts all the same: its rows never
+// come into memory together. (The file is sparse: the disk holds next to nothing of it.)
+void TestConversion::largeBitmapTakesABandOfMemory()
+{
+    constexpr int Width = 8000, Height = 6000;
+    constexpr qint64 Stride = Width * 3;
+    QByteArray header = PlainBitmap::bytesOf(QImage(1, 1, QImage::Format_RGB32)).left(54);
+    qToLittleEndian(qint32(Width), header.data() + 18);
+    qToLittleEndian(qint32(Height), header.data() + 22);
+    Window window({{"large.bmp", header}});
+    const QString source = window.onA("large.bmp");
+    QVERIFY(QFile::resize(source, 54 + Stride * Height));
+    DialogAnswers answers({""});
+    // The picture alone is 144 MB; the step may take 64 MB over what the process holds.
+    const auto outcome = MemoryLimit::run(qint64(64) << 20, [&] {
+        window.form->convert(source);
+        return true;
+    });
+    QCOMPARE(outcome, MemoryLimit::Passed);
+    QCOMPARE(answers.answerer->answered(), 1);
+    QCOMPARE(QImageReader(window.onA("large.JPG")).size(), QSize(Width, Height));
 }
 
 BRINDLEWICK_TEST_MAIN(TestConversion)

@@ -6,6 +6,7 @@
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
 #include "platform/graphics/PictureWriter.h"
+#include "platform/graphics/TGraphic.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/SaveDialogAnswer.h"
 #include "tests/support/TestFiles.h"
@@ -93,6 +94,8 @@ private Q_SLOTS:
                                        << "zoomed.BMP" << QSize(252, 168) << QByteArray("bmp");
         QTest::newRow("JPEG zoomed") << "a.JPG"
                                      << "zoomed.jpg" << QSize(126, 84) << QByteArray("jpeg");
+        QTest::newRow("JPEG over itself") << "a.JPG"
+                                          << "a.JPG" << QSize(126, 84) << QByteArray("jpeg");
         QTest::newRow("GIF") << "a.GIF"
                              << "out.GIF" << QSize(120, 80) << QByteArray("gif");
     }
@@ -106,21 +109,42 @@ private Q_SLOTS:
         Window w(current);
         TForm2 &form = *w.form;
         form.Image1->resize(shown);
-        // Over an existing name the dialog asks first, and is told yes.
-        ModalAnswerer answer([&typed](QWidget *modal) {
-            if (auto *box = qobject_cast<QMessageBox *>(modal))
-                box->button(QMessageBox::Yes)->click();
-            else
-                SaveDialogAnswer::typeAndSave(modal, typed);
-        });
+        const bool overItself = typed == current;
+        // Over an existing name the dialog asks first, a second modal inside the first, and is
+        // told yes: the answerer has to stay for both.
+        ModalAnswerer answer(
+            [&typed](QWidget *modal) {
+                if (auto *box = qobject_cast<QMessageBox *>(modal))
+                    box->button(QMessageBox::Yes)->click();
+                else
+                    SaveDialogAnswer::typeAndSave(modal, typed);
+            },
+            overItself ? 2 : 1);
         form.Savewiththissize1Click();
-        QCOMPARE(answer.answered(), typed == current ? 2 : 1);
+        QCOMPARE(answer.answered(), overItself ? 2 : 1);
+        if (overItself)
+            QVERIFY(answer.seenTexts().value(0).contains(typed));
         const QString written = w.drives.onA(typed);
         QCOMPARE(formatOf(written), format);
         QCOMPARE(sizeOf(written), shown);
+        // Replaced whole: nothing beside the files by their own names, no staging name left.
+        QStringList expected {current, typed};
+        expected.removeDuplicates();
+        expected.sort();
+        QCOMPARE(QDir(w.drives.a).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), expected);
         // The view is closed and the list re-read.
         QVERIFY(!EnlargedView::inView(form, *form.Image1));
         QVERIFY(form.filtre_rep->fileName().isEmpty());
+        // Chosen again, the pane's preview reads the new file, not the picture it showed before.
+        select(*form.filtre_rep, typed);
+        const TGraphic *preview = form.Image1->picture().graphic();
+        QVERIFY(preview);
+        QCOMPARE(QSize(preview->width(), preview->height()), shown);
+        if (overItself) {
+            const QImage decoded = preview->toImage().convertToFormat(QImage::Format_RGB888);
+            QCOMPARE(decoded.size(), shown);
+            QCOMPARE(decoded, QImage(written, "jpeg").convertToFormat(QImage::Format_RGB888));
+        }
     }
 
     // A cancelled dialog writes nothing; the view closes all the same.

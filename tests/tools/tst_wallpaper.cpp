@@ -19,15 +19,20 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
+#include <QDirIterator>
 #include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutex>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
 #include <QtTest>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -101,6 +106,108 @@ private:
     QString m_address;
     QByteArray m_saved;
 };
+
+// An X server of its own, named in DISPLAY while the object lives.
+class PrivateDisplay {
+public:
+    PrivateDisplay()
+    {
+        m_server.start(QStringLiteral("Xvfb"),
+            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                QStringLiteral("0"), QStringLiteral("320x240x24"), QStringLiteral("-nolisten"),
+                QStringLiteral("tcp")});
+        if (m_server.waitForStarted() && m_server.waitForReadyRead(20000))
+            m_display = ":" + m_server.readLine().trimmed();
+        m_saved = qgetenv("DISPLAY");
+        qputenv("DISPLAY", m_display);
+    }
+    ~PrivateDisplay()
+    {
+        qputenv("DISPLAY", m_saved);
+        m_server.terminate();
+        m_server.waitForFinished(5000);
+    }
+    bool ok() const { return m_display.size() > 1; }
+
+private:
+    QProcess m_server;
+    QByteArray m_display;
+    QByteArray m_saved;
+};
+
+// A desktop's own program running for the length of a test, stopped at the end.
+class DesktopProcess {
+public:
+    DesktopProcess(const QString &program, const QStringList &arguments,
+        const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+    {
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.start(program, arguments);
+        m_process.waitForStarted();
+    }
+    ~DesktopProcess()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    bool running() const { return m_process.state() == QProcess::Running; }
+    qint64 pid() const { return m_process.processId(); }
+
+private:
+    QProcess m_process;
+};
+
+// The value of `key` in a key file whose values stand as written, without quoting.
+QString keyFileValue(const QString &path, const QString &key)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("<no file>");
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (line.startsWith(key.toUtf8() + '='))
+            return QString::fromUtf8(line.mid(key.size() + 1));
+    return QStringLiteral("<no %1>").arg(key);
+}
+
+// The arguments of the swaybg running in the Wayland session of `runtime` (its XDG_RUNTIME_DIR):
+// sway starts it detached, so it is known by its environment. Empty when none runs.
+QStringList swaybgArguments(const QString &runtime)
+{
+    const QByteArray wanted = "XDG_RUNTIME_DIR=" + QFile::encodeName(runtime);
+    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &pid : processes) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly) || !status.readAll().startsWith("Name:\tswaybg\n"))
+            continue;
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (!environment.open(QIODevice::ReadOnly) || !environment.readAll().split('\0').contains(wanted))
+            continue;
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!commandLine.open(QIODevice::ReadOnly))
+            continue;
+        QStringList arguments;
+        for (const QByteArray &argument : commandLine.readAll().split('\0'))
+            arguments << QString::fromUtf8(argument);
+        if (!arguments.isEmpty() && arguments.last().isEmpty())
+            arguments.removeLast();
+        return arguments.mid(1);
+    }
+    return {};
+}
+
+// Lets another user reach `path` through the folders above it, up to the temporary folder.
+void openPathToOthers(const QString &path)
+{
+    const QString top = QDir::tempPath();
+    for (QString folder = QFileInfo(path).absolutePath(); folder.startsWith(top + QLatin1Char('/'));
+         folder = QFileInfo(folder).absolutePath())
+        QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::ExeOther);
+}
 
 } // namespace
 
@@ -218,6 +325,166 @@ private Q_SLOTS:
         delete m_drives;
         m_drives = nullptr;
         qunsetenv("XDG_CURRENT_DESKTOP");
+    }
+
+    // LXDE: pcmanfm's desktop on a private X server, told by a second pcmanfm; its desktop
+    // configuration read back.
+    void lxde()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pcmanfm")).isEmpty())
+            QSKIP("pcmanfm is not installed");
+        PrivateDisplay display;
+        QVERIFY(display.ok());
+        PrivateBus bus;
+        QVERIFY(!bus.address().isEmpty());
+        DesktopProcess desktop(QStringLiteral("pcmanfm"),
+            {QStringLiteral("--desktop"), QStringLiteral("--profile"), QStringLiteral("LXDE")});
+        QVERIFY(desktop.running());
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !QDir(runtime).entryList({QStringLiteral("pcmanfm-socket*")}, QDir::System).isEmpty(), 20000);
+        qputenv("XDG_CURRENT_DESKTOP", "LXDE");
+        // The desktop writes its configuration once it is up; only then does it take requests.
+        const QString config
+            = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/pcmanfm/LXDE/desktop-items-0.conf");
+        // Up means taking requests: the desktop's own tool is asked until the desktop holds a picture.
+        const QString primer = m_drives->onA(QStringLiteral("red.jpg"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            run(QStringLiteral("pcmanfm"),
+                {QStringLiteral("--set-wallpaper=") + primer, QStringLiteral("--wallpaper-mode=crop")})
+                    .isEmpty()
+                && (QTest::qWait(300), keyFileValue(config, QStringLiteral("wallpaper")) == primer),
+            20000);
+        for (const QString &name : {QStringLiteral("red.jpg"), awkwardName, QString()}) {
+            makeWallpaper(1, name);
+            const QString copy = onlyCopy();
+            QCOMPARE(copy.isEmpty(), name.isEmpty());
+            if (name.isEmpty()) {
+                QTRY_COMPARE_WITH_TIMEOUT(
+                    keyFileValue(config, QStringLiteral("wallpaper_mode")), QStringLiteral("color"), 10000);
+            } else {
+                QTRY_COMPARE_WITH_TIMEOUT(keyFileValue(config, QStringLiteral("wallpaper")), copy, 10000);
+                QCOMPARE(keyFileValue(config, QStringLiteral("wallpaper_mode")), QStringLiteral("crop"));
+                QCOMPARE(contents(copy), m_jpeg);
+            }
+        }
+        // A picture after the removal brings the picture back, not just its name.
+        makeWallpaper(2, QStringLiteral("red.jpg"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            keyFileValue(config, QStringLiteral("wallpaper_mode")), QStringLiteral("crop"), 10000);
+        QCOMPARE(keyFileValue(config, QStringLiteral("wallpaper")), onlyCopy());
+    }
+
+    // LXQt: pcmanfm-qt's desktop on a private X server and session bus, told by a second
+    // pcmanfm-qt; its settings read back.
+    void lxqt()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pcmanfm-qt")).isEmpty())
+            QSKIP("pcmanfm-qt is not installed");
+        PrivateDisplay display;
+        QVERIFY(display.ok());
+        PrivateBus bus;
+        QVERIFY(!bus.address().isEmpty());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        DesktopProcess desktop(QStringLiteral("pcmanfm-qt"),
+            {QStringLiteral("--desktop"), QStringLiteral("--profile=lxqt")}, environment);
+        QVERIFY(desktop.running());
+        const QString settings
+            = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/pcmanfm-qt/lxqt/settings.conf");
+        {
+            QDBusConnection connection
+                = QDBusConnection::connectToBus(bus.address(), QStringLiteral("lxqt watch"));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                connection.interface()->isServiceRegistered(QStringLiteral("org.pcmanfm.PCManFM")), 20000);
+        }
+        QDBusConnection::disconnectFromBus(QStringLiteral("lxqt watch"));
+        qputenv("XDG_CURRENT_DESKTOP", "LXQt");
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        const auto shown = [&settings] {
+            return QSettings(settings, QSettings::IniFormat)
+                .value(QStringLiteral("Desktop/Wallpaper"))
+                .toString();
+        };
+        const QString primer = m_drives->onA(QStringLiteral("red.jpg"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            run(QStringLiteral("pcmanfm-qt"), {QStringLiteral("--set-wallpaper=") + primer}).isEmpty()
+                && (QTest::qWait(300), shown() == primer),
+            20000);
+        for (const QString &name : {QStringLiteral("red.jpg"), awkwardName, QString()}) {
+            makeWallpaper(1, name);
+            const QString copy = onlyCopy();
+            QCOMPARE(copy.isEmpty(), name.isEmpty());
+            // Removed, the desktop shows the plain black picture.
+            const QString expected = name.isEmpty() ? Wallpaper::blankPicture() : copy;
+            QTRY_COMPARE_WITH_TIMEOUT(shown(), expected, 10000);
+            if (name.isEmpty())
+                QCOMPARE(QImage(expected, "png").pixelColor(5, 5), QColor(Qt::black));
+            else
+                QCOMPARE(contents(copy), m_jpeg);
+        }
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+
+    // sway: a real sway on its headless back end (run as nobody when this runs as root: sway
+    // refuses root), the picture's path read back from the swaybg it starts.
+    void sway()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("sway")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("swaybg")).isEmpty())
+            QSKIP("sway or swaybg is not installed");
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        const bool root = ::geteuid() == 0;
+        const struct passwd *nobody = ::getpwnam("nobody");
+        QVERIFY(!root || nobody);
+        const QString config = runtime.filePath(QStringLiteral("config"));
+        {
+            QFile file(config);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("output * bg #112233 solid_color\n");
+        }
+        if (root) {
+            QCOMPARE(
+                ::chown(QFile::encodeName(runtime.path()).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+            // The copies are read by nobody.
+            QVERIFY(QDir().mkpath(Wallpaper::storageFolder()));
+            openPathToOthers(Wallpaper::storageFolder() + QStringLiteral("/x"));
+        }
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+        environment.insert(QStringLiteral("HOME"), runtime.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        environment.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
+        environment.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
+        QStringList command {QStringLiteral("sway"), QStringLiteral("-c"), config};
+        if (root)
+            command = QStringList {QStringLiteral("--reuid=nobody"),
+                          QStringLiteral("--regid=") + QString::number(nobody->pw_gid),
+                          QStringLiteral("--clear-groups")}
+                + command;
+        DesktopProcess sway(root ? QStringLiteral("setpriv") : command.takeFirst(), command, environment);
+        QVERIFY(sway.running());
+        QString socket;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(socket
+                = QDir(runtime.path()).entryList({QStringLiteral("sway-ipc.*.sock")}, QDir::System).value(0))
+                 .isEmpty(),
+            20000);
+        QTRY_COMPARE_WITH_TIMEOUT(swaybgArguments(runtime.path()).value(3), QStringLiteral("#112233"), 20000);
+        const QByteArray savedSocket = qgetenv("SWAYSOCK");
+        qputenv("SWAYSOCK", QFile::encodeName(runtime.filePath(socket)));
+        qputenv("XDG_CURRENT_DESKTOP", "sway");
+        for (const QString &name : {QStringLiteral("red.jpg"), awkwardName, QString()}) {
+            makeWallpaper(1, name);
+            const QString copy = onlyCopy();
+            QCOMPARE(copy.isEmpty(), name.isEmpty());
+            const QStringList expected = name.isEmpty() ? QStringList {"-o", "*", "-c", "#000000"}
+                                                        : QStringList {"-o", "*", "-i", copy, "-m", "fill"};
+            QTRY_COMPARE_WITH_TIMEOUT(swaybgArguments(runtime.path()), expected, 10000);
+        }
+        qputenv("SWAYSOCK", savedSocket);
     }
 
     void gsettingsDesktops_data()

@@ -7,6 +7,7 @@
 #include "platform/graphics/TIcon.h"
 #include "platform/graphics/TMetafile.h"
 #include "platform/sysutils/Exceptions.h"
+#include "tests/support/PlainBitmap.h"
 #include "tests/support/TestDir.h"
 #include "tests/support/TestMain.h"
 
@@ -26,6 +27,10 @@ private Q_SLOTS:
     void bitmapFile();
     void bitmapHeaderSizes_data();
     void bitmapHeaderSizes();
+    void plainBitmapRows_data();
+    void plainBitmapRows();
+    void plainBitmapCutShort_data();
+    void plainBitmapCutShort();
     void indexBeyondTheColourTable_data();
     void indexBeyondTheColourTable();
     void iconChoice_data();
@@ -219,6 +224,84 @@ void GraphicKindsTest::bitmapHeaderSizes()
     reference.loadFromFile(folder + sameAs);
     QCOMPARE(bitmap.image().convertToFormat(QImage::Format_ARGB32),
         reference.image().convertToFormat(QImage::Format_ARGB32));
+}
+
+void GraphicKindsTest::plainBitmapRows_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("topDown");
+    QTest::addColumn<int>("infoSize");
+    QTest::addColumn<int>("gap");
+    QTest::newRow("bottom-up, rows padded") << QSize(5, 7) << false << 40 << 0;
+    QTest::newRow("top-down, rows padded") << QSize(5, 7) << true << 40 << 0;
+    QTest::newRow("one pixel") << QSize(1, 1) << false << 40 << 0;
+    QTest::newRow("aligned rows") << QSize(8, 3) << true << 40 << 0;
+    // Read in bands of rows: more rows than one band, the last band short.
+    QTest::newRow("bottom-up, several bands") << QSize(701, 1203) << false << 40 << 0;
+    QTest::newRow("top-down, several bands") << QSize(701, 1203) << true << 40 << 0;
+    QTest::newRow("108-byte header") << QSize(6, 4) << false << 108 << 0;
+    QTest::newRow("124-byte header, top-down") << QSize(6, 4) << true << 124 << 0;
+    QTest::newRow("bytes before the pixels") << QSize(9, 5) << false << 40 << 13;
+}
+
+// The usual 24-bit bitmap, whichever way its rows are stored, read from a file and from bytes:
+// the picture's own pixels, nothing of the padding or of what lies before the pixels.
+void GraphicKindsTest::plainBitmapRows()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, topDown);
+    QFETCH(int, infoSize);
+    QFETCH(int, gap);
+    const QImage source = TestDir::pattern(size.width(), size.height()).convertToFormat(QImage::Format_RGB32);
+    const QByteArray bytes = PlainBitmap::bytesOf(source, {topDown, infoSize, gap});
+    const QString path = m_dir.path(QStringLiteral("plain.bmp"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    TBitmap fromFile;
+    fromFile.loadFromFile(path);
+    QCOMPARE(fromFile.image().format(), QImage::Format_RGB32);
+    QCOMPARE(fromFile.image(), source);
+    TBitmap fromBytes;
+    fromBytes.loadFromBytes(bytes);
+    QCOMPARE(fromBytes.image(), source);
+    // What Qt's own reader makes of the same bytes.
+    QCOMPARE(QImage::fromData(bytes, "bmp").convertToFormat(QImage::Format_RGB32), source);
+}
+
+void GraphicKindsTest::plainBitmapCutShort_data()
+{
+    QTest::addColumn<int>("cut");
+    QTest::newRow("last row short") << 1;
+    QTest::newRow("half the rows gone") << 4 * 20;
+    QTest::newRow("only the headers") << 8 * 20;
+}
+
+// A file holding fewer rows than its header claims is no bitmap, read either way.
+void GraphicKindsTest::plainBitmapCutShort()
+{
+    QFETCH(int, cut);
+    QByteArray bytes = PlainBitmap::bytesOf(TestDir::pattern(6, 8));
+    bytes.chop(cut);
+    const QString path = m_dir.path(QStringLiteral("short.bmp"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    for (const bool fromFile : {true, false}) {
+        TBitmap bitmap;
+        try {
+            if (fromFile)
+                bitmap.loadFromFile(path);
+            else
+                bitmap.loadFromBytes(bytes);
+            QFAIL("a bitmap cut short was read");
+        } catch (const EInvalidGraphic &error) {
+            QCOMPARE(error.message(), QStringLiteral("Image bitmap incorrecte"));
+        }
+        QVERIFY(bitmap.empty());
+    }
 }
 
 void GraphicKindsTest::indexBeyondTheColourTable_data()
