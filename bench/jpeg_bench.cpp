@@ -5,6 +5,8 @@
 // - the memory taken while a 24 MP picture is shown in a picture control.
 // Usage: jpeg_bench [photo.jpg ...]; without arguments it takes the installed wallpapers.
 
+#include "bench/support/BareJpeg.h"
+#include "bench/support/Timing.h"
 #include "platform/controls/TImage.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/TJPEGImage.h"
@@ -30,58 +32,7 @@
 
 namespace {
 
-struct BareError {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-};
-
-extern "C" void bareErrorExit(j_common_ptr cinfo)
-{
-    std::longjmp(reinterpret_cast<BareError *>(cinfo->err)->jump, 1);
-}
-
-// The baseline: libjpeg alone, from the bytes to an RGB buffer of its own.
-bool bareDecode(const QByteArray *data, unsigned scaleNum, std::vector<unsigned char> *out)
-{
-    jpeg_decompress_struct cinfo;
-    BareError error;
-    cinfo.err = jpeg_std_error(&error.pub);
-    error.pub.error_exit = bareErrorExit;
-    if (setjmp(error.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(
-        &cinfo, reinterpret_cast<const unsigned char *>(data->constData()), (unsigned long)data->size());
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.scale_num = scaleNum;
-    cinfo.scale_denom = 8;
-    cinfo.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    const size_t stride = size_t(cinfo.output_width) * 3;
-    out->resize(stride * cinfo.output_height);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = out->data() + stride * cinfo.output_scanline;
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return true;
-}
-
-double medianMs(int runs, const std::function<void()> &work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+using namespace Timing;
 
 QByteArray readAll(const QString &path)
 {
@@ -147,7 +98,7 @@ void selectionAndFullDecode(const QStringList &photos)
         std::vector<unsigned char> buffer;
         const double bareEighth = medianMs(5, [&] {
             const QByteArray bytes = readAll(path);
-            bareDecode(&bytes, 1, &buffer);
+            BareJpeg::decode(&bytes, 1, &buffer);
         });
         const double select = medianMs(5, [&] {
             pane.image->picture().clear();
@@ -156,7 +107,7 @@ void selectionAndFullDecode(const QStringList &photos)
         });
         const double bareFull = medianMs(3, [&] {
             std::vector<unsigned char> fresh;
-            bareDecode(&data, 8, &fresh);
+            BareJpeg::decode(&data, 8, &fresh);
         });
         const double full = medianMs(3, [&] {
             TJPEGImage jpeg;
@@ -188,7 +139,7 @@ void progressivePreview(const QString &photo)
     QImage preview;
     std::vector<unsigned char> bare;
     const double previewMs = medianMs(7, [&] { preview = JpegCodec::decode(data, 1); });
-    const double bareMs = medianMs(7, [&] { bareDecode(&data, 1, &bare); });
+    const double bareMs = medianMs(7, [&] { BareJpeg::decode(&data, 1, &bare); });
     const QImage reference = JpegCodec::decodeAllScans(data, 1);
     std::printf(
         "progressive 1/8 preview %.1f ms, bare 1/8 decode %.1f ms: %.2f (target < 0.33), PSNR %.1f dB "

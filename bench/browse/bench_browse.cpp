@@ -11,6 +11,8 @@
 // Usage: bench_browse [keys]; the photos are generated in a temporary folder.
 
 #include "app/TForm2.h"
+#include "bench/support/BareJpeg.h"
+#include "bench/support/Timing.h"
 #include "panes/HideDirectoryListBox.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
@@ -39,48 +41,10 @@
 
 namespace {
 
+using namespace Timing;
+
 constexpr int Photos = 16;
 constexpr qint64 KeyRepeat = 100; // ms: the key repeating at 10 per second
-
-struct BareError {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-};
-
-extern "C" void bareErrorExit(j_common_ptr cinfo)
-{
-    std::longjmp(reinterpret_cast<BareError *>(cinfo->err)->jump, 1);
-}
-
-// The baseline: libjpeg alone at scale n/8, from the file's bytes to an RGB buffer of its own.
-bool bareDecode(const QByteArray *data, int scaleNum, std::vector<unsigned char> *out)
-{
-    jpeg_decompress_struct cinfo;
-    BareError error;
-    cinfo.err = jpeg_std_error(&error.pub);
-    error.pub.error_exit = bareErrorExit;
-    if (setjmp(error.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(
-        &cinfo, reinterpret_cast<const unsigned char *>(data->constData()), (unsigned long)data->size());
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
-    cinfo.scale_num = unsigned(scaleNum);
-    cinfo.scale_denom = 8;
-    jpeg_start_decompress(&cinfo);
-    const size_t stride = size_t(cinfo.output_width) * 3;
-    out->resize(stride * cinfo.output_height);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = out->data() + stride * cinfo.output_scanline;
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return true;
-}
 
 // A photo-like picture: broad gradients and waves with fine grain, different for each seed.
 QImage makePhoto(int seed)
@@ -99,21 +63,6 @@ QImage makePhoto(int seed)
         }
     }
     return image;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// Paints the whole window now, as a repaint of every pixel of it would.
-void paint(QWidget &window)
-{
-    static QImage target;
-    if (target.size() != window.size())
-        target = QImage(window.size(), QImage::Format_RGB32);
-    window.render(&target);
 }
 
 void runEventsUntil(const QElapsedTimer &clock, qint64 ms)
@@ -237,7 +186,7 @@ int main(int argc, char **argv)
             std::vector<unsigned char> out;
             QElapsedTimer timer;
             timer.start();
-            bareDecode(&files[size_t(i)], scale, &out);
+            BareJpeg::decode(&files[size_t(i)], scale, &out);
             bares.push_back(double(timer.nsecsElapsed()) / 1e6);
         }
         const double bare = median(bares);

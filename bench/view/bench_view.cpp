@@ -6,6 +6,8 @@
 // Usage: bench_view [photo.jpg]; without an argument it takes an installed wallpaper, scaled to 6000 x 4000.
 
 #include "app/TForm2.h"
+#include "bench/support/BareJpeg.h"
+#include "bench/support/Timing.h"
 #include "panes/HideDirectoryListBox.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
@@ -31,66 +33,7 @@
 
 namespace {
 
-struct BareError {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-};
-
-extern "C" void bareErrorExit(j_common_ptr cinfo)
-{
-    std::longjmp(reinterpret_cast<BareError *>(cinfo->err)->jump, 1);
-}
-
-// The baseline: libjpeg alone, from the file's bytes to an RGB buffer of its own.
-bool bareDecode(const QByteArray *data, std::vector<unsigned char> *out)
-{
-    jpeg_decompress_struct cinfo;
-    BareError error;
-    cinfo.err = jpeg_std_error(&error.pub);
-    error.pub.error_exit = bareErrorExit;
-    if (setjmp(error.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(
-        &cinfo, reinterpret_cast<const unsigned char *>(data->constData()), (unsigned long)data->size());
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    const size_t stride = size_t(cinfo.output_width) * 3;
-    out->resize(stride * cinfo.output_height);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = out->data() + stride * cinfo.output_scanline;
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return true;
-}
-
-double msOf(const std::function<void()> &work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// Paints the whole window now, as a repaint of every pixel of it would.
-void paint(QWidget &window)
-{
-    static QImage target;
-    if (target.size() != window.size())
-        target = QImage(window.size(), QImage::Format_RGB32);
-    window.render(&target);
-}
+using namespace Timing;
 
 QString firstInstalledPhoto()
 {
@@ -171,7 +114,7 @@ int main(int argc, char **argv)
         }));
         bares.push_back(msOf([&] {
             std::vector<unsigned char> fresh;
-            bareDecode(&data, &fresh);
+            BareJpeg::decode(&data, 8, &fresh);
         }));
         ownSize.push_back(msOf([&] { paint(form); }));
         if (auto *jpeg = dynamic_cast<TJPEGImage *>(form.Image1->picture().graphic()))
