@@ -9,6 +9,7 @@
 #include "platform/controls/TImage.h"
 #include "platform/sysutils/Exceptions.h"
 #include "tests/support/FifoWatch.h"
+#include "tests/support/FileLists.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TwoDrives.h"
@@ -22,19 +23,7 @@
 
 namespace {
 
-// Selects the item `name` of a file list as a click would: focus mark and selection.
-void select(TFileListBox &list, const QString &name)
-{
-    for (int i = 0; i < list.count(); ++i) {
-        if (list.item(i) == name) {
-            list.setItemIndex(i);
-            list.setSelected(i, true);
-            list.OnChange();
-            return;
-        }
-    }
-    QFAIL(qPrintable(QStringLiteral("no item ") + name));
-}
+using FileLists::clickItem;
 
 void drop(TForm2 &form, const QStringList &paths)
 {
@@ -94,7 +83,7 @@ private Q_SLOTS:
         shown.drives.dir.makeImage(
             QStringLiteral("A/p.bmp"), TestDir::pattern(frame.width(), frame.height()));
         form.Update2Click();
-        select(*form.filtre_rep, QStringLiteral("p.bmp"));
+        clickItem(*form.filtre_rep, QStringLiteral("p.bmp"));
         QCOMPARE(form.OptionStretch->isChecked(), stretched);
         QCOMPARE(form.Image1->stretch(), stretched);
         QCOMPARE(form.Image1->picture().width(), frame.width());
@@ -108,11 +97,11 @@ private Q_SLOTS:
         shown.drives.dir.makeImage(QStringLiteral("A/big.bmp"), TestDir::pattern(640, 480));
         shown.drives.dir.makeImage(QStringLiteral("A/big2.bmp"), TestDir::pattern(640, 480));
         form.Update2Click();
-        select(*form.filtre_rep, QStringLiteral("big.bmp"));
+        clickItem(*form.filtre_rep, QStringLiteral("big.bmp"));
         QVERIFY(form.Image1->stretch());
         form.OptionStretch->setChecked(false);
         QVERIFY(!form.Image1->stretch());
-        select(*form.filtre_rep, QStringLiteral("big2.bmp"));
+        clickItem(*form.filtre_rep, QStringLiteral("big2.bmp"));
         QVERIFY(form.OptionStretch->isChecked());
         QVERIFY(form.Image1->stretch());
     }
@@ -125,11 +114,11 @@ private Q_SLOTS:
             QStringLiteral(TESTPICTURES "/animated.gif"), shown.drives.onB(QStringLiteral("a.gif"))));
         shown.drives.dir.makeImage(QStringLiteral("B/b.bmp"), TestDir::pattern(50, 40));
         form.Update1Click();
-        select(*form.filtre_rep2, QStringLiteral("a.gif"));
+        clickItem(*form.filtre_rep2, QStringLiteral("a.gif"));
         QVERIFY(form.Image2->transparent());
         QVERIFY(!form.Image2->picture().empty());
         form.filtre_rep2->setSelected(0, false);
-        select(*form.filtre_rep2, QStringLiteral("b.bmp"));
+        clickItem(*form.filtre_rep2, QStringLiteral("b.bmp"));
         QVERIFY(!form.Image2->transparent());
     }
 
@@ -140,11 +129,11 @@ private Q_SLOTS:
         shown.drives.dir.makeImage(QStringLiteral("A/big.bmp"), TestDir::pattern(640, 480));
         shown.drives.dir.makeFile(QStringLiteral("A/x.jpg"), QByteArray("this is not a picture at all"));
         form.Update2Click();
-        select(*form.filtre_rep, QStringLiteral("big.bmp"));
+        clickItem(*form.filtre_rep, QStringLiteral("big.bmp"));
         QVERIFY(form.OptionStretch->isChecked());
 
         form.filtre_rep->setSelected(0, false);
-        QVERIFY_THROWS_EXCEPTION(Exception, select(*form.filtre_rep, QStringLiteral("x.jpg")));
+        QVERIFY_THROWS_EXCEPTION(Exception, clickItem(*form.filtre_rep, QStringLiteral("x.jpg")));
         QVERIFY(form.Image1->picture().empty());
         QVERIFY(form.OptionStretch->isChecked());
     }
@@ -162,7 +151,7 @@ private Q_SLOTS:
         QVERIFY(watch.created());
         QString error;
         try {
-            select(*form.filtre_rep, QStringLiteral("x.jpg"));
+            clickItem(*form.filtre_rep, QStringLiteral("x.jpg"));
         } catch (const Exception &e) {
             error = e.message();
         }
@@ -194,7 +183,7 @@ private Q_SLOTS:
         TForm2 &form = *shown.form;
         shown.drives.dir.makeImage(QStringLiteral("B/b.bmp"), TestDir::pattern(50, 40));
         form.Update1Click();
-        select(*form.filtre_rep2, QStringLiteral("b.bmp"));
+        clickItem(*form.filtre_rep2, QStringLiteral("b.bmp"));
         QVERIFY(!form.Image2->picture().empty());
         form.Update1Click();
         QVERIFY(form.Image2->picture().empty());

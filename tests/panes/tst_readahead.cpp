@@ -15,6 +15,7 @@
 #include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/PictureFile.h"
 #include "tests/support/FifoWatch.h"
+#include "tests/support/FileLists.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TwoDrives.h"
@@ -32,6 +33,8 @@
 
 namespace {
 
+using FileLists::clickItem;
+
 // One colour per file, far enough apart to be told from each other after compression.
 QColor colourOf(int i)
 {
@@ -48,19 +51,6 @@ QByteArray jpegOf(QSize size, const QColor &colour)
 bool near(const QColor &a, const QColor &b)
 {
     return qAbs(a.red() - b.red()) <= 8 && qAbs(a.green() - b.green()) <= 8 && qAbs(a.blue() - b.blue()) <= 8;
-}
-
-void select(TFileListBox &list, const QString &name)
-{
-    for (int i = 0; i < list.count(); ++i) {
-        if (list.item(i) == name) {
-            list.setItemIndex(i);
-            list.setSelected(i, true);
-            list.OnChange();
-            return;
-        }
-    }
-    QFAIL(qPrintable(QStringLiteral("no item ") + name));
 }
 
 TJPEGImage *jpegOf(TImage &image)
@@ -94,7 +84,7 @@ struct BrowsingForm {
             return;
         form->repert_list->setDirectory(drives.a);
         form->filtre_rep->setFocus();
-        select(*form->filtre_rep, names.first());
+        clickItem(*form->filtre_rep, names.first());
     }
 
     TFileListBox &list() { return *form->filtre_rep; }
@@ -127,7 +117,7 @@ private Q_SLOTS:
         TForm2 &form = *browsing.form;
         const int step = key == Qt::Key_Down ? 1 : -1;
         int index = step > 0 ? 1 : 6;
-        select(browsing.list(), browsing.names.at(index));
+        clickItem(browsing.list(), browsing.names.at(index));
         if (inView) {
             form.Image1DblClick(form.Image1);
             QVERIFY(form.Image1->parentWidget() == form.ViewBox);
@@ -242,7 +232,7 @@ private Q_SLOTS:
         if (expected.back().unicode() > u'.')
             expected += QLatin1Char('.');
         browsing.form->Update2Click();
-        select(browsing.list(), QStringLiteral("p0.jpg"));
+        clickItem(browsing.list(), QStringLiteral("p0.jpg"));
         browsing.readAhead().waitUntilIdle();
         QVERIFY(browsing.readAhead().holdsFailure(damaged));
         QVERIFY(browsing.readAhead().holds(browsing.path(2)));
@@ -264,12 +254,12 @@ private Q_SLOTS:
         BrowsingForm browsing(3, QSize(320, 240));
         const QString path = browsing.path(1);
         browsing.readAhead().waitUntilIdle();
-        select(browsing.list(), QStringLiteral("p2.jpg"));
+        clickItem(browsing.list(), QStringLiteral("p2.jpg"));
         QVERIFY(QFile::remove(path));
         FifoWatch watch(path);
         QVERIFY(watch.created());
         browsing.form->filtre_rep->setSelected(2, false);
-        select(browsing.list(), QStringLiteral("p0.jpg"));
+        clickItem(browsing.list(), QStringLiteral("p0.jpg"));
         browsing.readAhead().waitUntilIdle();
         QVERIFY2(!watch.stop(), "the worker waited on the FIFO");
         QVERIFY(browsing.readAhead().holdsFailure(path));

@@ -6,6 +6,7 @@
 #include "platform/controls/TFileListBox.h"
 
 #include <QStringList>
+#include <QTest>
 
 namespace FileLists {
 
@@ -45,6 +46,21 @@ inline void selectAndReport(TFileListBox &list, const QStringList &names, const 
 {
     select(list, names, current);
     list.OnChange();
+}
+
+// Selects the item `name` as a click would: focus mark and selection, then the change event.
+// Fails the calling test when the list does not show it.
+inline void clickItem(TFileListBox &list, const QString &name)
+{
+    for (int i = 0; i < list.count(); ++i) {
+        if (list.item(i) == name) {
+            list.setItemIndex(i);
+            list.setSelected(i, true);
+            list.OnChange();
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no item ") + name));
 }
 
 } // namespace FileLists
