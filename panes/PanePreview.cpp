@@ -73,7 +73,13 @@ void readAround(Pane &pane)
         if (index + step >= 0 && index + step < list.count())
             paths << list.pathOf(index + step);
     }
-    pane.readAhead.request(current, paths, shownScale(pane));
+    // Out of its frame (in the enlarged view) a photo shows a part of itself at its own
+    // size: that part is painted first, and the whole is made meanwhile for the moves.
+    const bool partShown = pane.image.parentWidget() != &pane.frame;
+    pane.readAhead.request(current, paths, shownScale(pane),
+        partShown ? PictureReadAhead::Current::DecodeFirst : PictureReadAhead::Current::KeepOnly);
+    // A picture already shown takes what is made for it at its new scale.
+    pane.readAhead.supply(pane.image.picture());
 }
 
 void showSelection(Pane &pane, QLabel *pathLabel)

@@ -21,7 +21,8 @@ bool stretches(QSize natural, QSize frame);
 // The scale n/8 at which the pane will draw a JPEG picture of a given natural size, as a
 // selection now would: stretched to its control in the frame, or at its own size.
 PictureReadAhead::ScaleRule shownScale(const Pane &pane);
-// Has the neighbours of the pane's current file decoded ahead at the scale the pane shows.
+// Has the neighbours of the pane's current file decoded ahead at the scale the pane shows,
+// and the current file itself when only a part of it shows.
 void readAround(Pane &pane);
 
 // Loads the pane's selected file into its picture and decides the stretch.

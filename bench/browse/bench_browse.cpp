@@ -2,7 +2,8 @@
 // preview frame and in the enlarged view of the real main window (1024 x 768): the time
 // from each key to the window painted with its picture (or a later one), the key repeating
 // at 10 per second, with the neighbours read ahead and without; the view once more at a
-// pace where one full-size decode fits between two keys. Keys that come while the window
+// pace where one full-size decode fits between two keys (in the view a photo shows a part
+// of itself at its own size: that part is what the key paints). Keys that come while the window
 // is busy are taken together before its next paint, as its event loop does. The baseline,
 // measured in the same run: a bare libjpeg decode of the same files at the size shown (the
 // frame's DCT scale, or the full size in the view), from bytes in memory into a buffer of

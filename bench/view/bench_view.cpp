@@ -1,6 +1,7 @@
 // The enlarged view of a 24-megapixel photo in the main window (1024 x 768):
-// - opening the view (the full-size decode and the first paint) against a bare
-//   full-size libjpeg decode into a new buffer, measured beside it;
+// - opening the view: its first paint (the part that shows), and until the whole picture
+//   at full size is kept and drawn (made meanwhile on the read-ahead's worker), against a
+//   bare full-size libjpeg decode into a new buffer, measured beside it;
 // - a zoom step ("+" and "-") and a pan step, each with the repaint of the whole window;
 // - a repaint of the zoomed picture against a repaint at its own size.
 // Usage: bench_view [photo.jpg]; without an argument it takes an installed wallpaper, scaled to 6000 x 4000.
@@ -12,6 +13,7 @@
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
 #include "platform/controls/TScrollBox.h"
+#include "platform/graphics/PictureReadAhead.h"
 #include "platform/graphics/TJPEGImage.h"
 #include "platform/sysutils/CurrentFolder.h"
 #include "platform/sysutils/Drives.h"
@@ -98,7 +100,8 @@ int main(int argc, char **argv)
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
     std::vector<int> decodes;
-    std::vector<double> opens, bares, zoomsIn, zoomsOut, pans, ownSize, zoomed;
+    std::vector<double> opens, wholes, bares, zoomsIn, zoomsOut, pans, ownSize, zoomed;
+    bool keptWhole = true;
     for (int round = 0; round < 5; ++round) {
         // A fresh selection: the preview decodes its small scale, the view then needs the full size.
         list.setSelected(0, false);
@@ -108,10 +111,18 @@ int main(int argc, char **argv)
         list.OnChange();
         paint(form);
         QApplication::processEvents();
-        opens.push_back(msOf([&] {
-            form.Image1DblClick(form.Image1);
-            paint(form);
-        }));
+        QElapsedTimer opening;
+        opening.start();
+        form.Image1DblClick(form.Image1);
+        paint(form);
+        opens.push_back(double(opening.nsecsElapsed()) / 1e6);
+        // The first move of the picture takes the whole one.
+        form.ReadAhead1->waitUntilIdle();
+        form.ViewBox->setVertPosition(form.ViewBox->vertPosition() + 1);
+        paint(form);
+        wholes.push_back(double(opening.nsecsElapsed()) / 1e6);
+        if (auto *jpeg = dynamic_cast<TJPEGImage *>(form.Image1->picture().graphic()))
+            keptWhole = keptWhole && jpeg->decodedRegion() == QRect(0, 0, 6000, 4000);
         bares.push_back(msOf([&] {
             std::vector<unsigned char> fresh;
             BareJpeg::decode(&data, 8, &fresh);
@@ -145,14 +156,16 @@ int main(int argc, char **argv)
         form.ScrollBox1Click();
         QApplication::processEvents();
     }
-    const double open = median(opens), bare = median(bares);
+    const double open = median(opens), whole = median(wholes), bare = median(bares);
     std::printf("24 MP photo %dx%d, window 1024 x 768 (medians of 5 rounds)\n",
         form.Image1->picture().width(), form.Image1->picture().height());
-    std::printf(
-        "open the view %.1f ms, bare full decode %.1f ms: %.2fx (target <= 1.2x)\n", open, bare, open / bare);
+    std::printf("open the view: first paint %.1f ms, the whole picture kept and drawn %.1f ms%s; bare full "
+                "decode %.1f ms: %.2fx and %.2fx (target <= 1.2x)\n",
+        open, whole, keptWhole ? "" : " (NOT KEPT WHOLE)", bare, open / bare, whole / bare);
     std::printf("zoom step '+' with repaint %.2f ms, '-' %.2f ms (target < 16 ms)\n", median(zoomsIn),
         median(zoomsOut));
-    std::printf("decodes per selection (preview, then the view's full size): %d, kept at scale %d/8\n",
+    std::printf("the picture's own decodes per selection (the preview's scale, then the part that shows; the "
+                "whole comes from the worker): %d, kept at scale %d/8\n",
         decodes.empty() ? -1 : decodes.back() / 10, decodes.empty() ? -1 : decodes.back() % 10);
     std::printf("pan step with repaint %.2f ms (target < 16 ms)\n", median(pans));
     std::printf("repaint at own size %.2f ms, zoomed 1.2x %.2f ms\n", median(ownSize), median(zoomed));

@@ -4,6 +4,7 @@
 
 #include <QLayout>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 TImage::TImage(QWidget *parent)
@@ -86,12 +87,15 @@ QRect TImage::destRect() const
     return {QPoint((width() - natural.width()) / 2, (height() - natural.height()) / 2), natural};
 }
 
-void TImage::paintEvent(QPaintEvent *)
+void TImage::paintEvent(QPaintEvent *event)
 {
     const TGraphic *graphic = m_picture.graphic();
     if (!graphic || graphic->empty())
         return;
     QPainter painter(this);
+    // Said to the painter so that the graphic learns which part of itself shows: a picture
+    // far larger than the window (in the enlarged view) decodes only what is exposed.
+    painter.setClipRect(event->rect());
     painter.setRenderHint(QPainter::SmoothPixmapTransform, m_stretch);
     graphic->draw(painter, destRect(), m_transparent);
 }

@@ -36,7 +36,8 @@ PictureReadAhead::~PictureReadAhead()
     stop();
 }
 
-void PictureReadAhead::request(const QString &current, const QStringList &paths, const ScaleRule &rule)
+void PictureReadAhead::request(
+    const QString &current, const QStringList &paths, const ScaleRule &rule, Current what)
 {
     std::lock_guard lock(m_mutex);
     m_wanted.clear();
@@ -45,11 +46,13 @@ void PictureReadAhead::request(const QString &current, const QStringList &paths,
     m_requestGapMs = m_sinceRequest.isValid() ? m_sinceRequest.restart() : -1;
     if (!m_sinceRequest.isValid())
         m_sinceRequest.start();
+    if (m_limits.count > 0 && !current.isEmpty()) {
+        // What is kept or being decoded for the current file is its selection's to take.
+        m_wanted << current;
+        if (what == Current::DecodeFirst && isJpeg(current))
+            m_queue.push_back(current);
+    }
     if (m_limits.count > 0 && !fallingBehind()) {
-        // The current file is not decoded here (its selection does that), but what is kept
-        // or being decoded for it is its selection's to take.
-        if (!current.isEmpty())
-            m_wanted << current;
         for (const QString &path : paths) {
             if (isJpeg(path) && !m_wanted.contains(path) && m_wanted.size() < m_limits.count) {
                 m_wanted << path;
@@ -111,7 +114,9 @@ void PictureReadAhead::drain()
             m_running.clear();
             if (decoded) {
                 ++m_decodeCount;
-                m_lastDecodeMs = decodeTime.elapsed();
+                // A decode given up half-way says nothing of how long one takes.
+                if (!m_cancelRunning)
+                    m_lastDecodeMs = decodeTime.elapsed();
             }
             if (m_cancelRunning) {
                 // Given up half-way: not a verdict on the file. Wanted again meanwhile, it
@@ -186,16 +191,18 @@ void PictureReadAhead::supply(TPicture &picture)
     const std::weak_ptr<PictureReadAhead> self = weak_from_this();
     const QString path = jpeg->file()->path();
     const FileIdentity identity = jpeg->file()->identity();
-    jpeg->setPixelSource([self, path, identity](int scaleNum) {
+    jpeg->setPixelSource([self, path, identity](int scaleNum, bool waitForRunning) {
         const std::shared_ptr<PictureReadAhead> readAhead = self.lock();
-        return readAhead ? readAhead->pixelsFor(path, identity, scaleNum) : QImage();
+        return readAhead ? readAhead->pixelsFor(path, identity, scaleNum, waitForRunning) : QImage();
     });
 }
 
-QImage PictureReadAhead::pixelsFor(const QString &path, const FileIdentity &identity, int scaleNum)
+QImage PictureReadAhead::pixelsFor(
+    const QString &path, const FileIdentity &identity, int scaleNum, bool waitForRunning)
 {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_running != path; });
+    if (waitForRunning)
+        m_changed.wait(lock, [&] { return m_running != path; });
     const Entry *entry = find(path);
     if (!entry || entry->identity != identity || entry->scaleNum != scaleNum)
         return {};

@@ -49,17 +49,29 @@ public:
     PictureReadAhead(const PictureReadAhead &) = delete;
     PictureReadAhead &operator=(const PictureReadAhead &) = delete;
 
+    // What becomes of the current file itself.
+    enum class Current {
+        // Its selection decodes it; what is kept for it stays.
+        KeepOnly,
+        // Decoded first, whole: it is shown in part (a photo at its own size in a window
+        // far smaller), the first paint decodes only that part, and the whole is ready by
+        // the time the picture moves. Wanted even while the keys outpace the decodes.
+        DecodeFirst,
+    };
+
     // The files to have ready, the most wanted first, around the `current` one; replaces
     // what was asked before. Pixels kept for other files are let go, and a decode running
     // for a file no longer wanted is thrown away when it ends. Only JPEG files are read
-    // ahead; the current file itself is not, but what is kept for it stays.
-    void request(const QString &current, const QStringList &paths, const ScaleRule &rule);
+    // ahead.
+    void request(const QString &current, const QStringList &paths, const ScaleRule &rule,
+        Current what = Current::KeepOnly);
 
     // Lets the JPEG picture that `picture` holds take, when it is first drawn, the pixels
     // read ahead for its file at the scale it is drawn at, provided the file still is what
-    // was decoded. A decode of that file that is running then is waited for: it is further
-    // on than a new one would be. Nothing is asked before the picture is drawn, so keys
-    // that follow each other faster than the window paints cost no decode.
+    // was decoded. A decode of that file that is running then is waited for (it is further
+    // on than a new one would be), except by a first look at a part of the picture. Nothing
+    // is asked before the picture is drawn, so keys that follow each other faster than the
+    // window paints cost no decode.
     void supply(TPicture &picture);
 
     // Forgets what was asked; waits for a decode that is running. Nothing is decoded
@@ -97,7 +109,7 @@ private:
 
     void drain();
     bool fallingBehind() const;
-    QImage pixelsFor(const QString &path, const FileIdentity &identity, int scaleNum);
+    QImage pixelsFor(const QString &path, const FileIdentity &identity, int scaleNum, bool waitForRunning);
     // Decodes one file unless what is kept for it is still good (`decoded` tells); never throws.
     Entry decode(
         const QString &path, const ScaleRule &rule, const Entry *kept, qint64 byteLimit, bool *decoded) const;

@@ -1,6 +1,7 @@
 #include "platform/graphics/TJPEGImage.h"
 
 #include "platform/graphics/JpegCodec.h"
+#include "platform/graphics/PictureBudget.h"
 #include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/PictureFile.h"
 
@@ -90,9 +91,9 @@ QImage TJPEGImage::imageAtScale(int scaleNum) const
 {
     if (empty())
         return {};
-    if (m_decodedScale >= scaleNum && m_decodedPart.isNull() && !m_decoded.isNull())
+    if (keptWhole(scaleNum))
         return m_decoded;
-    if (takeFromSource(scaleNum))
+    if (takeFromSource(scaleNum, true))
         return m_decoded;
     QImage decoded = JpegCodec::decode(source(), scaleNum);
     ++m_decodeCount;
@@ -114,13 +115,36 @@ bool TJPEGImage::adoptDecoded(const QImage &image, int scaleNum) const
     return true;
 }
 
-bool TJPEGImage::takeFromSource(int scaleNum) const
+bool TJPEGImage::takeFromSource(int scaleNum, bool waitForRunning) const
 {
     // Kept after a miss: a later draw at another scale may find its pixels there.
-    if (!m_pixelSource || !adoptDecoded(m_pixelSource(scaleNum), scaleNum))
+    if (!m_pixelSource || !adoptDecoded(m_pixelSource(scaleNum, waitForRunning), scaleNum))
         return false;
     m_pixelSource = nullptr;
     return true;
+}
+
+bool TJPEGImage::keptWhole(int scaleNum) const
+{
+    return !m_decoded.isNull() && m_decodedPart.isNull() && m_decodedScale >= scaleNum;
+}
+
+bool TJPEGImage::drawsPartFromWhole(int scaleNum, QRect region) const
+{
+    if (keptWhole(scaleNum))
+        return true;
+    const bool partKept = !m_decoded.isNull() && !m_decodedPart.isNull() && m_decodedScale == scaleNum;
+    if (partKept && m_decodedPart.contains(region))
+        return false;
+    // The first look shows only what is made already: its own part decodes faster than the
+    // whole. Once the picture moves, the whole being made elsewhere is further on than a
+    // decode of ours would be.
+    if (takeFromSource(scaleNum, partKept))
+        return true;
+    // Within the share of memory that pictures read ahead may take: beyond it, a picture
+    // shows part by part as it moves.
+    const QSize scaled = JpegCodec::scaledSize(m_size, scaleNum);
+    return partKept && qint64(scaled.width()) * scaled.height() * 3 <= PictureBudget::bytes() / 4;
 }
 
 QImage TJPEGImage::fullImage() const
@@ -174,9 +198,7 @@ void TJPEGImage::draw(QPainter &painter, const QRectF &target, bool transparent)
         if (region.isEmpty())
             return;
         // A picture kept whole at this scale or finer serves every part of itself.
-        const bool keptWhole = (!m_decoded.isNull() && m_decodedPart.isNull() && m_decodedScale >= scaleNum)
-            || takeFromSource(scaleNum);
-        if (keptWhole || region == QRect(QPoint(0, 0), scaled))
+        if (region == QRect(QPoint(0, 0), scaled) || drawsPartFromWhole(scaleNum, region))
             painter.drawImage(target, imageAtScale(scaleNum));
         else
             drawRegion(painter, target, scaleNum, scaled, region);

@@ -2,11 +2,15 @@
 
 // A JPEG picture. Loading reads only the header (the size); the pixels are decoded
 // when the picture is drawn, at the smallest scale 1/8 ... 8/8 that still covers the
-// target, and only the part of it that the painter's device shows (a picture larger
-// than its control, drawn at its natural size, shows a part of itself). What was
-// decoded is kept while the object lives, so drawing again decodes nothing. The full
-// size is decoded where the full size is asked for, within the memory budget. A file
-// cut short shows what could be read and grey below it. JPEG pictures are always opaque.
+// target, and at the first look only the part of it that the painter shows (a picture
+// larger than its control, drawn at its natural size, shows a part of itself). A later
+// draw of a part that was not decoded (the picture panned or zoomed) takes the whole
+// picture at that scale, made elsewhere meanwhile or decoded then, so that every
+// further step is drawn from it; where the whole would take more than a quarter of the
+// memory budget, parts are decoded as they show. What was decoded is kept while the object lives, so drawing
+// again decodes nothing. The full size is decoded where the full size is asked for,
+// within the memory budget. A file cut short shows what could be read and grey below
+// it. JPEG pictures are always opaque.
 
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/TGraphic.h"
@@ -48,7 +52,8 @@ public:
     bool adoptDecoded(const QImage &image, int scaleNum) const;
     // Where a decode first asks for pixels already made (the whole picture at scale n/8,
     // null when there are none) before decoding them itself; let go once it gave some.
-    using PixelSource = std::function<QImage(int scaleNum)>;
+    // With `waitForRunning`, pixels being made for it at that moment are waited for.
+    using PixelSource = std::function<QImage(int scaleNum, bool waitForRunning)>;
     void setPixelSource(PixelSource source) { m_pixelSource = std::move(source); }
     // The file this picture reads from; nullptr for one made from bytes.
     const std::shared_ptr<const PictureFile> &file() const { return m_file; }
@@ -71,7 +76,11 @@ protected:
 private:
     void setData(QByteArray data, std::shared_ptr<const PictureFile> file);
     // Takes the pixel source's picture at this scale; whether it had one.
-    bool takeFromSource(int scaleNum) const;
+    bool takeFromSource(int scaleNum, bool waitForRunning) const;
+    // Whether the whole picture at scale n/8 or finer is kept.
+    bool keptWhole(int scaleNum) const;
+    // Whether a part of the picture at scale n/8 is best drawn from the whole picture.
+    bool drawsPartFromWhole(int scaleNum, QRect region) const;
     // Where the decoder reads: the open file, or the bytes.
     JpegCodec::Source source() const;
     // The part of the picture at scale n/8 that `target` shows on the painter's device.

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
 #include <QtTest>
 #include <atomic>
@@ -143,6 +144,56 @@ private Q_SLOTS:
             QVERIFY(form.OptionStretch->isChecked());
             browsing.readAhead().waitUntilIdle();
         }
+    }
+
+    void photoLargerThanTheViewShowsItsPartFirst_data()
+    {
+        QTest::addColumn<bool>("ahead");
+        QTest::newRow("with read-ahead") << true;
+        QTest::newRow("without") << false;
+    }
+
+    // A photo larger than the view: the key paints the part that shows, decoded on its own,
+    // while the worker makes the whole picture; the first pan draws from that whole one (or,
+    // with nothing read ahead, decodes it once).
+    void photoLargerThanTheViewShowsItsPartFirst()
+    {
+        QFETCH(bool, ahead);
+        const QSize photo(2400, 1800);
+        BrowsingForm browsing(3, photo);
+        TForm2 &form = *browsing.form;
+        form.resize(640, 480);
+        if (!ahead)
+            browsing.readAhead().setLimits({});
+        form.Image1DblClick(form.Image1);
+        browsing.readAhead().waitUntilIdle();
+        // The next photo, rewritten since it was read ahead, is two colours, top and bottom.
+        QImage twoColours(photo, QImage::Format_RGB32);
+        twoColours.fill(colourOf(1));
+        const QColor bottom(250, 250, 20);
+        QPainter(&twoColours).fillRect(0, photo.height() / 2, photo.width(), photo.height() / 2, bottom);
+        browsing.drives.dir.makeFile(QStringLiteral("A/p1.jpg"), JpegCodec::encode(twoColours, 90));
+
+        browsing.key(Qt::Key_Down);
+        TJPEGImage *jpeg = jpegOf(*form.Image1);
+        QVERIFY(jpeg);
+        const auto viewColour = [&] {
+            const QImage shot = form.ViewBox->grab().toImage();
+            return shot.pixelColor(shot.rect().center());
+        };
+        QVERIFY(near(viewColour(), colourOf(1)));
+        QCOMPARE(jpeg->decodeCount(), 1);
+        QVERIFY(jpeg->decodedRegion().width() <= form.width());
+        QVERIFY(jpeg->decodedRegion().height() <= form.height());
+
+        browsing.readAhead().waitUntilIdle();
+        form.ViewBox->setVertPosition(photo.height());
+        QVERIFY(near(viewColour(), bottom));
+        QCOMPARE(jpeg->decodeCount(), ahead ? 1 : 2);
+        QCOMPARE(jpeg->decodedRegion(), QRect(QPoint(0, 0), photo));
+        form.ViewBox->setVertPosition(0);
+        QVERIFY(near(viewColour(), colourOf(1)));
+        QCOMPARE(jpeg->decodeCount(), ahead ? 1 : 2);
     }
 
     // Files the user has passed are let go; only the current file's neighbours are kept.

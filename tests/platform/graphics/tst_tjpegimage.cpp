@@ -32,6 +32,7 @@ private Q_SLOTS:
     void fullImage();
     void unstretchedDrawDecodesOnlyWhatShows_data();
     void unstretchedDrawDecodesOnlyWhatShows();
+    void movedPictureDecodesItsWholeOnce();
     void hugeClaimShowsWithinLittleMemory();
     void fullSizeBeyondTheBudgetIsRefused();
     void hundredMegapixelsOpenAtFullSize();
@@ -231,8 +232,45 @@ void TJPEGImageTest::unstretchedDrawDecodesOnlyWhatShows()
     QCOMPARE(jpeg.fullImage().size(), natural);
 }
 
+// A photo far larger than its window, panned: the first look decodes the part that shows;
+// the first move decodes the whole picture once, and every later move draws from it. Each
+// part shown looks as that part of the whole picture.
+void TJPEGImageTest::movedPictureDecodesItsWholeOnce()
+{
+    const QSize natural(1600, 1200);
+    const QSize window(200, 150);
+    TJPEGImage jpeg;
+    jpeg.loadFromBytes(encodeWithQt(TestDir::pattern(natural.width(), natural.height()), false));
+    const QImage whole = JpegCodec::decodeAllScans(jpeg.data(), 8);
+    const auto showAt = [&](QPoint scrolled) {
+        QImage shown(window, QImage::Format_RGB32);
+        shown.fill(Qt::white);
+        QPainter painter(&shown);
+        jpeg.draw(painter, QRectF(-scrolled, natural), false);
+        painter.end();
+        int worst = 0;
+        for (int y = 0; y < window.height(); ++y)
+            for (int x = 0; x < window.width(); ++x)
+                worst = qMax(
+                    worst, maxChannelDifference(shown.pixel(x, y), whole.pixel(scrolled + QPoint(x, y))));
+        return worst;
+    };
+
+    QVERIFY(showAt({0, 0}) <= 2);
+    QCOMPARE(jpeg.decodeCount(), 1);
+    QCOMPARE(jpeg.decodedRegion().size(), window);
+    // One pixel down and to the right: the kept part no longer covers the window.
+    QVERIFY(showAt({1, 1}) <= 2);
+    QCOMPARE(jpeg.decodeCount(), 2);
+    QCOMPARE(jpeg.decodedRegion(), QRect(QPoint(0, 0), natural));
+    for (const QPoint scrolled : {QPoint(700, 500), QPoint(1400, 1050), QPoint(3, 1049)})
+        QVERIFY(showAt(scrolled) <= 2);
+    QCOMPARE(jpeg.decodeCount(), 2);
+}
+
 // 30000 x 30000 pixels claimed by a few hundred bytes: shown at its natural size and
-// stretched into a pane's frame, with less than 200 MB to spare.
+// stretched into a pane's frame, with less than 200 MB to spare. Moved, it shows its next
+// part: the whole would take far more memory than a picture shown may.
 void TJPEGImageTest::hugeClaimShowsWithinLittleMemory()
 {
     const QByteArray data = claimingJpeg(QSize(30000, 30000));
@@ -246,10 +284,13 @@ void TJPEGImageTest::hugeClaimShowsWithinLittleMemory()
         jpeg.draw(painter, centred(QSize(30000, 30000), control), false);
         const bool natural = jpeg.drawError().isEmpty() && jpeg.decodedScale() == 8
             && jpeg.decodedRegion().width() <= control.width() + 1;
+        jpeg.draw(painter, centred(QSize(30000, 30000), control).translated(-500, -500), false);
+        const bool moved = jpeg.drawError().isEmpty() && jpeg.decodeCount() == 2
+            && jpeg.decodedRegion().width() <= control.width() + 1;
         TJPEGImage stretched;
         stretched.loadFromBytes(data);
         stretched.draw(painter, QRectF(frame.rect()), false);
-        return natural && stretched.drawError().isEmpty() && stretched.decodedScale() == 1;
+        return natural && moved && stretched.drawError().isEmpty() && stretched.decodedScale() == 1;
     });
     QCOMPARE(outcome, MemoryLimit::Passed);
 }
