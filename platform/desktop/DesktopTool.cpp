@@ -1,7 +1,12 @@
 #include "platform/desktop/DesktopTool.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace DesktopTool {
 
@@ -43,6 +48,22 @@ Result run(const QString &program, const QStringList &arguments, int timeoutMs)
 bool exists(const QString &program)
 {
     return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+bool listensOn(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address {};
+    if (name.isEmpty() || size_t(name.size()) >= sizeof(address.sun_path))
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool listening = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return listening;
 }
 
 } // namespace DesktopTool

@@ -6,8 +6,10 @@
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QStandardPaths>
 #include <QUrl>
 #include <functional>
 
@@ -216,17 +218,26 @@ public:
 class ToolWallpaper : public WallpaperStrategy {
 public:
     using Arguments = std::function<QStringList(const QString &file)>;
-    ToolWallpaper(QString name, QString program, Arguments show, QString clearProgram, Arguments clear)
+    // Why the tool cannot be asked now; empty when it can.
+    using Readiness = std::function<QString()>;
+    ToolWallpaper(QString name, QString program, Arguments show, QString clearProgram, Arguments clear,
+        Readiness readiness = {})
         : m_name(std::move(name))
         , m_program(std::move(program))
         , m_show(std::move(show))
         , m_clearProgram(std::move(clearProgram))
         , m_clear(std::move(clear))
+        , m_readiness(std::move(readiness))
     { }
     QString name() const override { return m_name; }
 
     QString apply(const QString &file) override
     {
+        if (m_readiness) {
+            const QString notReady = m_readiness();
+            if (!notReady.isEmpty())
+                return notReady;
+        }
         const QString &program = file.isEmpty() ? m_clearProgram : m_program;
         const DesktopTool::Result result
             = DesktopTool::run(program, file.isEmpty() ? m_clear(file) : m_show(file));
@@ -239,7 +250,36 @@ private:
     Arguments m_show;
     QString m_clearProgram;
     Arguments m_clear;
+    Readiness m_readiness;
 };
+
+// pcmanfm and pcmanfm-qt hand a request to the desktop instance that runs; with none running,
+// the tool becomes one itself and never ends, and the window would wait out its timeout.
+QString pcmanfmDesktopRunning()
+{
+    // Where GLib keeps it: the runtime folder, or the cache folder in a session without one.
+    const QString runtimePath = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QDir runtime(runtimePath.isEmpty()
+            ? QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+            : runtimePath);
+    if (!runtime.path().isEmpty())
+        for (const QString &socket : runtime.entryList({QStringLiteral("pcmanfm-socket*")}, QDir::System))
+            if (DesktopTool::listensOn(runtime.filePath(socket)))
+                return {};
+    return QStringLiteral("no pcmanfm desktop is running");
+}
+
+QString pcmanfmQtDesktopRunning()
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("NameHasOwner"));
+    call << QStringLiteral("org.pcmanfm.PCManFM");
+    const QDBusMessage reply = callOnSessionBus(call);
+    if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool())
+        return {};
+    return QStringLiteral("no pcmanfm-qt desktop is running");
+}
 
 // sway splits its command line at blanks, drops quotes, then expands the picture's path as a shell
 // word (wordexp: quotes, "$", "~" and blanks all mean something there). Every ASCII character
@@ -269,7 +309,8 @@ std::unique_ptr<WallpaperStrategy> lxde()
             return QStringList {
                 QStringLiteral("--set-wallpaper=") + file, QStringLiteral("--wallpaper-mode=crop")};
         },
-        program, [](const QString &) { return QStringList {QStringLiteral("--wallpaper-mode=color")}; });
+        program, [](const QString &) { return QStringList {QStringLiteral("--wallpaper-mode=color")}; },
+        pcmanfmDesktopRunning);
 }
 
 // LXQt's pcmanfm-qt takes no change of mode from the command line (Debian 12's keeps the mode it
@@ -282,7 +323,8 @@ std::unique_ptr<WallpaperStrategy> lxqt()
         [](const QString &file) { return QStringList {QStringLiteral("--set-wallpaper=") + file}; }, program,
         [](const QString &) {
             return QStringList {QStringLiteral("--set-wallpaper=") + Wallpaper::blankPicture()};
-        });
+        },
+        pcmanfmQtDesktopRunning);
 }
 
 std::unique_ptr<WallpaperStrategy> plainX11()

@@ -20,18 +20,23 @@
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutex>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
 #include <QtTest>
+#include <cstring>
 #include <pwd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -424,6 +429,50 @@ private Q_SLOTS:
                 QCOMPARE(contents(copy), m_jpeg);
         }
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+
+    void pcmanfmDesktopNotRunning_data()
+    {
+        QTest::addColumn<QByteArray>("desktop");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("LXDE, a socket left by an ended desktop")
+            << QByteArray("LXDE") << QStringLiteral("no pcmanfm desktop is running");
+        QTest::newRow("LXQt") << QByteArray("LXQt") << QStringLiteral("no pcmanfm-qt desktop is running");
+    }
+
+    // Without the desktop's own program running, its tool would become that program itself and
+    // never end: the wallpaper is refused at once, its copy removed, and no tool is left running.
+    void pcmanfmDesktopNotRunning()
+    {
+        QFETCH(QByteArray, desktop);
+        QFETCH(QString, reason);
+        PrivateDisplay display;
+        QVERIFY(display.ok());
+        PrivateBus bus;
+        QVERIFY(!bus.address().isEmpty());
+        const QString stale = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/pcmanfm-socket--99");
+        {
+            const QByteArray name = QFile::encodeName(stale);
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            QVERIFY(size_t(name.size()) < sizeof(address.sun_path));
+            std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
+            ::close(fd);
+        }
+        const auto removeStale = qScopeGuard([&] { QFile::remove(stale); });
+        qputenv("XDG_CURRENT_DESKTOP", desktop);
+        QTest::ignoreMessage(QtWarningMsg,
+            QRegularExpression(
+                QStringLiteral("wallpaper not set: ") + QRegularExpression::escape(reason) + '$'));
+        QElapsedTimer waited;
+        waited.start();
+        makeWallpaper(1, QStringLiteral("red.jpg"));
+        // Well short of the 15 s a tool is given before it is stopped.
+        QVERIFY2(waited.elapsed() < 10000, "the window waited for the tool");
+        QCOMPARE(storedCopies(), QStringList {});
     }
 
     // sway: a real sway on its headless back end (run as nobody when this runs as root: sway
