@@ -13,26 +13,22 @@
 
 #include "app/TForm2.h"
 #include "bench/support/BareJpeg.h"
+#include "bench/support/PhotoWindow.h"
 #include "bench/support/Timing.h"
-#include "panes/HideDirectoryListBox.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
 #include "platform/controls/TScrollBox.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PictureReadAhead.h"
 #include "platform/graphics/TJPEGImage.h"
-#include "platform/sysutils/CurrentFolder.h"
-#include "platform/sysutils/Drives.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QRandomGenerator>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
@@ -137,8 +133,6 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int keys = qBound(2, argc > 1 ? atoi(argv[1]) : 12, Photos - 3);
     QTemporaryDir dir;
-    // The window's settings go to this run's folder, never the user's.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
     const QString folder = dir.filePath(QStringLiteral("photos"));
     QDir().mkpath(folder);
     std::vector<QByteArray> files;
@@ -150,19 +144,9 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    Drives::instance().replaceForTesting({DriveInfo {folder, QString(), DriveKind::Fixed}});
-    CurrentFolder::instance().resetForTesting();
-    CurrentFolder::instance().set(folder);
-
+    PhotoWindow::prepare(dir.path(), folder);
     TForm2 form;
-    form.resize(1024, 768);
-    form.show();
-    form.repert_list->setDirectory(folder);
-    QElapsedTimer waiting;
-    waiting.start();
-    while (!(form.windowHandle() && form.windowHandle()->isExposed()) && waiting.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (!form.windowHandle()->isExposed()) {
+    if (!PhotoWindow::show(form, folder)) {
         std::printf("the window is not shown\n");
         return 1;
     }

@@ -8,24 +8,20 @@
 
 #include "app/TForm2.h"
 #include "bench/support/BareJpeg.h"
+#include "bench/support/PhotoWindow.h"
 #include "bench/support/Timing.h"
-#include "panes/HideDirectoryListBox.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
 #include "platform/controls/TScrollBox.h"
 #include "platform/graphics/PictureReadAhead.h"
 #include "platform/graphics/TJPEGImage.h"
-#include "platform/sysutils/CurrentFolder.h"
-#include "platform/sysutils/Drives.h"
 #include "tools/EnlargedView.h"
 
 #include <QApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSettings>
 #include <QTemporaryDir>
-#include <QWindow>
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -58,8 +54,6 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    // The window's settings go to this run's folder, never the user's.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
     const QString folder = dir.filePath(QStringLiteral("photos"));
     QDir().mkpath(folder);
     const QString path = folder + QStringLiteral("/big.jpg");
@@ -76,20 +70,9 @@ int main(int argc, char **argv)
         jpeg.assign(image);
         jpeg.saveToFile(path);
     }
-    Drives::instance().replaceForTesting({DriveInfo {folder, QString(), DriveKind::Fixed}});
-    CurrentFolder::instance().resetForTesting();
-    CurrentFolder::instance().set(folder);
-
+    PhotoWindow::prepare(dir.path(), folder);
     TForm2 form;
-    form.resize(1024, 768);
-    form.show();
-    form.repert_list->setDirectory(folder);
-    // A window that is not exposed paints nothing: wait until it is.
-    QElapsedTimer waiting;
-    waiting.start();
-    while (!(form.windowHandle() && form.windowHandle()->isExposed()) && waiting.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (!form.windowHandle()->isExposed()) {
+    if (!PhotoWindow::show(form, folder)) {
         std::printf("the window is not shown\n");
         return 1;
     }

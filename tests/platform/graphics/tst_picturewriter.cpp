@@ -167,8 +167,11 @@ private Q_SLOTS:
 
     void folderThatCannotBeWritten()
     {
-        if (NobodyRun::isRoot())
-            QSKIP("root writes into any folder: run as nobody by permissionCasesAsNobody");
+        if (NobodyRun::isRoot()) {
+            // Root writes into any folder: the case runs as nobody.
+            NobodyRun::verifyAsNobody({QStringLiteral("folderThatCannotBeWritten")});
+            return;
+        }
         TestDir dir;
         const QString folder = dir.makeDir(QStringLiteral("closed"));
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
@@ -201,13 +204,6 @@ private Q_SLOTS:
         struct stat status { };
         QVERIFY(::stat(QFile::encodeName(path).constData(), &status) == 0);
         QCOMPARE(status.st_mode & 07777, mode_t(0604));
-    }
-
-    void permissionCasesAsNobody()
-    {
-        if (!NobodyRun::isRoot())
-            QSKIP("already running without root's rights");
-        NobodyRun::verifyAsNobody({QStringLiteral("folderThatCannotBeWritten")});
     }
 };
 
