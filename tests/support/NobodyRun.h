@@ -4,7 +4,7 @@
 // "nobody" by starting this same test binary with those functions only, in a child that
 // drops its privileges before it starts.
 
-#include "tests/support/ChildTotals.h"
+#include "tests/support/ChildRun.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,11 +44,7 @@ inline QString run(const QStringList &functions, int &exitCode)
         if (::setgroups(0, nullptr) != 0 || ::setgid(NobodyId) != 0 || ::setuid(NobodyId) != 0)
             ::_exit(126);
     });
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), functions);
-    const bool ended = child.waitForFinished(300000);
-    exitCode = ended && child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
-    return QString::fromLocal8Bit(child.readAll());
+    return ChildRun::finish(child, QCoreApplication::applicationFilePath(), functions, 300000, exitCode);
 }
 
 // Runs the test functions `functions` (a name, or "name:row") of this binary as nobody and
@@ -58,7 +54,7 @@ inline void verifyAsNobody(const QStringList &functions)
 {
     int exitCode = -1;
     const QString output = run(functions, exitCode);
-    QVERIFY2(everyCasePassed(output, exitCode), qPrintable(output));
+    QVERIFY2(ChildRun::everyCasePassed(output, exitCode), qPrintable(output));
 }
 
 // Runs `body` (returning an exit status, 0 for success) in a forked child that is nobody

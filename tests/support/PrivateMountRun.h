@@ -5,7 +5,7 @@
 // only, under unshare, so that whatever they mount never appears in the machine's mount
 // table and goes away with the child at the latest.
 
-#include "tests/support/ChildTotals.h"
+#include "tests/support/ChildRun.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -33,16 +33,12 @@ inline QString run(const QStringList &functions, int &exitCode)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QLatin1String(Marker), QStringLiteral("1"));
     child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
     QStringList arguments;
     if (::geteuid() != 0)
         arguments << QStringLiteral("--map-root-user");
     arguments << QStringLiteral("--mount") << QStringLiteral("--propagation") << QStringLiteral("private")
               << QCoreApplication::applicationFilePath() << functions;
-    child.start(QStringLiteral("unshare"), arguments);
-    const bool ended = child.waitForFinished(540000);
-    exitCode = ended && child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
-    return QString::fromLocal8Bit(child.readAll());
+    return ChildRun::finish(child, QStringLiteral("unshare"), arguments, 540000, exitCode);
 }
 
 // Runs `functions` in a private mount namespace and fails the calling test with the
@@ -51,7 +47,7 @@ inline void verify(const QStringList &functions)
 {
     int exitCode = -1;
     const QString output = run(functions, exitCode);
-    QVERIFY2(everyCasePassed(output, exitCode), qPrintable(output));
+    QVERIFY2(ChildRun::everyCasePassed(output, exitCode), qPrintable(output));
 }
 
 // For a case that mounts something: true inside the private namespace, where the case goes
