@@ -33,7 +33,9 @@ PrivateCups *server = nullptr;
 
 // The queue's unprintable edges, in points, as its description gives them.
 constexpr int LeftEdge = 18;
-constexpr int TopEdge = 36;
+constexpr int RightEdge = 30;
+constexpr int TopEdge = 54;
+constexpr int BottomEdge = 36;
 
 int pixels(double points, int dpi)
 {
@@ -142,21 +144,23 @@ private Q_SLOTS:
         // A4 less the queue's unprintable edges, in the printer's own pixels.
         const int dpi = printers.resolution();
         QVERIFY2(dpi >= 300, qPrintable(QString::number(dpi)));
-        QVERIFY(qAbs(printers.pageWidth() - pixels(595 - 2 * LeftEdge, dpi)) <= 1);
-        QVERIFY(qAbs(printers.pageHeight() - pixels(842 - 2 * TopEdge, dpi)) <= 1);
+        QVERIFY(qAbs(printers.pageWidth() - pixels(595 - LeftEdge - RightEdge, dpi)) <= 1);
+        QVERIFY(qAbs(printers.pageHeight() - pixels(842 - TopEdge - BottomEdge, dpi)) <= 1);
         const QMarginsF edges = printers.minimumMarginsMillimetres(printers.current());
         QVERIFY(qAbs(edges.left() - LeftEdge * 25.4 / 72) < 0.1);
         QVERIFY(qAbs(edges.top() - TopEdge * 25.4 / 72) < 0.1);
 
         // The paper comes from the page setup, not from the queue. On landscape paper the
-        // unprintable edges turn with the page: the long sides' narrow edges come at the top and
-        // the bottom.
+        // unprintable edges turn with the page, a quarter counter-clockwise: the paper's left
+        // edge is the page's top, its bottom the page's left.
         printers.setCurrent({index, {QPageSize(QPageSize::A4), QPageLayout::Landscape}});
-        QVERIFY(qAbs(printers.pageWidth() - pixels(842 - 2 * TopEdge, dpi)) <= 1);
-        QVERIFY(qAbs(printers.pageHeight() - pixels(595 - 2 * LeftEdge, dpi)) <= 1);
+        QVERIFY(qAbs(printers.pageWidth() - pixels(842 - TopEdge - BottomEdge, dpi)) <= 1);
+        QVERIFY(qAbs(printers.pageHeight() - pixels(595 - LeftEdge - RightEdge, dpi)) <= 1);
         const QMarginsF turned = printers.minimumMarginsMillimetres(printers.current());
-        QVERIFY(qAbs(turned.left() - TopEdge * 25.4 / 72) < 0.1);
+        QVERIFY(qAbs(turned.left() - BottomEdge * 25.4 / 72) < 0.1);
         QVERIFY(qAbs(turned.top() - LeftEdge * 25.4 / 72) < 0.1);
+        QVERIFY(qAbs(turned.right() - TopEdge * 25.4 / 72) < 0.1);
+        QVERIFY(qAbs(turned.bottom() - RightEdge * 25.4 / 72) < 0.1);
         QVERIFY(!QFile::exists(output));
     }
 
@@ -191,6 +195,47 @@ private Q_SLOTS:
                            .arg(PdfPages::inkBox(page).height())));
         // No job file is left behind.
         QCOMPARE(QDir::temp().entryList({QStringLiteral("brindlewick-job-*")}, QDir::Files), QStringList());
+    }
+
+    // A landscape page comes out turned onto the paper as the queue's filters turn it: the
+    // picture at (10, 10) of the printable area lies at the printable corner of the paper that
+    // the page's top-left corner goes to, and nowhere near an unprintable edge.
+    void landscapePageLandsInsideThePaperEdges()
+    {
+        const QString output = server->path(QStringLiteral("wide.prn"));
+        const int index = currentQueue(QStringLiteral("wide"), output);
+        QVERIFY2(index >= 0, qPrintable(server->failure()));
+        Printers::instance().setCurrent({index, {QPageSize(QPageSize::A4), QPageLayout::Landscape}});
+        const int dpi = Printers::instance().resolution();
+        const QList<int> before = server->completedJobs();
+        PictureInPaneTwo window;
+        PrintFromThePreview answers;
+        QTest::keyClick(window.form.filtre_rep2, Qt::Key_I, Qt::ControlModifier);
+        QCOMPARE(answers.errors, QStringList());
+        QTRY_COMPARE_WITH_TIMEOUT(server->completedJobs().size(), before.size() + 1, 60000);
+        QCOMPARE(PdfPages::pageCount(output), 1);
+        // Portrait paper, seen whole at one pixel per point.
+        const QImage paper = PdfPages::render(output, 72);
+        QCOMPARE(paper.size(), QSize(595, 842));
+        // The page's top-left corner at the paper's bottom-left, its top along the paper's left
+        // edge: the 200 x 100 picture stands 100 wide and 200 high, in the printer's pixels.
+        const QRect area(0, pixels(842, dpi) - 1200, 1000, 1200);
+        const QImage corner = PdfPages::render(output, dpi, area);
+        QVERIFY(!corner.isNull());
+        const QRect ink = PdfPages::inkBox(corner).translated(area.topLeft());
+        const QRect expected(
+            QPoint(pixels(LeftEdge, dpi) + 10, pixels(842 - BottomEdge, dpi) - 10 - 200), QSize(100, 200));
+        const QRect inkPoints = PdfPages::inkBox(paper);
+        QVERIFY2(within1(ink, expected),
+            qPrintable(QStringLiteral("ink at %1,%2 %3x%4; on the whole paper at %5,%6 %7x%8 points")
+                           .arg(ink.x())
+                           .arg(ink.y())
+                           .arg(ink.width())
+                           .arg(ink.height())
+                           .arg(inkPoints.x())
+                           .arg(inkPoints.y())
+                           .arg(inkPoints.width())
+                           .arg(inkPoints.height())));
     }
 
     // "Print Form" goes through the same job: the window's picture reaches the queue.

@@ -44,8 +44,8 @@ const char *const QueueDescription = R"ppd(*PPD-Adobe: "4.3"
 *PageRegion Letter/US Letter: "<</PageSize[612 792]/ImagingBBox null>>setpagedevice"
 *CloseUI: *PageRegion
 *DefaultImageableArea: A4
-*ImageableArea A4/A4: "18 36 577 806"
-*ImageableArea Letter/US Letter: "18 36 594 756"
+*ImageableArea A4/A4: "18 36 565 788"
+*ImageableArea Letter/US Letter: "18 36 582 738"
 *DefaultPaperDimension: A4
 *PaperDimension A4/A4: "595 842"
 *PaperDimension Letter/US Letter: "612 792"

@@ -30,8 +30,9 @@ public:
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
     // Adds an enabled queue that accepts jobs and writes them, as PDF, into `output`. Its
-    // paper is A4 (or US Letter) with unprintable edges of 18 points left and right and 36
-    // points at the top and the bottom.
+    // paper is A4 (or US Letter) with unprintable edges of 18 points on the left, 30 on the
+    // right, 54 at the top and 36 at the bottom (all different, so that a turned page shows),
+    // and it turns a landscape page a quarter counter-clockwise onto the paper.
     bool addQueue(const QString &queue, const QString &output);
     // Runs a CUPS command (lpadmin, cupsreject, cupsdisable, lpstat...) against this server;
     // false with failure() set when it does not succeed.
