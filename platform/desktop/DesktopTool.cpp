@@ -1,11 +1,10 @@
 #include "platform/desktop/DesktopTool.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <cstring>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace DesktopTool {
@@ -50,20 +49,24 @@ bool exists(const QString &program)
     return !QStandardPaths::findExecutable(program).isEmpty();
 }
 
-bool listensOn(const QString &path)
+bool runsWith(const QString &program, const QString &argument)
 {
-    const QByteArray name = QFile::encodeName(path);
-    sockaddr_un address {};
-    if (name.isEmpty() || size_t(name.size()) >= sizeof(address.sun_path))
-        return false;
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const bool listening = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0;
-    ::close(fd);
-    return listening;
+    const QDir processes(QStringLiteral("/proc"));
+    const uint user = ::getuid();
+    for (const QString &pid : processes.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!pid.front().isDigit() || QFileInfo(processes.filePath(pid)).ownerId() != user)
+            continue;
+        QFile commandLine(processes.filePath(pid) + QStringLiteral("/cmdline"));
+        if (!commandLine.open(QIODevice::ReadOnly))
+            continue; // ended meanwhile
+        const QList<QByteArray> words = commandLine.readAll().split('\0');
+        if (words.size() < 2 || QFileInfo(QFile::decodeName(words.first())).fileName() != program)
+            continue;
+        for (qsizetype i = 1; i < words.size(); ++i)
+            if (QFile::decodeName(words.at(i)) == argument)
+                return true;
+    }
+    return false;
 }
 
 } // namespace DesktopTool

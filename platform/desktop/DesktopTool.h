@@ -26,8 +26,8 @@ Result run(const QString &program, const QStringList &arguments, int timeoutMs =
 // True when `program` is found on the PATH.
 bool exists(const QString &program);
 
-// True when a program listens on the local (Unix domain) socket at `path`: a socket left
-// behind by a program that ended refuses the connection.
-bool listensOn(const QString &path);
+// True when a program of this user runs as `program` (the name it was started by) with
+// `argument` among its arguments. Nothing is asked of the program itself.
+bool runsWith(const QString &program, const QString &argument);
 
 } // namespace DesktopTool

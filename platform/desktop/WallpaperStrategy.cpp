@@ -6,10 +6,8 @@
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QStandardPaths>
 #include <QUrl>
 #include <functional>
 
@@ -255,17 +253,12 @@ private:
 
 // pcmanfm and pcmanfm-qt hand a request to the desktop instance that runs; with none running,
 // the tool becomes one itself and never ends, and the window would wait out its timeout.
+// pcmanfm's instance is only looked for: a connection to its socket is taken as a request
+// (an empty one opens a file manager window).
 QString pcmanfmDesktopRunning()
 {
-    // Where GLib keeps it: the runtime folder, or the cache folder in a session without one.
-    const QString runtimePath = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QDir runtime(runtimePath.isEmpty()
-            ? QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-            : runtimePath);
-    if (!runtime.path().isEmpty())
-        for (const QString &socket : runtime.entryList({QStringLiteral("pcmanfm-socket*")}, QDir::System))
-            if (DesktopTool::listensOn(runtime.filePath(socket)))
-                return {};
+    if (DesktopTool::runsWith(QStringLiteral("pcmanfm"), QStringLiteral("--desktop")))
+        return {};
     return QStringLiteral("no pcmanfm desktop is running");
 }
 

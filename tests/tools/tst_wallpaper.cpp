@@ -167,6 +167,20 @@ private:
     QProcess m_process;
 };
 
+// The windows of pcmanfm on the display named in DISPLAY other than its desktop's (named
+// "pcmanfm"): a file manager window or a message box, as xwininfo lists them.
+QStringList pcmanfmWindowsBesideTheDesktop()
+{
+    QStringList others;
+    const QString tree = run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+    for (const QString &line : tree.split(QLatin1Char('\n'))) {
+        if (line.contains(QLatin1String("(\"pcmanfm\" \"Pcmanfm\")"))
+            && !line.contains(QLatin1String("\"pcmanfm\": (")))
+            others << line.trimmed();
+    }
+    return others;
+}
+
 // The value of `key` in a key file whose values stand as written, without quoting.
 QString keyFileValue(const QString &path, const QString &key)
 {
@@ -378,6 +392,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(
             keyFileValue(config, QStringLiteral("wallpaper_mode")), QStringLiteral("crop"), 10000);
         QCOMPARE(keyFileValue(config, QStringLiteral("wallpaper")), onlyCopy());
+        // Asking the desktop opened nothing on it: its only windows are the desktop's own.
+        QTest::qWait(500);
+        QCOMPARE(pcmanfmWindowsBesideTheDesktop(), QStringList {});
     }
 
     // LXQt: pcmanfm-qt's desktop on a private X server and session bus, told by a second
@@ -437,6 +454,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::newRow("LXDE, a socket left by an ended desktop")
             << QByteArray("LXDE") << QStringLiteral("no pcmanfm desktop is running");
+        QTest::newRow("LXDE, a pcmanfm that is no desktop")
+            << QByteArray("LXDE") << QStringLiteral("no pcmanfm desktop is running");
         QTest::newRow("LXQt") << QByteArray("LXQt") << QStringLiteral("no pcmanfm-qt desktop is running");
     }
 
@@ -463,6 +482,11 @@ private Q_SLOTS:
             ::close(fd);
         }
         const auto removeStale = qScopeGuard([&] { QFile::remove(stale); });
+        // A file manager of the same program, with no desktop: it would show an error instead.
+        std::unique_ptr<DesktopProcess> fileManager;
+        if (QByteArray(QTest::currentDataTag()).contains("no desktop"))
+            fileManager = std::make_unique<DesktopProcess>(
+                QStringLiteral("pcmanfm"), QStringList {QStringLiteral("--no-desktop")});
         qputenv("XDG_CURRENT_DESKTOP", desktop);
         QTest::ignoreMessage(QtWarningMsg,
             QRegularExpression(
