@@ -452,11 +452,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("desktop");
         QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("fileManagerRunning");
         QTest::newRow("LXDE, a socket left by an ended desktop")
-            << QByteArray("LXDE") << QStringLiteral("no pcmanfm desktop is running");
+            << QByteArray("LXDE") << QStringLiteral("no pcmanfm desktop is running") << false;
         QTest::newRow("LXDE, a pcmanfm that is no desktop")
-            << QByteArray("LXDE") << QStringLiteral("no pcmanfm desktop is running");
-        QTest::newRow("LXQt") << QByteArray("LXQt") << QStringLiteral("no pcmanfm-qt desktop is running");
+            << QByteArray("LXDE") << QStringLiteral("no pcmanfm desktop is running") << true;
+        QTest::newRow("LXQt") << QByteArray("LXQt") << QStringLiteral("no pcmanfm-qt desktop is running")
+                              << false;
     }
 
     // Without the desktop's own program running, its tool would become that program itself and
@@ -465,6 +467,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, desktop);
         QFETCH(QString, reason);
+        QFETCH(bool, fileManagerRunning);
         PrivateDisplay display;
         QVERIFY(display.ok());
         PrivateBus bus;
@@ -484,7 +487,7 @@ private Q_SLOTS:
         const auto removeStale = qScopeGuard([&] { QFile::remove(stale); });
         // A file manager of the same program, with no desktop: it would show an error instead.
         std::unique_ptr<DesktopProcess> fileManager;
-        if (QByteArray(QTest::currentDataTag()).contains("no desktop"))
+        if (fileManagerRunning)
             fileManager = std::make_unique<DesktopProcess>(
                 QStringLiteral("pcmanfm"), QStringList {QStringLiteral("--no-desktop")});
         qputenv("XDG_CURRENT_DESKTOP", desktop);
