@@ -35,7 +35,7 @@ if $check; then
 fi
 cmake --build "$build" -j 2 --target "${targets[@]/#/fuzz_}"
 
-corpus=../shared/corpus
+corpus=tests/data/corpus
 export QT_QPA_PLATFORM=offscreen
 for t in "${targets[@]}"; do
   work="$build/fuzz-corpus/$t"

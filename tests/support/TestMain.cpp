@@ -82,11 +82,9 @@ quint32 killSeed()
     return seed;
 }
 
-QString sharedCorpus()
+QString pictureCorpus()
 {
-    const QString shared = qEnvironmentVariable("BRINDLEWICK_SHARED");
-    const QString corpus = shared + QStringLiteral("/corpus");
-    return QDir(corpus).exists() ? corpus : QString();
+    return QStringLiteral(BRINDLEWICK_CORPUS);
 }
 
 } // namespace TestMain

@@ -14,8 +14,8 @@ namespace TestMain {
 void prepareEnvironment();
 // Settings, translations and test mode once the application exists.
 void prepareApplication(QApplication &app);
-// Folder of the public test pictures beside the checkout (empty when missing).
-QString sharedCorpus();
+// Folder of the public test pictures kept in the repository, with their MANIFEST.tsv.
+QString pictureCorpus();
 
 // The seed of a kill loop's random moments: BRINDLEWICK_KILL_SEED when it is set, else a new
 // one; printed either way, so that a failing run can be repeated.

@@ -389,9 +389,7 @@ void TJPEGImageTest::greyBecomesRgb()
 
 void TJPEGImageTest::cmykBecomesRgb()
 {
-    const QString corpus = TestMain::sharedCorpus();
-    if (corpus.isEmpty())
-        QSKIP("the shared picture corpus is not beside the checkout");
+    const QString corpus = TestMain::pictureCorpus();
     QFile file(corpus + QStringLiteral("/jpeg/valid/jpg-cmyk-1.jpg"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     TJPEGImage jpeg;

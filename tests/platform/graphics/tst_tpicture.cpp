@@ -69,9 +69,7 @@ void TPictureTest::corpus_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    const QString corpus = TestMain::sharedCorpus();
-    if (corpus.isEmpty())
-        QSKIP("the shared picture corpus is not beside the checkout");
+    const QString corpus = TestMain::pictureCorpus();
     QFile manifest(corpus + QStringLiteral("/MANIFEST.tsv"));
     QVERIFY(manifest.open(QIODevice::ReadOnly | QIODevice::Text));
     manifest.readLine(); // the column names
