@@ -6,8 +6,9 @@
 // - JPEG to BMP (decode at full size, write the bitmap) against `djpeg -bmp`.
 // Every run is a child process of its own, so its peak memory (the kernel's high-water
 // mark of resident pages) is its own; an empty child gives the floor to subtract.
-// Usage: convert_bench [photo.jpg]; without an argument it takes an installed wallpaper.
+// Usage: convert_bench [photo.jpg]; without an argument it makes a photo-like picture of its own.
 
+#include "bench/support/SyntheticPhoto.h"
 #include "platform/graphics/ConversionReader.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/TBitmap.h"
@@ -88,18 +89,6 @@ Run best(const std::function<Run()> &once)
     return result;
 }
 
-QString anyPhoto()
-{
-    for (const QString &root :
-        {QStringLiteral("/usr/share/backgrounds"), QStringLiteral("/usr/share/wallpapers")}) {
-        QDirIterator it(root, {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")}, QDir::Files,
-            QDirIterator::Subdirectories);
-        if (it.hasNext())
-            return it.next();
-    }
-    return {};
-}
-
 bool writeWith(const QString &path, const std::function<void(QIODevice &)> &write)
 {
     try {
@@ -114,7 +103,9 @@ bool writeWith(const QString &path, const std::function<void(QIODevice &)> &writ
 // The inputs, made in a child so that this process stays small for the measured ones.
 bool makeInputs(const QString &photo, const QString &folder)
 {
-    QImage picture = QImage(photo).convertToFormat(QImage::Format_RGB888);
+    // A photo of the user's own when one is named, else one made here.
+    QImage picture
+        = (photo.isEmpty() ? SyntheticPhoto::make(0) : QImage(photo)).convertToFormat(QImage::Format_RGB888);
     if (picture.isNull())
         return false;
     picture = picture.scaled(Width, Height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -139,15 +130,15 @@ void report(const char *what, const Run &ours, const Run &baseline, long floorKi
 
 int main(int argc, char **argv)
 {
-    const QString photo = argc > 1 ? QString::fromLocal8Bit(argv[1]) : anyPhoto();
+    const QString photo = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     QTemporaryDir folder;
-    if (photo.isEmpty() || !folder.isValid()) {
+    if (!folder.isValid()) {
         std::fprintf(stderr, "no photo to start from\n");
         return 1;
     }
     const QString dir = folder.path();
     if (!measure([&] { return makeInputs(photo, dir); }).ok) {
-        std::fprintf(stderr, "cannot make the inputs from %s\n", qPrintable(photo));
+        std::fprintf(stderr, "cannot make the inputs\n");
         return 1;
     }
     const long floorKiB = measure([] { return true; }).peakKiB;
@@ -182,7 +173,7 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("%d x %d from %s, best of %d, peaks above an empty child's %ld KiB\n", Width, Height,
-        qPrintable(photo), Rounds, floorKiB);
+        qPrintable(photo.isEmpty() ? QStringLiteral("a photo-like picture") : photo), Rounds, floorKiB);
     report("BMP to JPEG", toJpeg, cjpeg, floorKiB);
     report("JPEG to BMP", toBmp, djpeg, floorKiB);
     // The same bytes as libjpeg's own tool, whatever the route.

@@ -1,11 +1,12 @@
-// JPEG benchmark on real photos, with bare libjpeg decodes in the same run as the baseline:
+// JPEG benchmark on photos, with bare libjpeg decodes in the same run as the baseline:
 // - a pane selection (load, then paint in a 191 x 193 frame) against a bare 1/8 decode;
 // - the full-size decode of the enlarged path against a bare full decode into a new buffer;
 // - the 1/8 preview of a progressive file against a bare 1/8 decode of every scan, and its PSNR;
 // - the memory taken while a 24 MP picture is shown in a picture control.
-// Usage: jpeg_bench [photo.jpg ...]; without arguments it takes the installed wallpapers.
+// Usage: jpeg_bench [photo.jpg ...]; without arguments it makes photo-like pictures of its own.
 
 #include "bench/support/BareJpeg.h"
+#include "bench/support/SyntheticPhoto.h"
 #include "bench/support/Timing.h"
 #include "platform/controls/TImage.h"
 #include "platform/graphics/JpegCodec.h"
@@ -52,20 +53,6 @@ long rssKb()
     const QByteArray status = readAll(QStringLiteral("/proc/self/status"));
     const qsizetype at = status.indexOf("VmRSS:");
     return at < 0 ? 0 : status.mid(at + 6).trimmed().split(' ').first().toLong();
-}
-
-QStringList installedPhotos()
-{
-    QStringList photos;
-    for (const QString &root :
-        {QStringLiteral("/usr/share/backgrounds"), QStringLiteral("/usr/share/wallpapers")}) {
-        QDirIterator it(root, {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")}, QDir::Files,
-            QDirIterator::Subdirectories);
-        while (it.hasNext())
-            photos << it.next();
-    }
-    std::sort(photos.begin(), photos.end());
-    return photos;
 }
 
 // A pane: a frame of 191 x 193 whose layout the picture control fills.
@@ -178,9 +165,10 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    QTemporaryDir made;
     QStringList photos = app.arguments().mid(1);
     if (photos.isEmpty())
-        photos = installedPhotos();
+        photos = SyntheticPhoto::writeJpegs(made.path(), 8);
     if (photos.isEmpty()) {
         std::printf("no photos found\n");
         return 1;

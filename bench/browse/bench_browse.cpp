@@ -14,6 +14,7 @@
 #include "app/TForm2.h"
 #include "bench/support/BareJpeg.h"
 #include "bench/support/PhotoWindow.h"
+#include "bench/support/SyntheticPhoto.h"
 #include "bench/support/Timing.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
@@ -42,25 +43,6 @@ using namespace Timing;
 
 constexpr int Photos = 16;
 constexpr qint64 KeyRepeat = 100; // ms: the key repeating at 10 per second
-
-// A photo-like picture: broad gradients and waves with fine grain, different for each seed.
-QImage makePhoto(int seed)
-{
-    QImage image(6000, 4000, QImage::Format_RGB32);
-    QRandomGenerator random(quint32(seed) * 7919u + 1u);
-    const double phase = seed * 0.7;
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const double wave = 40 * std::sin(x / 170.0 + phase) * std::cos(y / 230.0 - phase);
-            const int grain = int(random.bounded(24u)) - 12;
-            const auto clamp = [](double v) { return qBound(0, int(v), 255); };
-            line[x] = qRgb(clamp(x * 200.0 / 6000 + wave + grain),
-                clamp(y * 180.0 / 4000 - wave + grain + 30), clamp(120 + wave + (seed * 23) % 80 + grain));
-        }
-    }
-    return image;
-}
 
 void runEventsUntil(const QElapsedTimer &clock, qint64 ms)
 {
@@ -137,7 +119,7 @@ int main(int argc, char **argv)
     QDir().mkpath(folder);
     std::vector<QByteArray> files;
     for (int i = 0; i < Photos; ++i) {
-        files.push_back(JpegCodec::encode(makePhoto(i), 90));
+        files.push_back(JpegCodec::encode(SyntheticPhoto::make(i), 90));
         QFile file(folder + QStringLiteral("/p%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
         if (!file.open(QIODevice::WriteOnly) || file.write(files.back()) != files.back().size()) {
             std::printf("cannot write the photos\n");

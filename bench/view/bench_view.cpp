@@ -4,11 +4,12 @@
 //   bare full-size libjpeg decode into a new buffer, measured beside it;
 // - a zoom step ("+" and "-") and a pan step, each with the repaint of the whole window;
 // - a repaint of the zoomed picture against a repaint at its own size.
-// Usage: bench_view [photo.jpg]; without an argument it takes an installed wallpaper, scaled to 6000 x 4000.
+// Usage: bench_view [photo.jpg]; without an argument it makes a 6000 x 4000 photo-like picture.
 
 #include "app/TForm2.h"
 #include "bench/support/BareJpeg.h"
 #include "bench/support/PhotoWindow.h"
+#include "bench/support/SyntheticPhoto.h"
 #include "bench/support/Timing.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
@@ -33,19 +34,6 @@ namespace {
 
 using namespace Timing;
 
-QString firstInstalledPhoto()
-{
-    QStringList photos;
-    for (const QString &root :
-        {QStringLiteral("/usr/share/backgrounds"), QStringLiteral("/usr/share/wallpapers")}) {
-        QDirIterator it(root, {QStringLiteral("*.jpg")}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            photos << it.next();
-    }
-    std::sort(photos.begin(), photos.end());
-    return photos.value(0);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -57,15 +45,14 @@ int main(int argc, char **argv)
     const QString folder = dir.filePath(QStringLiteral("photos"));
     QDir().mkpath(folder);
     const QString path = folder + QStringLiteral("/big.jpg");
-    const QString source = app.arguments().value(1, firstInstalledPhoto());
-    if (source.isEmpty()) {
-        std::printf("no photo found\n");
-        return 1;
-    }
     {
-        QImage image(source);
-        if (app.arguments().size() < 2)
-            image = image.scaled(6000, 4000, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // A photo of the user's own when one is named, else a 24 MP one made here.
+        const QImage image
+            = app.arguments().size() > 1 ? QImage(app.arguments().at(1)) : SyntheticPhoto::make(0);
+        if (image.isNull()) {
+            std::printf("the photo cannot be read\n");
+            return 1;
+        }
         TJPEGImage jpeg;
         jpeg.assign(image);
         jpeg.saveToFile(path);
