@@ -1,37 +1,56 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing the program needs.
+# Installs the Debian packages of the groups named as arguments:
+#   run   building and running the program (the default);
+#   test  everything the test command needs besides: the checkers, the suites' tools and
+#         desktops, the benchmarks' baseline and the package checker. It includes run.
 # Safe to run again: apt skips what is already there.
 set -euo pipefail
 
-packages=(
+run=(
   # build
-  build-essential cmake ninja-build pkg-config clang clang-format clang-tidy libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config
   # Qt 6 and its French texts
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-  qt6-translations-l10n libqt6svg6 qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-translations-l10n libgl-dev
   # pictures
   libjpeg62-turbo-dev libwmf-dev libemf2svg-dev fonts-urw-base35 libgif-dev
-  # printing; the print-queue suite runs a server of its own with the CUPS filters
-  # (pdftopdf, and gziptoany for file devices)
-  libcups2-dev cups-client cups-daemon cups-core-drivers cups-filters-core-drivers
-  # tests and benchmarks: PDF pages read back, FAT images, real photos, a non-root user
-  poppler-utils dosfstools mtools util-linux lomiri-wallpapers mate-backgrounds xauth xvfb
-  # FAT card images mounted without kernel support
-  fusefat
+  # printing
+  libcups2-dev
+)
+
+test=(
+  # the house checks, the sanitizer build's leak checker, the fuzz targets, a compiler cache
+  clang clang-format clang-tidy libclang-rt-14-dev ccache
+  # the print-queue suite runs a server of its own with the CUPS filters (pdftopdf, and
+  # gziptoany for file devices)
+  cups-client cups-daemon cups-core-drivers cups-filters-core-drivers
+  # printed pages read back, FAT card images (mounted without kernel support), a non-root user
+  poppler-utils dosfstools mtools fusefat util-linux xauth xvfb
   # the real-display suite: a window manager, real pointer input, the root window's properties
-  openbox xdotool x11-utils
-  # the installed desktop entry and metadata checked by the desktop's own validators
-  appstream desktop-file-utils
+  openbox xdotool x11-utils libx11-dev
+  # the installed desktop entry and metadata checked by the desktop's own validators, and the
+  # Debian package by lintian
+  appstream desktop-file-utils lintian
   # conversion benchmark baseline: cjpeg and djpeg
   libjpeg-turbo-progs
   # the desktops' own wallpaper tools and settings, for the wallpaper tests: gsettings with the
   # GNOME, Cinnamon and MATE schemas, xfconf on a private session bus, a JavaScript engine for the
   # Plasma script, xwallpaper and xsetroot on Xvfb (read back through Xlib)
-  libglib2.0-bin gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common xfconf libxfconf-0-3 dbus-daemon dbus-session-bus-common
-  nodejs xwallpaper x11-xserver-utils libx11-dev
+  libglib2.0-bin gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common xfconf libxfconf-0-3
+  dbus-daemon dbus-session-bus-common nodejs xwallpaper x11-xserver-utils
   # LXDE's and LXQt's desktops (pcmanfm, pcmanfm-qt) on Xvfb, and sway headless with the swaybg it starts
   pcmanfm pcmanfm-qt sway swaybg
 )
+
+groups=("$@")
+[ ${#groups[@]} -gt 0 ] || groups=(run)
+packages=()
+for group in "${groups[@]}"; do
+  case $group in
+    run) packages+=("${run[@]}") ;;
+    test) packages+=("${run[@]}" "${test[@]}") ;;
+    *) echo "install-deps.sh: unknown group '$group' (run, test)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
