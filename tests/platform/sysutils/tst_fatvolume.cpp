@@ -38,6 +38,7 @@ private Q_SLOTS:
     void renameNeverReplacesAnotherFile();
     void copyOntoCard_data();
     void copyOntoCard();
+    void moveFromAnotherDisk_data();
     void moveFromAnotherDisk();
     void attributesThroughFuse();
     void killedCopyLeavesNothingForGood_data();
@@ -225,17 +226,25 @@ void TestFatVolume::renameNeverReplacesAnotherFile()
 
 void TestFatVolume::copyOntoCard_data()
 {
+    QTest::addColumn<QString>("options");
     QTest::addColumn<QString>("name");
-    QTest::newRow("new name") << QStringLiteral("NEW.JPG");
-    QTest::newRow("existing name, other case") << QStringLiteral("dsc_2.jpg");
-    QTest::newRow("255-character name") << QString(251, QLatin1Char('p')) + QStringLiteral(".jpg");
+    for (const MountVariant &variant : MountVariants) {
+        QTest::newRow(qPrintable(rowName("new name", variant)))
+            << variant.options << QStringLiteral("NEW.JPG");
+        QTest::newRow(qPrintable(rowName("existing name, other case", variant)))
+            << variant.options << QStringLiteral("dsc_2.jpg");
+        QTest::newRow(qPrintable(rowName("255-character name", variant)))
+            << variant.options << QString(251, QLatin1Char('p')) + QStringLiteral(".jpg");
+    }
 }
 
 // The volume takes no unnamed file: the copy is written under a short hidden name and
 // renamed, and nothing of it stays behind.
 void TestFatVolume::copyOntoCard()
 {
+    QFETCH(QString, options);
     QFETCH(QString, name);
+    m_mountOptions = options;
     REQUIRE_CARD();
     const QByteArray bytes = patternBytes(200000, 4);
     const QString source = m_dir->makeFile(QStringLiteral("pic.jpg"), bytes);
@@ -256,8 +265,15 @@ void TestFatVolume::copyOntoCard()
     QCOMPARE(now, expected);
 }
 
+void TestFatVolume::moveFromAnotherDisk_data()
+{
+    volumeIgnoresCase_data();
+}
+
 void TestFatVolume::moveFromAnotherDisk()
 {
+    QFETCH(QString, options);
+    m_mountOptions = options;
     REQUIRE_CARD();
     const QByteArray bytes = patternBytes(70000, 5);
     const QString source = m_dir->makeFile(QStringLiteral("from/pic.jpg"), bytes);
