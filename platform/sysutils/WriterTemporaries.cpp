@@ -49,9 +49,13 @@ bool firstVisit(const struct stat &folder, const QByteArray &name)
 std::vector<QByteArray> temporariesIn(int folder)
 {
     std::vector<QByteArray> names;
-    DIR *listing = ::fdopendir(::dup(folder));
-    if (!listing)
+    const int copy = ::fcntl(folder, F_DUPFD_CLOEXEC, 0); // closedir closes the copy, not the folder
+    DIR *listing = copy >= 0 ? ::fdopendir(copy) : nullptr;
+    if (!listing) {
+        if (copy >= 0)
+            ::close(copy);
         return names;
+    }
     while (const dirent *entry = ::readdir(listing))
         if (isTemporaryName(entry->d_name))
             names.emplace_back(entry->d_name);
@@ -59,9 +63,9 @@ std::vector<QByteArray> temporariesIn(int folder)
     return names;
 }
 
-// Opened without following a link and without blocking (a fifo of that name stays unopened
-// or unread); removed only while its lock is ours, so no live writer can hold it, and only
-// while the name still is the file that was locked.
+// Opened without following a link and without blocking (a fifo of that name is left alone
+// like anything but a regular file); removed only while its lock is ours, so no live writer
+// can hold it, and only while the name still is the file that was locked.
 void removeIfStale(int folder, const QByteArray &name)
 {
     const UniqueFd file(
