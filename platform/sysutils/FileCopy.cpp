@@ -27,6 +27,10 @@ void copyFileContents(
 {
     struct stat sourceStatus { };
     const UniqueFd from = openSource(source, sourceStatus);
+    // The writer compares inodes; this also knows another spelling of the source on a FUSE
+    // volume that numbers each spelling apart.
+    if (isSameFile(source, destination))
+        throw fileCreateError(destination);
     SafeWriteOptions options;
     options.notSameAs = &sourceStatus;
     SafeFileWriter out(destination, options);

@@ -7,9 +7,11 @@
 #include "platform/sysutils/UniqueFd.h"
 #include "platform/sysutils/VolumeInfo.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -119,23 +121,49 @@ int renameNoReplace(const char *source, const char *target)
     return error;
 }
 
-// On a volume that ignores case, "DSC_1.JPG" finds "dsc_1.jpg" taken by itself. Both names
-// must be one entry: same folder, names equal but for case, one device and inode; on a
-// volume that compares case the two spellings are two files, even when hard-linked.
+// The entries of `folder` whose names equal `name` but for case, counted up to two.
+int entriesSpelledAs(const QString &folder, const QString &name)
+{
+    DIR *listing = ::opendir(QFile::encodeName(folder).constData());
+    if (!listing)
+        return 0;
+    int found = 0;
+    while (const dirent *entry = ::readdir(listing))
+        if (QFile::decodeName(entry->d_name).compare(name, Qt::CaseInsensitive) == 0 && ++found == 2)
+            break;
+    ::closedir(listing);
+    return found;
+}
+
+// On a volume that ignores case, two spellings of a name in one folder reach one entry. The
+// kernel's vfat gives them one inode, but a FUSE driver such as fusefat (without use_ino)
+// numbers each spelling apart, so the entry is told by its name: one folder, and in it a single
+// entry that either spelling matches. Two entries that the volume tells apart but the
+// comparison here would not (a case folding of its own) are never taken for one.
+bool spellingsOfOneEntry(const QString &first, const QString &second)
+{
+    const QFileInfo one(QDir::cleanPath(first)), two(QDir::cleanPath(second));
+    const QString name = one.fileName();
+    if (name.isEmpty() || name.compare(two.fileName(), Qt::CaseInsensitive) != 0)
+        return false;
+    const QString folder = one.absolutePath();
+    if (folder != two.absolutePath() && !isSameFile(folder, two.absolutePath()))
+        return false;
+    const VolumeCase volume = volumeCase(folder);
+    return volume.preservesCase && !volume.caseSensitive && entriesSpelledAs(folder, name) == 1;
+}
+
+bool sameEntryShown(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_mode == b.st_mode && a.st_size == b.st_size
+        && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// "DSC_1.JPG" found taken by the source "dsc_1.jpg" itself: only the case of its spelling changes.
 bool isCaseOnlyRename(const QString &from, const QString &to)
 {
-    const QFileInfo source(from), target(to);
-    if (source.fileName() == target.fileName()
-        || source.fileName().compare(target.fileName(), Qt::CaseInsensitive) != 0
-        || !isSameFile(source.absolutePath(), target.absolutePath()))
-        return false;
-    struct stat a {
-    }, b {};
-    if (::lstat(QFile::encodeName(from).constData(), &a) != 0
-        || ::lstat(QFile::encodeName(to).constData(), &b) != 0 || !sameInode(a, b))
-        return false;
-    const VolumeCase volume = volumeCase(source.absolutePath());
-    return volume.preservesCase && !volume.caseSensitive;
+    return QFileInfo(from).fileName() != QFileInfo(to).fileName() && isSameFile(from, to)
+        && spellingsOfOneEntry(from, to);
 }
 
 } // namespace
@@ -144,8 +172,10 @@ bool isSameFile(const QString &first, const QString &second)
 {
     struct stat a {
     }, b {};
-    return ::stat(QFile::encodeName(first).constData(), &a) == 0
-        && ::stat(QFile::encodeName(second).constData(), &b) == 0 && sameInode(a, b);
+    if (::stat(QFile::encodeName(first).constData(), &a) != 0
+        || ::stat(QFile::encodeName(second).constData(), &b) != 0)
+        return false;
+    return sameInode(a, b) || (sameEntryShown(a, b) && spellingsOfOneEntry(first, second));
 }
 
 int renameFile(const QString &from, const QString &to)

@@ -11,7 +11,9 @@
 #include <span>
 
 // True when both names reach one file: same device and inode (hard links, bind
-// mounts, case aliases on vfat). False when either cannot be read.
+// mounts, case aliases on vfat), or two spellings of one entry in one folder of a volume
+// that ignores case, where a FUSE driver (fusefat without use_ino) gives each spelling an
+// inode number of its own. False when either cannot be read.
 bool isSameFile(const QString &first, const QString &second);
 
 // Moves `from` to `to` in one operation, between folders and between filesystems (there

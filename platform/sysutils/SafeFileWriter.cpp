@@ -4,11 +4,11 @@
 #include "platform/sysutils/FileSystem.h"
 #include "platform/sysutils/StreamErrors.h"
 #include "platform/sysutils/UniqueFd.h"
+#include "platform/sysutils/WriterTemporaries.h"
 
 #include <QDir>
 #include <QFile>
 #include <QIODevice>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -16,24 +16,15 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-// Names of our own files beside the destination: fixed length, so that a destination
-// whose name is as long as the filesystem allows still has one.
+// Names drawn for a temporary before a folder is taken as refusing new files.
 constexpr int TempNameTries = 8;
-
-QByteArray tempName(const QByteArray &folder)
-{
-    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray name = folder + "/.~bw";
-    for (int i = 0; i < 8; ++i)
-        name += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))];
-    return name;
-}
 
 QByteArray folderOf(const QByteArray &path)
 {
@@ -286,13 +277,19 @@ void SafeFileWriter::openStaging()
 {
     Files &files = *m_files;
     const QByteArray folder = folderOf(files.finalName);
+    WriterTemporaries::removeStale(folder);
     files.staged = UniqueFd(::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
     int error = files.staged.isOpen() ? 0 : errno;
+    // Locked as a named temporary is, for the moment commitReplace gives it a name of that kind.
+    if (error == 0)
+        (void)::flock(files.staged.get(), LOCK_EX);
     for (int i = 0; error != 0 && unnamedFilesRefused(error) && i < TempNameTries; ++i) {
-        const QByteArray name = tempName(folder);
+        const QByteArray name = WriterTemporaries::newName(folder);
         files.staged
             = UniqueFd(::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
         error = files.staged.isOpen() ? 0 : errno;
+        if (error == 0 && !WriterTemporaries::hold(files.staged.get(), name))
+            error = EEXIST; // removed as a leftover before it was locked
         if (error == 0)
             files.namedTemp = name;
         else if (error == EEXIST)
@@ -374,7 +371,7 @@ int SafeFileWriter::commitReplace()
     const QByteArray procName = procNameOf(staged);
     std::array<QByteArray, TempNameTries> names;
     for (QByteArray &name : names)
-        name = tempName(folderOf(finalName));
+        name = WriterTemporaries::newName(folderOf(finalName));
     return runToTheEnd([&] {
         for (const QByteArray &name : names) {
             const int error = linkUnnamed(staged, procName.constData(), name.constData());

@@ -11,6 +11,9 @@
 //   out.commit();                // names it; until then the destination is untouched
 //
 // A writer that goes without commit() leaves the destination as it was and no file behind.
+// Where a folder takes no unnamed file (a FAT card), the new contents wait under a short hidden
+// name that the writer holds locked (WriterTemporaries); one left by a writer killed with -9
+// is removed when the program next writes into that folder.
 
 #include <QString>
 #include <functional>

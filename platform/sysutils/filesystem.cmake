@@ -14,4 +14,6 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/StreamErrors.h
   ${CMAKE_CURRENT_LIST_DIR}/StreamErrors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UniqueFd.h
+  ${CMAKE_CURRENT_LIST_DIR}/WriterTemporaries.h
+  ${CMAKE_CURRENT_LIST_DIR}/WriterTemporaries.cpp
 )

@@ -68,7 +68,7 @@ bool FatVolume::addFile(const QString &name, const QByteArray &contents, const Q
     return ok;
 }
 
-bool FatVolume::mount(QString *error)
+bool FatVolume::mount(QString *error, const QString &options)
 {
     if (!m_created) {
         if (error)
@@ -76,8 +76,8 @@ bool FatVolume::mount(QString *error)
         return false;
     }
     QString output;
-    if (!runTool(QStringLiteral("fusefat"),
-            {QStringLiteral("-o"), QStringLiteral("rw+,use_ino"), m_image, m_mountPoint}, &output)) {
+    const QString all = options.isEmpty() ? QStringLiteral("rw+") : QStringLiteral("rw+,") + options;
+    if (!runTool(QStringLiteral("fusefat"), {QStringLiteral("-o"), all, m_image, m_mountPoint}, &output)) {
         if (error)
             *error = QStringLiteral("fusefat failed: ") + output;
         return false;

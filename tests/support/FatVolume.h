@@ -5,9 +5,10 @@
 // with fusefat, which needs no kernel FAT support. Mount it only in a private mount
 // namespace (tests/support/PrivateMountRun.h). Unmounted when the object goes.
 //
-// fusefat ignores case in lookups as a card does; with use_ino every spelling of a name
-// reaches one inode, as on the kernel's vfat. It passes no ioctl through, so the DOS
-// attributes are not readable on it, and it refuses O_TMPFILE, hard links and fallocate.
+// fusefat ignores case in lookups as a card does. With use_ino every spelling of a name
+// reaches one inode, as on the kernel's vfat; with its default options each spelling gets an
+// inode number of its own. It passes no ioctl through, so the DOS attributes are not readable
+// on it, and it refuses O_TMPFILE, hard links and fallocate.
 
 #include <QByteArray>
 #include <QString>
@@ -27,8 +28,9 @@ public:
     // mattrib's words ("+h", "+r +s", or empty).
     bool addFile(const QString &name, const QByteArray &contents, const QString &attributes = {});
 
-    // Mounts the image read-write; false with the reason in `error` when fusefat cannot.
-    bool mount(QString *error = nullptr);
+    // Mounts the image read-write, with fusefat's `options` besides ("use_ino", or empty for its
+    // defaults); false with the reason in `error` when fusefat cannot.
+    bool mount(QString *error = nullptr, const QString &options = QStringLiteral("use_ino"));
 
     // The folder where the volume is mounted.
     QString root() const { return m_mountPoint; }

@@ -392,9 +392,15 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(
             keyFileValue(config, QStringLiteral("wallpaper_mode")), QStringLiteral("crop"), 10000);
         QCOMPARE(keyFileValue(config, QStringLiteral("wallpaper")), onlyCopy());
-        // Asking the desktop opened nothing on it: its only windows are the desktop's own.
-        QTest::qWait(500);
-        QCOMPARE(pcmanfmWindowsBesideTheDesktop(), QStringList {});
+        // Asking the desktop opened nothing on it. A folder window asked of the desktop afterwards
+        // comes after whatever those requests made (it answers them in turn), so once it shows, it
+        // must be the only window beside the desktop's own.
+        const QString later = m_drives->dir.makeDir(QStringLiteral("asked later"));
+        QCOMPARE(run(QStringLiteral("pcmanfm"), {later}), QString());
+        const QString laterWindow = QStringLiteral("\"asked later\"");
+        QTRY_VERIFY_WITH_TIMEOUT(!pcmanfmWindowsBesideTheDesktop().filter(laterWindow).isEmpty(), 20000);
+        const QStringList others = pcmanfmWindowsBesideTheDesktop();
+        QCOMPARE(others.filter(laterWindow), others);
     }
 
     // LXQt: pcmanfm-qt's desktop on a private X server and session bus, told by a second
@@ -497,8 +503,10 @@ private Q_SLOTS:
         QElapsedTimer waited;
         waited.start();
         makeWallpaper(1, QStringLiteral("red.jpg"));
-        // Well short of the 15 s a tool is given before it is stopped.
-        QVERIFY2(waited.elapsed() < 10000, "the window waited for the tool");
+        // The logged reason is the readiness check's own, not a tool's: no tool ran. The check
+        // looks at the user's processes or asks the session bus once, which takes milliseconds;
+        // the bound leaves room for a loaded machine, never for a tool started and stopped.
+        QVERIFY2(waited.elapsed() < 2000, "the window waited for the tool");
         QCOMPARE(storedCopies(), QStringList {});
     }
 

@@ -3,6 +3,7 @@
 #include "platform/sysutils/FileSystem.h"
 #include "platform/sysutils/FindFiles.h"
 #include "platform/sysutils/VolumeInfo.h"
+#include "tests/support/ExpectError.h"
 #include "tests/support/FatVolume.h"
 #include "tests/support/PrivateMountRun.h"
 #include "tests/support/TestDir.h"
@@ -12,8 +13,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <cerrno>
+#include <cstdio>
+#include <utility>
 
 // The host layer on a real FAT volume, as a camera card is: an image mounted through
 // FUSE in a private mount namespace. The volume ignores case in lookups, takes no hard
@@ -24,26 +30,49 @@ class TestFatVolume : public QObject {
 private Q_SLOTS:
     void init();
     void cleanup();
+    void volumeIgnoresCase_data();
     void volumeIgnoresCase();
     void caseOnlyRename_data();
     void caseOnlyRename();
+    void renameNeverReplacesAnotherFile_data();
     void renameNeverReplacesAnotherFile();
     void copyOntoCard_data();
     void copyOntoCard();
+    void moveFromAnotherDisk_data();
     void moveFromAnotherDisk();
     void attributesThroughFuse();
+    void killedCopyLeavesNothingForGood_data();
+    void killedCopyLeavesNothingForGood();
 
 private:
-    // Mounts a fresh card with a few files; false (and a failed test) when it cannot.
+    // Mounts a fresh card with a few files, with m_mountOptions; false (and a failed test) when it cannot.
     bool mountCard();
 
     std::unique_ptr<TestDir> m_dir;
     std::unique_ptr<FatVolume> m_card;
+    QString m_mountOptions;
+    int m_cardKilobytes = 8192;
 };
 
 namespace {
 
 using namespace TestFiles;
+
+constexpr char CopySource[] = "BRINDLEWICK_PAUSED_COPY_SOURCE";
+constexpr char CopyDestination[] = "BRINDLEWICK_PAUSED_COPY_DESTINATION";
+
+// fusefat's options of each row: its defaults, where every spelling of a name has an inode
+// number of its own, and use_ino, where they share one as on the kernel's vfat.
+struct MountVariant {
+    const char *row;
+    QString options;
+};
+const MountVariant MountVariants[] = {{"fusefat default", QString()}, {"use_ino", QStringLiteral("use_ino")}};
+
+QString rowName(const char *row, const MountVariant &variant)
+{
+    return QStringLiteral("%1, %2").arg(QLatin1String(row), QLatin1String(variant.row));
+}
 
 QStringList namesIn(const QString &folder)
 {
@@ -66,6 +95,8 @@ QByteArray patternBytes(qsizetype size, quint32 seed)
 void TestFatVolume::init()
 {
     m_dir = std::make_unique<TestDir>();
+    m_mountOptions = QStringLiteral("use_ino");
+    m_cardKilobytes = 8192;
 }
 
 void TestFatVolume::cleanup()
@@ -78,7 +109,7 @@ bool TestFatVolume::mountCard()
 {
     if (!PrivateMountRun::inside())
         return false;
-    m_card = std::make_unique<FatVolume>(m_dir->path());
+    m_card = std::make_unique<FatVolume>(m_dir->path(), m_cardKilobytes);
     [&] {
         QVERIFY2(m_card->isCreated(), "mkfs.vfat could not make the card image");
         QVERIFY(m_card->addFile(QStringLiteral("DSC_1.JPG"), "first picture"));
@@ -86,7 +117,7 @@ bool TestFatVolume::mountCard()
         QVERIFY(m_card->addFile(QStringLiteral("HIDDEN.JPG"), "hidden", QStringLiteral("+h")));
         QVERIFY(m_card->addFile(QStringLiteral("LOCKED.JPG"), "locked", QStringLiteral("+r")));
         QString error;
-        QVERIFY2(m_card->mount(&error), qPrintable(error));
+        QVERIFY2(m_card->mount(&error, m_mountOptions), qPrintable(error));
     }();
     return !QTest::currentTestFailed();
 }
@@ -101,30 +132,62 @@ bool TestFatVolume::mountCard()
             return;                                                                                          \
     } while (false)
 
+void TestFatVolume::volumeIgnoresCase_data()
+{
+    QTest::addColumn<QString>("options");
+    for (const MountVariant &variant : MountVariants)
+        QTest::newRow(variant.row) << variant.options;
+}
+
+// Two spellings of one name are one file, whatever inode numbers the driver gives them: a copy
+// of the file onto its other spelling is a copy onto itself, refused, and the file stays whole.
 void TestFatVolume::volumeIgnoresCase()
 {
+    QFETCH(QString, options);
+    m_mountOptions = options;
     REQUIRE_CARD();
     const VolumeCase volume = volumeCase(m_card->root());
     QVERIFY(volume.preservesCase);
     QVERIFY(!volume.caseSensitive);
-    QVERIFY(isSameFile(
-        m_card->root() + QStringLiteral("/DSC_1.JPG"), m_card->root() + QStringLiteral("/dsc_1.jpg")));
+    const QString root = m_card->root() + QLatin1Char('/');
+    QVERIFY(QDir().mkpath(root + QStringLiteral("sub")));
+    QFile inFolder(root + QStringLiteral("sub/PIC.JPG"));
+    QVERIFY(inFolder.open(QIODevice::WriteOnly));
+    inFolder.close();
+    QVERIFY(isSameFile(root + QStringLiteral("DSC_1.JPG"), root + QStringLiteral("dsc_1.jpg")));
+    QVERIFY(!isSameFile(root + QStringLiteral("DSC_1.JPG"), root + QStringLiteral("dsc_2.jpg")));
+    QVERIFY(isSameFile(root + QStringLiteral("sub/PIC.JPG"), root + QStringLiteral("SUB/pic.jpg")));
+    const auto error = errorFrom<EFCreateError>(
+        [&] { CopyFileTo(root + QStringLiteral("DSC_1.JPG"), root + QStringLiteral("dsc_1.jpg")); });
+    QVERIFY2(error, "a copy of the file onto its other spelling went ahead");
+    QCOMPARE(
+        error->message(), QStringLiteral("Ne peut créer le fichier ") + root + QStringLiteral("dsc_1.jpg"));
+    QCOMPARE(contents(root + QStringLiteral("DSC_1.JPG")), QByteArray("first picture"));
+    QCOMPARE(namesIn(m_card->root()).filter(QStringLiteral(".~")), QStringList());
 }
 
 void TestFatVolume::caseOnlyRename_data()
 {
+    QTest::addColumn<QString>("options");
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
-    QTest::newRow("upper to lower") << QStringLiteral("DSC_1.JPG") << QStringLiteral("dsc_1.jpg");
-    QTest::newRow("extension only") << QStringLiteral("DSC_1.JPG") << QStringLiteral("DSC_1.jpg");
-    QTest::newRow("spelled in the source's other case")
-        << QStringLiteral("dsc_1.jpg") << QStringLiteral("Dsc_1.Jpg");
+    for (const MountVariant &variant : MountVariants) {
+        QTest::newRow(qPrintable(rowName("upper to lower", variant)))
+            << variant.options << QStringLiteral("DSC_1.JPG") << QStringLiteral("dsc_1.jpg");
+        QTest::newRow(qPrintable(rowName("extension only", variant)))
+            << variant.options << QStringLiteral("DSC_1.JPG") << QStringLiteral("DSC_1.jpg");
+        QTest::newRow(qPrintable(rowName("spelled in the source's other case", variant)))
+            << variant.options << QStringLiteral("dsc_1.jpg") << QStringLiteral("Dsc_1.Jpg");
+    }
 }
 
+// The new spelling shows in a fresh listing of the card, and the file is the same.
 void TestFatVolume::caseOnlyRename()
 {
+    QFETCH(QString, options);
     QFETCH(QString, from);
     QFETCH(QString, to);
+    m_mountOptions = options;
     REQUIRE_CARD();
     const QString root = m_card->root() + QLatin1Char('/');
     QCOMPARE(renameFile(root + from, root + to), 0);
@@ -141,8 +204,15 @@ void TestFatVolume::caseOnlyRename()
     QCOMPARE(contents(root + QStringLiteral("DSC_1.JPG")), QByteArray("first picture"));
 }
 
+void TestFatVolume::renameNeverReplacesAnotherFile_data()
+{
+    volumeIgnoresCase_data();
+}
+
 void TestFatVolume::renameNeverReplacesAnotherFile()
 {
+    QFETCH(QString, options);
+    m_mountOptions = options;
     REQUIRE_CARD();
     const QString root = m_card->root() + QLatin1Char('/');
     QCOMPARE(renameFile(root + QStringLiteral("DSC_1.JPG"), root + QStringLiteral("dsc_2.jpg")), EEXIST);
@@ -156,17 +226,25 @@ void TestFatVolume::renameNeverReplacesAnotherFile()
 
 void TestFatVolume::copyOntoCard_data()
 {
+    QTest::addColumn<QString>("options");
     QTest::addColumn<QString>("name");
-    QTest::newRow("new name") << QStringLiteral("NEW.JPG");
-    QTest::newRow("existing name, other case") << QStringLiteral("dsc_2.jpg");
-    QTest::newRow("255-character name") << QString(251, QLatin1Char('p')) + QStringLiteral(".jpg");
+    for (const MountVariant &variant : MountVariants) {
+        QTest::newRow(qPrintable(rowName("new name", variant)))
+            << variant.options << QStringLiteral("NEW.JPG");
+        QTest::newRow(qPrintable(rowName("existing name, other case", variant)))
+            << variant.options << QStringLiteral("dsc_2.jpg");
+        QTest::newRow(qPrintable(rowName("255-character name", variant)))
+            << variant.options << QString(251, QLatin1Char('p')) + QStringLiteral(".jpg");
+    }
 }
 
 // The volume takes no unnamed file: the copy is written under a short hidden name and
 // renamed, and nothing of it stays behind.
 void TestFatVolume::copyOntoCard()
 {
+    QFETCH(QString, options);
     QFETCH(QString, name);
+    m_mountOptions = options;
     REQUIRE_CARD();
     const QByteArray bytes = patternBytes(200000, 4);
     const QString source = m_dir->makeFile(QStringLiteral("pic.jpg"), bytes);
@@ -187,8 +265,15 @@ void TestFatVolume::copyOntoCard()
     QCOMPARE(now, expected);
 }
 
+void TestFatVolume::moveFromAnotherDisk_data()
+{
+    volumeIgnoresCase_data();
+}
+
 void TestFatVolume::moveFromAnotherDisk()
 {
+    QFETCH(QString, options);
+    m_mountOptions = options;
     REQUIRE_CARD();
     const QByteArray bytes = patternBytes(70000, 5);
     const QString source = m_dir->makeFile(QStringLiteral("from/pic.jpg"), bytes);
@@ -219,6 +304,114 @@ void TestFatVolume::attributesThroughFuse()
     for (const FoundEntry &entry : findEntries(m_card->root(), FindDetail::Full))
         QCOMPARE(entry.attributes, FileGetAttr(root + entry.name));
 }
+
+void TestFatVolume::killedCopyLeavesNothingForGood_data()
+{
+    volumeIgnoresCase_data();
+}
+
+namespace {
+
+// The temporaries of copies on the card, by the writer's own pattern.
+QStringList temporariesIn(const QString &folder)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\.~bw[a-z0-9]{8}$"));
+    return namesIn(folder).filter(pattern);
+}
+
+// Starts a copy of `source` onto `destination` in a child, which stops once the first
+// megabytes have arrived and goes on when its input ends.
+bool startPausedCopy(QProcess &child, const QString &source, const QString &destination)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(CopySource), source);
+    environment.insert(QLatin1String(CopyDestination), destination);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), TestMain::childArguments("paused-copy"));
+    while (child.waitForReadyRead(60000))
+        if (child.readAll().contains("paused"))
+            return true;
+    return false;
+}
+
+} // namespace
+
+// A copy onto the card killed with -9 leaves its temporary there; the next write into that
+// folder removes it, and leaves alone both the temporary of a copy still under way and every
+// file that only looks like a temporary.
+void TestFatVolume::killedCopyLeavesNothingForGood()
+{
+    QFETCH(QString, options);
+    m_mountOptions = options;
+    m_cardKilobytes = 32768;
+    REQUIRE_CARD();
+    const QString root = m_card->root() + QLatin1Char('/');
+    const QStringList lookalikes {QStringLiteral(".~bwABCDEFGH"), QStringLiteral(".~bw1234567"),
+        QStringLiteral(".~bw123456789"), QStringLiteral("x.~bwabcdefgh"), QStringLiteral(".~bwabcd-fgh"),
+        QStringLiteral(".~bwabcdefgh.jpg")};
+    for (const QString &name : lookalikes) {
+        QFile file(root + name);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("not ours") == 8);
+    }
+    QVERIFY(QDir().mkdir(root + QStringLiteral(".~bwfolder00")));
+    const QByteArray bytes = patternBytes(9 * 1024 * 1024, 6);
+    const QString source = m_dir->makeFile(QStringLiteral("big.jpg"), bytes);
+
+    QProcess killed;
+    QVERIFY2(startPausedCopy(killed, source, root + QStringLiteral("KILLED.JPG")), "the copy did not start");
+    const QStringList left = temporariesIn(root);
+    QCOMPARE(left.size(), 1);
+    killed.kill();
+    QVERIFY(killed.waitForFinished());
+    QCOMPARE(temporariesIn(root), left); // what the kill leaves behind
+
+    QProcess running;
+    const auto endRunning = qScopeGuard([&] {
+        running.kill();
+        running.waitForFinished();
+    });
+    QVERIFY2(
+        startPausedCopy(running, source, root + QStringLiteral("RUNNING.JPG")), "the copy did not start");
+    QStringList held = temporariesIn(root);
+    held.removeOne(left.first());
+    QCOMPARE(held.size(), 1);
+
+    CopyFileTo(m_dir->makeFile(QStringLiteral("small.jpg"), "small"), root + QStringLiteral("NEXT.JPG"));
+    QCOMPARE(temporariesIn(root), held);
+    QVERIFY(!QFileInfo::exists(root + QStringLiteral("KILLED.JPG")));
+    QCOMPARE(contents(root + QStringLiteral("NEXT.JPG")), QByteArray("small"));
+    for (const QString &name : lookalikes)
+        QCOMPARE(contents(root + name), QByteArray("not ours"));
+    QVERIFY(QFileInfo(root + QStringLiteral(".~bwfolder00")).isDir());
+
+    // The copy under way goes on to the end undisturbed.
+    running.closeWriteChannel();
+    QVERIFY(running.waitForFinished(120000));
+    QCOMPARE(running.exitCode(), 0);
+    QVERIFY(contents(root + QStringLiteral("RUNNING.JPG")) == bytes);
+    QCOMPARE(temporariesIn(root), QStringList());
+}
+
+namespace {
+
+// The copy that killedCopyLeavesNothingForGood starts: it tells when the first megabytes are on
+// the card and waits there until its input ends (or it is killed).
+int pausedCopy()
+{
+    bool paused = false;
+    CopyFileTo(qEnvironmentVariable(CopySource), qEnvironmentVariable(CopyDestination), [&](qint64, qint64) {
+        if (std::exchange(paused, true))
+            return;
+        std::printf("paused\n");
+        std::fflush(stdout);
+        while (std::fgetc(stdin) != EOF) { }
+    });
+    return paused ? 0 : 3;
+}
+const TestMain::Child pausedCopyChild("paused-copy", &pausedCopy);
+
+} // namespace
 
 BRINDLEWICK_TEST_MAIN(TestFatVolume)
 #include "tst_fatvolume.moc"
