@@ -11,6 +11,8 @@ packages=(
   qt6-translations-l10n libqt6svg6 qt6-qpa-plugins libgl-dev
   # pictures
   libjpeg62-turbo-dev libwmf-dev libemf2svg-dev fonts-urw-base35 libgif-dev
+  # the keyboard's state on X11 (a held key's repeats)
+  libxcb1-dev
   # printing; the print-queue suite runs a server of its own with the CUPS filters
   # (pdftopdf, and gziptoany for file devices)
   libcups2-dev cups-client cups-daemon cups-core-drivers cups-filters-core-drivers
@@ -29,6 +31,8 @@ packages=(
   # Plasma script, xwallpaper and xsetroot on Xvfb (read back through Xlib)
   libglib2.0-bin gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common xfconf libxfconf-0-3 dbus-daemon dbus-session-bus-common
   nodejs xwallpaper x11-xserver-utils libx11-dev
+  # the pointer's cursor read back during a real drag (XFixes)
+  libxfixes-dev
   # LXDE's and LXQt's desktops (pcmanfm, pcmanfm-qt) on Xvfb, and sway headless with the swaybg it starts
   pcmanfm pcmanfm-qt sway swaybg
 )
