@@ -1,7 +1,6 @@
 // The keys of the file lists: Delete, Enter and Escape on their release (the list reports only
-// releases of keys pressed in it, once each), "+" and
-// "-" typed to zoom the enlarged picture. Each runs what the menus and the
-// pictures run.
+// releases of keys pressed in it, once each), "+" and "-" typed to zoom the enlarged picture.
+// Each runs what the menus and the pictures run.
 
 #include "app/TForm2.h"
 #include "fileops/SelectionCommands.h"
