@@ -7,19 +7,47 @@
 
 #include <QDrag>
 #include <QMimeData>
+#include <QPainter>
+#include <QPixmapCache>
 
 namespace DragDrop {
 
 namespace {
 
-QCursor cursorFor(int number)
+// A drag takes its cursor as a bare picture and puts the hot spot in its middle. The picture
+// is therefore padded so that its middle is the cursor's hot spot, the arrow's tip: the drop
+// lands where the tip points.
+QPixmap centredOnHotSpot(const QCursor &cursor)
 {
-    return number == crMultiDrag ? ProgramPictures::multiDragCursor() : ProgramPictures::dragCursor();
+    const QPixmap picture = cursor.pixmap();
+    const QPoint hotSpot = cursor.hotSpot();
+    const QSize half(
+        qMax(hotSpot.x(), picture.width() - hotSpot.x()), qMax(hotSpot.y(), picture.height() - hotSpot.y()));
+    QPixmap padded(half * 2);
+    padded.fill(Qt::transparent);
+    QPainter painter(&padded);
+    painter.drawPixmap(half.width() - hotSpot.x(), half.height() - hotSpot.y(), picture);
+    return padded;
+}
+
+// Kept in Qt's picture cache: a drag changes its cursor only when the picture is another one.
+QPixmap dragPicture(int number)
+{
+    const bool several = number == crMultiDrag;
+    const QString key
+        = several ? QStringLiteral("brindlewick-drag-several") : QStringLiteral("brindlewick-drag-one");
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        picture
+            = centredOnHotSpot(several ? ProgramPictures::multiDragCursor() : ProgramPictures::dragCursor());
+        QPixmapCache::insert(key, picture);
+    }
+    return picture;
 }
 
 void showDragCursor(QDrag &drag, int number)
 {
-    drag.setDragCursor(cursorFor(number).pixmap(), Qt::CopyAction);
+    drag.setDragCursor(dragPicture(number), Qt::CopyAction);
 }
 
 } // namespace

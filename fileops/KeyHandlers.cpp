@@ -1,6 +1,6 @@
-// The keys of the file lists: Delete, Enter and Escape on their release, "+" and
-// "-" typed to zoom the enlarged picture. Each runs what the menus and the
-// pictures run.
+// The keys of the file lists: Delete, Enter and Escape on their release (the list reports only
+// releases of keys pressed in it, once each), "+" and "-" typed to zoom the enlarged picture.
+// Each runs what the menus and the pictures run.
 
 #include "app/TForm2.h"
 #include "fileops/SelectionCommands.h"
@@ -34,7 +34,12 @@ void keyReleased(TForm2 &form, int pane, const QKeyEvent &event, void (TForm2::*
     switch (releasedKey(event)) {
     case ReleasedKey::Delete: (form.*deleteCommand)(); break;
     case ReleasedKey::Enter: form.Image1DblClick(&view.pane.image); break;
-    case ReleasedKey::Escape: EnlargedView::escape(form, view); break;
+    case ReleasedKey::Escape: {
+        // Both pictures come back, as when the view's background is clicked.
+        auto other = EnlargedView::paneView(form, 3 - pane);
+        EnlargedView::close(form, view, other);
+        break;
+    }
     case ReleasedKey::Other: break;
     }
 }

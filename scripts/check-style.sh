@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The house rules that need no build: every C++ file formatted as .clang-format says, and
-# the host layer (platform/) free of includes of the program's own folders.
+# the layers' includes (scripts/check-layers.cmake): platform/ sees only itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,9 +11,9 @@ if ! clang-format --dry-run -Werror "${sources[@]}"; then
   failed=1
 fi
 
-program_folders='app|panes|fileops|tools|print|resources|tests|bench|fuzz'
-if git grep -nE "^#[[:space:]]*include[[:space:]]*\"($program_folders)/" -- 'platform/*' >&2; then
-  echo "check-style: platform/ must not include the program's folders (lines above)" >&2
+# platform/ sees only itself, however an include is spelt; the subsystems do not climb into app/.
+if ! cmake -DROOT="$PWD" -P scripts/check-layers.cmake; then
+  echo "check-style: an include crosses the layers (lines above)" >&2
   failed=1
 fi
 exit $failed

@@ -13,6 +13,8 @@ run=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-translations-l10n libgl-dev
   # pictures
   libjpeg62-turbo-dev libwmf-dev libemf2svg-dev fonts-urw-base35 libgif-dev
+  # the keyboard's state on X11 (a held key's repeats)
+  libxcb1-dev
   # printing
   libcups2-dev
 )
@@ -27,6 +29,8 @@ test=(
   poppler-utils dosfstools mtools fusefat util-linux xauth xvfb
   # the real-display suite: a window manager, real pointer input, the root window's properties
   openbox xdotool x11-utils libx11-dev
+  # the pointer's cursor read back during a real drag (XFixes)
+  libxfixes-dev
   # the installed desktop entry and metadata checked by the desktop's own validators, and the
   # Debian package by lintian
   appstream desktop-file-utils lintian

@@ -62,6 +62,13 @@ void setItemsVisible(std::initializer_list<const PaneView *> panes, bool visible
     }
 }
 
+// Putting the picture from its frame into the view keeps its offset from the frame's inside,
+// border left out: in the view it stands that far from the visible corner, one pixel.
+QPoint offsetInFrame(const Pane &pane)
+{
+    return pane.frame.contentsRect().topLeft();
+}
+
 // Puts the picture into its frame, keeping its visibility. Filling, it joins the frame's
 // layout; otherwise it stays at its own size and position, cut off at the frame's edges.
 void putIntoFrame(Pane &pane, bool fill)
@@ -69,7 +76,7 @@ void putIntoFrame(Pane &pane, bool fill)
     TImage &image = pane.image;
     if (image.parentWidget() != &pane.frame) {
         const bool visible = !image.isHidden();
-        const QPoint position = image.pos();
+        const QPoint position = image.pos() + offsetInFrame(pane);
         image.setParent(&pane.frame);
         image.move(position);
         image.setVisible(visible);
@@ -98,8 +105,8 @@ QString currentPath(const Pane &pane)
 void liftIntoView(TForm2 &form, PaneView &target, PaneView &other)
 {
     TImage &image = target.pane.image;
-    // The same offsets as in the frame, now from the view's visible corner.
-    const QPoint offset = image.pos();
+    // The same offsets as inside the frame, now from the view's visible corner.
+    const QPoint offset = image.pos() - offsetInFrame(target.pane);
     const bool visible = !image.isHidden();
     image.setParent(form.ViewBox);
     image.move(offset);
@@ -162,17 +169,6 @@ void close(TForm2 &form, PaneView &first, PaneView &second)
         view->pane.image.setStretch(view->pane.optionStretch.isChecked());
         PanePreview::readAround(view->pane);
     }
-}
-
-void escape(TForm2 &form, PaneView &target)
-{
-    if (!form.ViewBox)
-        return;
-    form.ViewBox->hide();
-    setItemsVisible({&target}, false);
-    putIntoFrame(target.pane, true);
-    target.pane.image.setStretch(target.pane.optionStretch.isChecked());
-    PanePreview::readAround(target.pane);
 }
 
 void pressOnPicture(TForm2 &form, Pane &pane, QMouseEvent *event)

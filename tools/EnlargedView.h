@@ -34,11 +34,10 @@ bool inView(const TForm2 &form, const TImage &image);
 // Opens the view for the pane's picture, or closes it when the picture is in it.
 // Nothing happens while the pane's list has no selected entry.
 void toggle(TForm2 &form, PaneView &target, PaneView &other);
-// Hides the view and puts every picture in it back into its frame, filling it.
+// Hides the view and puts every picture in it back into its frame, filling it: a click on the
+// view's background and Escape in either list. A picture left in the hidden view would stay
+// blank in its pane for every later selection.
 void close(TForm2 &form, PaneView &first, PaneView &second);
-// Escape in a pane's list: hides the view and puts this pane's picture back; the other
-// pane's picture and items are left as they are.
-void escape(TForm2 &form, PaneView &target);
 
 // A press on the pane's picture: in its frame the left button begins a drag of the
 // pane's list; otherwise the press is remembered for panning.

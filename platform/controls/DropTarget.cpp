@@ -6,6 +6,17 @@
 #include <QDropEvent>
 #include <QWidget>
 
+namespace {
+
+// A drag that a control held by the widget passed on, as controls without drops of their own
+// do: it is over that control (a check box beside a bin), not over the widget's own area.
+bool overAHeldControl(const QWidget &widget, const QDropEvent &event)
+{
+    return widget.childAt(event.position().toPoint()) != nullptr;
+}
+
+} // namespace
+
 DropTarget::DropTarget(QWidget *widget)
     : QObject(widget)
 {
@@ -22,12 +33,14 @@ bool DropTarget::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != parent())
         return false;
+    const auto &widget = static_cast<const QWidget &>(*watched);
     switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto *move = static_cast<QDragMoveEvent *>(event);
         bool accept = false;
-        guarded([&] { accept = OnDragOver && OnDragOver(move->source()); });
+        if (!overAHeldControl(widget, *move))
+            guarded([&] { accept = OnDragOver && OnDragOver(move->source()); });
         if (accept) {
             move->acceptProposedAction();
         } else {
@@ -37,6 +50,10 @@ bool DropTarget::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
+        if (overAHeldControl(widget, *drop)) {
+            drop->ignore();
+            return true;
+        }
         drop->acceptProposedAction();
         if (OnDragDrop)
             guarded([&] { OnDragDrop(drop->source()); });

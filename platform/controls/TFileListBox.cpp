@@ -5,6 +5,7 @@
 #include "platform/controls/TDirectoryListBox.h"
 #include "platform/controls/TFileListModel.h"
 #include "platform/desktop/ErrorBox.h"
+#include "platform/desktop/HeldKeys.h"
 #include "platform/sysutils/CurrentFolder.h"
 #include "platform/sysutils/FileAttributes.h"
 #include "platform/sysutils/FindFiles.h"
@@ -13,6 +14,7 @@
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -325,6 +327,8 @@ void TFileListBox::mouseReleaseEvent(QMouseEvent *event)
 
 void TFileListBox::keyPressEvent(QKeyEvent *event)
 {
+    // The press came here, whatever takes it: its release may act.
+    m_pressedKeys.insert(event->key());
     guarded([&] {
         if (OnShortCut && OnShortCut(event))
             return;
@@ -341,10 +345,20 @@ void TFileListBox::keyPressEvent(QKeyEvent *event)
 
 void TFileListBox::keyReleaseEvent(QKeyEvent *event)
 {
-    // The host reports a release once, when the key really comes up.
-    if (!event->isAutoRepeat() && OnKeyUp)
-        guarded([&] { OnKeyUp(event); });
     event->accept();
+    // A held key's repeats are no release. Nor is a key whose press went elsewhere: the Return
+    // that confirmed a dialog or ran a menu item, the Escape that closed a menu, comes up here.
+    if (HeldKeys::stillHeld(*event) || !m_pressedKeys.remove(event->key()))
+        return;
+    if (OnKeyUp)
+        guarded([&] { OnKeyUp(event); });
+}
+
+void TFileListBox::focusOutEvent(QFocusEvent *event)
+{
+    // Their releases will reach whatever takes the keyboard now.
+    m_pressedKeys.clear();
+    QListView::focusOutEvent(event);
 }
 
 void TFileListBox::contextMenuEvent(QContextMenuEvent *event)

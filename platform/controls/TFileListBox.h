@@ -8,6 +8,7 @@
 
 #include <QListView>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <functional>
 
@@ -76,6 +77,8 @@ public:
     // A key press that types a character (Enter, Escape and Ctrl+letter included), before the list's own
     // handling.
     std::function<void(QKeyEvent *)> OnKeyPress;
+    // A key that comes up after its press reached this list (not another control, not a menu);
+    // once per press, when the key really comes up, not for a held key's repeats.
     std::function<void(QKeyEvent *)> OnKeyUp;
     std::function<void(QMouseEvent *)> OnMouseDown;
     std::function<void(const QPoint &globalPos)> OnContextPopup;
@@ -91,6 +94,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
@@ -118,6 +122,8 @@ private:
     QPointer<TDirectoryListBox> m_dirList;
     int m_lastFocus = -1;
     quint64 m_selectionEpoch = 0;
+    // The keys whose press this list took and whose release has not come yet.
+    QSet<int> m_pressedKeys;
     bool m_dragPending = false;
     bool m_insidePress = false;
     int m_dragThreshold = 5;

@@ -1,6 +1,6 @@
 // Drag and drop through the real main window: drops between the file lists,
-// on the bin, the bin's click, the drag cursors, what a drag carries out of the
-// window, drops from other programs, and Delete released in a list.
+// on the bin, the bin's click, the drag cursor numbers, drops from other
+// programs, and Delete released in a list. Real drags: tst_dragdrop_x11.
 
 #include "app/TForm2.h"
 #include "fileops/DragDrop.h"
@@ -8,7 +8,6 @@
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
 #include "platform/sysutils/Exceptions.h"
-#include "resources/ProgramPictures.h"
 #include "tests/support/FileLists.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestFiles.h"
@@ -16,7 +15,6 @@
 #include "tests/support/TwoDrives.h"
 
 #include <QCheckBox>
-#include <QDrag>
 #include <QFile>
 #include <QFrame>
 #include <QMimeData>
@@ -159,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(old.readAll(), QByteArray("old"));
     }
 
-    // Over a list the source's cursor follows its selection; the bin leaves it as the lists set it.
+    // Over a list the source's cursor number follows its selection; the bin leaves it as the lists set it.
     void dragCursors()
     {
         Window w;
@@ -175,16 +173,8 @@ private Q_SLOTS:
         QCOMPARE(form.filtre_rep->DragCursor, DragDrop::crMultiDrag);
         QCOMPARE(form.filtre_rep2->DragCursor, DragDrop::crDrag);
 
-        // The next drag of the list starts with that cursor, and carries the files for other programs.
-        QDrag drag(form.filtre_rep);
-        drag.setMimeData(new QMimeData);
-        form.filtre_rep->OnStartDrag(&drag);
-        QCOMPARE(drag.dragCursor(Qt::CopyAction).toImage(),
-            QCursor(ProgramPictures::multiDragCursor()).pixmap().toImage());
-        QCOMPARE(drag.mimeData()->urls(),
-            QList<QUrl>({QUrl::fromLocalFile(w.drives.onA(QStringLiteral("a.jpg"))),
-                QUrl::fromLocalFile(w.drives.onA(QStringLiteral("b.jpg")))}));
-        QVERIFY(drag.mimeData()->hasFormat(QStringLiteral("text/uri-list")));
+        // What a running drag shows, and what it carries out of the window, only a real drag
+        // shows: tst_dragdrop_x11.
     }
 
     void onlyTheWindowsOwnListsAreAccepted()

@@ -3,10 +3,15 @@
 // program, the drags go through the X drag protocol. Its main() starts a private X server.
 
 #include "app/TForm2.h"
+#include "fileops/DragDrop.h"
 #include "panes/HideDirectoryListBox.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
 #include "platform/controls/TScrollBox.h"
+#include "platform/desktop/ErrorBox.h"
+#include "resources/ProgramPictures.h"
+#include "tests/fileops/x11/ShownCursor.h"
+#include "tests/support/FileLists.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
@@ -14,7 +19,10 @@
 #include "tools/EnlargedView.h"
 
 #include <QCheckBox>
+#include <QDrag>
+#include <QElapsedTimer>
 #include <QFrame>
+#include <QPointer>
 #include <QProcess>
 #include <QtTest>
 #include <memory>
@@ -22,6 +30,7 @@
 namespace {
 
 using namespace TestFiles;
+using FileLists::selectOnly;
 
 // Runs xdotool with `steps` while the program's event loop goes on (a drag runs its own loop).
 class Input {
@@ -53,6 +62,100 @@ QStringList dragSteps(const QPoint &from, const QPoint &to)
         steps << moveTo(from + (to - from) * i / 6);
     steps << moveTo(to + QPoint(2, 2)) << QStringLiteral("mouseup") << QStringLiteral("1");
     return steps;
+}
+
+// The drags that a list starts, to know when one has ended: Qt deletes a drag once it is over,
+// dropped or refused. Seeing it end proves that the release was handled.
+class DragWatch {
+public:
+    explicit DragWatch(TFileListBox &list)
+    {
+        auto previous = list.OnStartDrag;
+        list.OnStartDrag = [this, previous](QDrag *drag) {
+            m_drag = drag;
+            m_started = true;
+            previous(drag);
+        };
+    }
+    bool running() const { return m_started && m_drag; }
+    bool ended() const { return m_started && !m_drag; }
+
+private:
+    QPointer<QDrag> m_drag;
+    bool m_started = false;
+};
+
+// Runs `then` once `ready` holds, polled from a timer: a drag, a modal box or a menu runs an
+// event loop of its own, where the test's own waiting does not go on.
+class WhenReady : public QObject {
+public:
+    WhenReady(std::function<bool()> ready, std::function<void()> then)
+        : m_ready(std::move(ready))
+        , m_then(std::move(then))
+    {
+        m_timer = startTimer(50);
+    }
+    bool done() const { return m_done; }
+
+protected:
+    void timerEvent(QTimerEvent *) override
+    {
+        if (m_done || !m_ready())
+            return;
+        m_done = true;
+        killTimer(m_timer);
+        m_then();
+    }
+
+private:
+    std::function<bool()> m_ready;
+    std::function<void()> m_then;
+    int m_timer = 0;
+    bool m_done = false;
+};
+
+// The releases that reach a file list. Shift, pressed and let go after the keys under test,
+// comes last: once its release is seen, everything before it has been handled.
+class Releases : public QObject {
+public:
+    explicit Releases(TFileListBox &list)
+    {
+        list.installEventFilter(this);
+        auto previous = list.OnKeyUp;
+        list.OnKeyUp = [this, previous](QKeyEvent *event) {
+            if (event->key() == Qt::Key_Return)
+                ++returnsActed;
+            previous(event);
+        };
+    }
+    int returnsActed = 0; // Return releases that the list passed on to the window
+    int shiftReleases = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Shift)
+            ++shiftReleases;
+        return false;
+    }
+};
+
+// The last steps of the keys under test: Shift pressed and let go, the mark that all came through.
+QStringList thenShift()
+{
+    return {QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("key"), QStringLiteral("shift")};
+}
+
+// Return as a user presses it: down, a moment, up.
+QStringList returnPressedAndLetGo()
+{
+    return {QStringLiteral("keydown"), QStringLiteral("Return"), QStringLiteral("sleep"),
+        QStringLiteral("0.3"), QStringLiteral("keyup"), QStringLiteral("Return")};
+}
+
+bool viewShown(const TForm2 &form)
+{
+    return form.ViewBox && form.ViewBox->isVisible();
 }
 
 QPoint rowCentre(TFileListBox &list, const QString &name)
@@ -88,6 +191,16 @@ struct Window {
         form->repert_list->setDirectory(drives.a);
         form->repert_list2->setDirectory(drives.b);
         QTest::qWait(200); // the window manager settles the frame
+    }
+
+    // A click on pane 1's row `name`: the row is selected and the list has the keyboard.
+    void clickRow(const QString &name)
+    {
+        Input click(
+            moveTo(rowCentre(*form->filtre_rep, name)) << QStringLiteral("click") << QStringLiteral("1"));
+        QTRY_VERIFY_WITH_TIMEOUT(click.finished(), 10000);
+        QTRY_COMPARE(form->filtre_rep->fileName(), drives.onA(name));
+        QTRY_VERIFY(form->filtre_rep->hasFocus());
     }
 };
 
@@ -138,9 +251,10 @@ private Q_SLOTS:
     {
         Window w;
         TForm2 &form = *w.form;
+        DragWatch drag(*form.filtre_rep);
         Input input(dragSteps(rowCentre(*form.filtre_rep, QStringLiteral("b.jpg")), centreOf(form.Panel3)));
         QTRY_VERIFY_WITH_TIMEOUT(input.finished(), 15000);
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(drag.ended(), 15000); // let go and refused: nothing more is to come
         QCOMPARE(form.repert_list2->directory(), w.drives.b);
         QCOMPARE(filesIn(w.drives.b), QStringList({"z.jpg"}));
         QCOMPARE(filesIn(w.drives.a), QStringList({"a.jpg", "b.jpg", "wide.bmp"}));
@@ -158,6 +272,213 @@ private Q_SLOTS:
         QVERIFY(box->seenTexts().first().contains(QStringLiteral("a.jpg")));
         QTRY_VERIFY_WITH_TIMEOUT(input.finished(), 15000);
         QCOMPARE(filesIn(w.drives.a), QStringList({"b.jpg", "wide.bmp"}));
+    }
+
+    // The bin is the picture and the panel around it; the check box on that panel takes no drop.
+    void dropsAroundTheBin_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("deletes");
+        QTest::newRow("the bin's picture") << QStringLiteral("Image3") << true;
+        QTest::newRow("the panel beside the picture") << QStringLiteral("Panel4") << true;
+        QTest::newRow("the Warning check box") << QStringLiteral("Warning") << false;
+    }
+
+    void dropsAroundTheBin()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, deletes);
+        Window w;
+        TForm2 &form = *w.form;
+        form.Warning->setChecked(false);
+        QWidget *over = form.findChild<QWidget *>(target);
+        QVERIFY(over);
+        // On the panel, a point that none of its controls covers.
+        const QPoint at = over == form.Panel4 ? QPoint(8, form.Panel4->height() / 2) : over->rect().center();
+        if (over == form.Panel4)
+            QVERIFY(!form.Panel4->childAt(at));
+        DragWatch drag(*form.filtre_rep);
+        Input input(dragSteps(rowCentre(*form.filtre_rep, QStringLiteral("a.jpg")), over->mapToGlobal(at)));
+        QTRY_VERIFY_WITH_TIMEOUT(drag.ended(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(input.finished(), 15000);
+        const QStringList kept
+            = deletes ? QStringList {"b.jpg", "wide.bmp"} : QStringList {"a.jpg", "b.jpg", "wide.bmp"};
+        QCOMPARE(filesIn(w.drives.a), kept);
+    }
+
+    // The cursor of a running drag, as the X server shows it: the arrow's tip is its hot spot, so
+    // the drop lands where the tip points. One file shows the one-sheet arrow, two the stack.
+    void dragCursorPointsWithItsTip_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::newRow("one file") << 1;
+        QTest::newRow("two files") << 2;
+    }
+
+    void dragCursorPointsWithItsTip()
+    {
+        QFETCH(int, files);
+        Window w;
+        TForm2 &form = *w.form;
+        const QCursor expected
+            = files < 2 ? ProgramPictures::dragCursor() : ProgramPictures::multiDragCursor();
+        const QImage arrow = expected.pixmap().toImage();
+        // a.jpg selected; a press on b.jpg takes b.jpg alone, with Shift both.
+        form.filtre_rep->setItemIndex(0);
+        form.filtre_rep->setSelected(0, true);
+        // Dropped on pane 2's list, where the drop's place is seen.
+        QPoint dropAt;
+        struct DropPlace : QObject {
+            QPoint *place;
+            explicit DropPlace(QPoint *p)
+                : place(p)
+            { }
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Drop)
+                    *place = static_cast<QWidget *>(watched)->mapToGlobal(
+                        static_cast<QDropEvent *>(event)->position().toPoint());
+                return false;
+            }
+        } dropPlace(&dropAt);
+        form.filtre_rep2->viewport()->installEventFilter(&dropPlace);
+
+        // Pressed on b.jpg and held over pane 2's list.
+        const QPoint from = rowCentre(*form.filtre_rep, QStringLiteral("b.jpg"));
+        const QPoint to = centreOf(form.filtre_rep2);
+        QStringList steps = moveTo(from);
+        if (files > 1)
+            steps << QStringLiteral("keydown") << QStringLiteral("shift");
+        steps << QStringLiteral("mousedown") << QStringLiteral("1") << QStringLiteral("sleep")
+              << QStringLiteral("0.2");
+        if (files > 1)
+            steps << QStringLiteral("keyup") << QStringLiteral("shift");
+        for (int i = 1; i <= 6; ++i)
+            steps << moveTo(from + (to - from) * i / 6);
+        steps << moveTo(to + QPoint(3, 3));
+        DragWatch drag(*form.filtre_rep);
+        Input press(steps);
+        std::unique_ptr<Input> release;
+        ShownCursor shown;
+        std::optional<QPoint> arrowAt;
+        // Read while the drag runs, once the arrow shows (or after a long while); then the button is let go.
+        QElapsedTimer held;
+        WhenReady whileDragging(
+            [&] {
+                if (!drag.running() || !press.finished())
+                    return false;
+                if (!held.isValid())
+                    held.start();
+                shown = ShownCursor::now();
+                arrowAt = placeOf(arrow, shown.picture);
+                return arrowAt.has_value() || held.elapsed() > 10000;
+            },
+            [&] {
+                release
+                    = std::make_unique<Input>(QStringList {QStringLiteral("mouseup"), QStringLiteral("1")});
+            });
+        QTRY_VERIFY_WITH_TIMEOUT(drag.ended(), 30000);
+        QVERIFY(release);
+        QTRY_VERIFY_WITH_TIMEOUT(release->finished(), 10000);
+        QVERIFY2(arrowAt, "the drag never showed its arrow");
+        QCOMPARE(filesIn(w.drives.b).size(), 1 + files);
+
+        // The drop's place is the pointer's, the cursor's hot spot; the tip stands there too.
+        const QPoint tip = dropAt - shown.hotSpot + *arrowAt + expected.hotSpot();
+        QVERIFY2(tip == dropAt,
+            qPrintable(QStringLiteral("dropped at %1,%2 while the arrow's tip pointed at %3,%4")
+                           .arg(dropAt.x())
+                           .arg(dropAt.y())
+                           .arg(tip.x())
+                           .arg(tip.y())));
+    }
+
+    // A key acts on its release only when the list took its press: Return that confirms a box,
+    // or runs a menu item, comes up in the list and does nothing there.
+    void returnThatConfirmedABoxDoesNothingInTheList()
+    {
+        Window w;
+        TForm2 &form = *w.form;
+        w.clickRow(QStringLiteral("a.jpg"));
+        Releases releases(*form.filtre_rep);
+        std::unique_ptr<Input> keys;
+        WhenReady boxShown(
+            [] {
+                QWidget *box = QApplication::activeModalWidget();
+                return box && box->isActiveWindow();
+            },
+            [&] { keys = std::make_unique<Input>(returnPressedAndLetGo() << thenShift()); });
+        QTimer::singleShot(0, &form, [] { ErrorBox::show(QStringLiteral("Une erreur")); });
+        QTRY_VERIFY_WITH_TIMEOUT(releases.shiftReleases > 0, 20000);
+        QVERIFY(boxShown.done());
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(releases.returnsActed, 0);
+        QVERIFY(!viewShown(form));
+    }
+
+    void returnThatRanAMenuItemDoesNothingInTheList()
+    {
+        Window w;
+        TForm2 &form = *w.form;
+        w.clickRow(QStringLiteral("a.jpg"));
+        Releases releases(*form.filtre_rep);
+        // The list's menu from the keyboard; Delete, Move, then Copy runs.
+        Input menuKey({QStringLiteral("key"), QStringLiteral("Menu")});
+        std::unique_ptr<Input> keys;
+        WhenReady menuShown([] { return QApplication::activePopupWidget() != nullptr; },
+            [&] {
+                keys = std::make_unique<Input>(QStringList {QStringLiteral("key"), QStringLiteral("Down"),
+                                                   QStringLiteral("Down"), QStringLiteral("Down")}
+                    << returnPressedAndLetGo() << thenShift());
+            });
+        QTRY_VERIFY_WITH_TIMEOUT(releases.shiftReleases > 0, 20000);
+        QVERIFY(menuShown.done());
+        QCOMPARE(filesIn(w.drives.b), QStringList({"a.jpg", "z.jpg"})); // Copy ran
+        QCOMPARE(releases.returnsActed, 0);
+        QVERIFY(!viewShown(form));
+    }
+
+    // Escape that closes the list's menu over the open view leaves the view open.
+    void escapeThatClosedAMenuLeavesTheView()
+    {
+        Window w;
+        TForm2 &form = *w.form;
+        w.clickRow(QStringLiteral("a.jpg"));
+        Input enter({QStringLiteral("key"), QStringLiteral("Return")});
+        QTRY_VERIFY_WITH_TIMEOUT(viewShown(form), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(enter.finished(), 10000);
+        Releases releases(*form.filtre_rep);
+        Input menuKey({QStringLiteral("key"), QStringLiteral("Menu")});
+        std::unique_ptr<Input> keys;
+        WhenReady menuShown([] { return QApplication::activePopupWidget() != nullptr; },
+            [&] {
+                keys = std::make_unique<Input>(
+                    QStringList {QStringLiteral("keydown"), QStringLiteral("Escape"), QStringLiteral("sleep"),
+                        QStringLiteral("0.3"), QStringLiteral("keyup"), QStringLiteral("Escape")}
+                    << thenShift());
+            });
+        QTRY_VERIFY_WITH_TIMEOUT(releases.shiftReleases > 0, 20000);
+        QVERIFY(menuShown.done());
+        QVERIFY(!QApplication::activePopupWidget());
+        QVERIFY(viewShown(form));
+        QVERIFY(EnlargedView::inView(form, *form.Image1));
+    }
+
+    // A held Return repeats as pairs of release and press, not all of them flagged as repeats by
+    // Qt: the view opens once, when the key comes up, and stays open.
+    void heldReturnOpensTheViewOnce()
+    {
+        Window w;
+        TForm2 &form = *w.form;
+        w.clickRow(QStringLiteral("a.jpg"));
+        Releases releases(*form.filtre_rep);
+        Input held(QStringList {QStringLiteral("keydown"), QStringLiteral("Return"), QStringLiteral("sleep"),
+                       QStringLiteral("2.5"), QStringLiteral("keyup"), QStringLiteral("Return")}
+            << thenShift());
+        QTRY_VERIFY_WITH_TIMEOUT(releases.shiftReleases > 0, 20000);
+        QCOMPARE(releases.returnsActed, 1);
+        QVERIFY(viewShown(form));
+        QVERIFY(EnlargedView::inView(form, *form.Image1));
     }
 
     void enterZoomPanEscape()

@@ -110,7 +110,8 @@ private Q_SLOTS:
         QCOMPARE(w.viewItems(), allHidden);
         selectAndReport(*form.filtre_rep, {QStringLiteral("a.bmp")}, QStringLiteral("a.bmp"));
         QVERIFY(form.Image1->stretch()); // 300 x 200 is larger than the frame
-        const QPoint inFrame = form.Image1->pos();
+        // In its frame one pixel inside the border, as it stands in the view from the visible corner.
+        QCOMPARE(form.Image1->pos() - form.Panel2->contentsRect().topLeft(), QPoint(1, 1));
 
         doubleClick(form.Image1);
         QVERIFY(form.ViewBox);
@@ -120,7 +121,7 @@ private Q_SLOTS:
         QCOMPARE(view->palette().color(QPalette::Window), QColor(192, 192, 192));
         QCOMPARE(form.Image1->parentWidget(), view);
         QVERIFY(EnlargedView::inView(form, *form.Image1));
-        QCOMPARE(form.Image1->pos(), inFrame);
+        QCOMPARE(form.Image1->pos(), QPoint(1, 1));
         QCOMPARE(form.Image1->size(), QSize(300, 200));
         QVERIFY(!form.Image1->stretch());
         QVERIFY(form.Image1->autoSize());
@@ -250,11 +251,12 @@ private Q_SLOTS:
         } else {
             doubleClick(form.Image2);
             QVERIFY(w.fills(form.Image2, form.Panel3));
-            // The other one stays in its frame at its own size and place, until it next goes through the
-            // view.
+            // The other one stays in its frame at its own size and place (from the frame's inside, as
+            // in the view from its corner), until it next goes through the view.
             QCOMPARE(form.Image1->parentWidget(), form.Panel2);
             QCOMPARE(form.Panel2->layout()->indexOf(form.Image1), -1);
-            QCOMPARE(form.Image1->geometry(), QRect(40, 50, 60, 40));
+            QCOMPARE(form.Image1->geometry(),
+                QRect(form.Panel2->contentsRect().topLeft() + QPoint(40, 50), QSize(60, 40)));
         }
         QVERIFY(!view->isVisible());
         QCOMPARE(w.viewItems(), allHidden);
@@ -446,24 +448,41 @@ private Q_SLOTS:
         QTest::keyClick(form.filtre_rep2, Qt::Key_Escape, Qt::ShiftModifier);
         QVERIFY(!form.ViewBox->isVisible());
         QVERIFY(w.fills(form.Image2, form.Panel3));
-        QCOMPARE(w.viewItems(), QList<bool>({true, true, false, false})); // only pane 2's are hidden
+        QCOMPARE(w.viewItems(), allHidden);
         QCOMPARE(form.Image2->stretch(), form.OptionStretch2->isChecked());
     }
 
-    // Escape puts back only its own pane's picture; the other stays in the hidden view.
-    void escapeLeavesTheOtherPane()
+    // Escape in either list closes the view as a click on its background does: both pictures come
+    // back, and the other pane's preview goes on showing its selections.
+    void escapeReturnsBothPictures_data()
     {
+        QTest::addColumn<int>("escapeIn");
+        QTest::newRow("in pane 1's list") << 1;
+        QTest::newRow("in pane 2's list") << 2;
+    }
+
+    void escapeReturnsBothPictures()
+    {
+        QFETCH(int, escapeIn);
         Window w;
         TForm2 &form = *w.form;
         selectAndReport(*form.filtre_rep, {QStringLiteral("b.bmp")}, QStringLiteral("b.bmp"));
         selectAndReport(*form.filtre_rep2, {QStringLiteral("c.bmp")}, QStringLiteral("c.bmp"));
         QTest::keyClick(form.filtre_rep, Qt::Key_Return);
         QTest::keyClick(form.filtre_rep2, Qt::Key_Return);
-        QTest::keyClick(form.filtre_rep, Qt::Key_Escape);
+        QTest::keyClick(escapeIn == 1 ? form.filtre_rep : form.filtre_rep2, Qt::Key_Escape);
         QVERIFY(!form.ViewBox->isVisible());
         QVERIFY(w.fills(form.Image1, form.Panel2));
-        QCOMPARE(form.Image2->parentWidget(), form.ViewBox.data());
-        QCOMPARE(w.viewItems(), QList<bool>({false, false, true, true}));
+        QVERIFY(w.fills(form.Image2, form.Panel3));
+        QCOMPARE(w.viewItems(), allHidden);
+        QCOMPARE(form.Image1->stretch(), form.OptionStretch->isChecked());
+        QCOMPARE(form.Image2->stretch(), form.OptionStretch2->isChecked());
+
+        // The next selection of each pane shows in its frame, filling it.
+        selectAndReport(*form.filtre_rep, {QStringLiteral("a.bmp")}, QStringLiteral("a.bmp"));
+        QCOMPARE(form.Image1->picture().width(), 300);
+        QVERIFY(form.Image1->isVisibleTo(&form));
+        QCOMPARE(form.Image1->geometry(), form.Panel2->contentsRect().adjusted(1, 1, -1, -1));
     }
 
     void keysWithoutSelectionOrViewDoNothing_data()
