@@ -357,6 +357,7 @@ private Q_SLOTS:
     void largeBitmapTakesABandOfMemory();
     void confirmedNameIsWrittenAsItStands_data();
     void confirmedNameIsWrittenAsItStands();
+    void bitmapBeyondFourGigabytesIsRefused();
 };
 
 void TestConversion::extensionRules()
@@ -833,6 +834,33 @@ void TestConversion::confirmedNameIsWrittenAsItStands()
     for (const char *decoy : {"x.JPG", "q.JPG", "q.bmp"})
         QCOMPARE(contents(window.onA(QLatin1String(decoy))), QByteArray("decoy"));
     QCOMPARE(QImageReader(window.onA(written)).size(), picture.size());
+}
+
+// A JPEG header may claim 40000 x 40000 pixels: as a BMP file that is 4.8 GB, beyond the
+// 32-bit sizes of its header. The conversion is refused before the picture is decoded or any
+// name is asked for, so neither memory nor disk is spent on it (the step may take 256 MB).
+void TestConversion::bitmapBeyondFourGigabytesIsRefused()
+{
+    QByteArray claiming = jpegOf(TestDir::pattern(16, 16));
+    const qsizetype frame = claiming.indexOf(QByteArray("\xff\xc0", 2));
+    QVERIFY(frame > 0);
+    qToBigEndian(quint16(40000), claiming.data() + frame + 5);
+    qToBigEndian(quint16(40000), claiming.data() + frame + 7);
+    Window window({{"huge.jpg", claiming}});
+    select(*window.form->filtre_rep, {"huge.jpg"}, QStringLiteral("huge.jpg"));
+    DialogAnswers answers({"<cancel>"});
+    std::optional<EFCreateError> error;
+    const auto outcome = MemoryLimit::run(qint64(256) << 20, [&] {
+        error = errorFrom<EFCreateError>([&] { window.form->ConvertBmpJPG1Click(); });
+        return true;
+    });
+    QCOMPARE(outcome, MemoryLimit::Passed);
+    QVERIFY2(error, "a BMP beyond 4 GiB was not refused");
+    QCOMPARE(error->message(),
+        QStringLiteral("Image trop grande pour le format BMP (40000 x 40000 pixels) : un fichier BMP ne peut "
+                       "dépasser 4 Go"));
+    QCOMPARE(answers.answerer->answered(), 0);
+    QCOMPARE(filesIn(window.drives.a), QStringList {"huge.jpg"});
 }
 
 BRINDLEWICK_TEST_MAIN(TestConversion)
