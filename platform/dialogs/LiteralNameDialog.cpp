@@ -1,10 +1,13 @@
 #include "platform/dialogs/LiteralNameDialog.h"
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 bool LiteralNameDialog::askReplace(QWidget *parent, const QString &title, const QString &path)
 {
@@ -13,6 +16,34 @@ bool LiteralNameDialog::askReplace(QWidget *parent, const QString &title, const 
               .arg(QFileInfo(path).fileName());
     return QMessageBox::warning(parent, title, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         == QMessageBox::Yes;
+}
+
+bool LiteralNameDialog::hasName() const
+{
+    const auto *edit = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    return edit && !edit->text().isEmpty();
+}
+
+void LiteralNameDialog::showEvent(QShowEvent *event)
+{
+    QFileDialog::showEvent(event);
+    // Found once shown: the button is made anew when the dialog is set to save.
+    auto *buttons = findChild<QDialogButtonBox *>();
+    QPushButton *save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
+    if (save && save != m_saveButton) {
+        m_saveButton = save;
+        save->installEventFilter(this);
+        if (hasName())
+            save->setEnabled(true);
+    }
+}
+
+bool LiteralNameDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_saveButton && event->type() == QEvent::EnabledChange && !m_saveButton->isEnabled()
+        && hasName())
+        m_saveButton->setEnabled(true);
+    return QFileDialog::eventFilter(watched, event);
 }
 
 QString LiteralNameDialog::typedPath() const

@@ -6,6 +6,9 @@
 // slash, and the name the user confirms is the name returned, whatever it holds.
 
 #include <QFileDialog>
+#include <QPointer>
+
+class QPushButton;
 
 class LiteralNameDialog : public QFileDialog {
     Q_OBJECT
@@ -23,10 +26,19 @@ public:
 public Q_SLOTS:
     void accept() override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    // Qt disables Save where its own reading of the name finds no file (for q" it reads an
+    // empty name); any name in the box can be saved under.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    bool hasName() const;
+
     // The name box's text joined to the folder shown (unless it is a path from the root), with
     // the default extension when the name has no dot.
     QString typedPath() const;
 
     QString m_confirmedPath;
+    QPointer<QPushButton> m_saveButton;
 };

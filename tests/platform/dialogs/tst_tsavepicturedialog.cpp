@@ -122,17 +122,34 @@ private Q_SLOTS:
         QTest::addColumn<bool>("typed");
         QTest::addColumn<bool>("exists");
         QTest::addColumn<QString>("result");
-        QTest::newRow("double quote") << "q\"x.JPG" << true << false << "q\"x.JPG";
-        QTest::newRow("quoted part") << "it's \"q\".jpg" << true << false << "it's \"q\".jpg";
-        QTest::newRow("quotes, default extension") << "\"x\"" << true << false << "\"x\".JPG";
-        QTest::newRow("quotes, existing file") << "q\"x.JPG" << true << true << "q\"x.JPG";
-        QTest::newRow("quotes, proposed") << "it's \"q\".jpg" << false << true << "it's \"q\".jpg";
-        QTest::newRow("backslash") << "back\\slash.jpg" << true << false << "back\\slash.jpg";
-        QTest::newRow("leading backslash") << "\\x.jpg" << true << false << "\\x.jpg";
-        QTest::newRow("leading dash") << "-x.jpg" << true << false << "-x.jpg";
-        QTest::newRow("blanks") << "  two  blanks .jpg " << true << false << "  two  blanks .jpg ";
-        QTest::newRow("tilde") << "~x" << true << false << "~x.JPG";
-        QTest::newRow("line break, proposed") << "new\nline.jpg" << false << false << "new\nline.jpg";
+        QTest::addColumn<QString>("defaultExt");
+        QTest::newRow("double quote") << "q\"x.JPG" << true << false << "q\"x.JPG"
+                                      << "JPG";
+        QTest::newRow("quoted part") << "it's \"q\".jpg" << true << false << "it's \"q\".jpg"
+                                     << "JPG";
+        QTest::newRow("quotes, default extension") << "\"x\"" << true << false << "\"x\".JPG"
+                                                   << "JPG";
+        QTest::newRow("quotes, existing file") << "q\"x.JPG" << true << true << "q\"x.JPG"
+                                               << "JPG";
+        QTest::newRow("quotes, proposed") << "it's \"q\".jpg" << false << true << "it's \"q\".jpg"
+                                          << "JPG";
+        QTest::newRow("backslash") << "back\\slash.jpg" << true << false << "back\\slash.jpg"
+                                   << "JPG";
+        QTest::newRow("leading backslash") << "\\x.jpg" << true << false << "\\x.jpg"
+                                           << "JPG";
+        QTest::newRow("leading dash") << "-x.jpg" << true << false << "-x.jpg"
+                                      << "JPG";
+        QTest::newRow("blanks") << "  two  blanks .jpg " << true << false << "  two  blanks .jpg "
+                                << "JPG";
+        QTest::newRow("tilde") << "~x" << true << false << "~x.JPG"
+                               << "JPG";
+        QTest::newRow("line break, proposed") << "new\nline.jpg" << false << false << "new\nline.jpg"
+                                              << "JPG";
+        QTest::newRow("quote at the end") << "q\"" << true << false << "q\".JPG"
+                                          << "JPG";
+        // Qt's reading finds no name in q" and disables Save.
+        QTest::newRow("quote at the end, no default extension") << "q\"" << true << false << "q\""
+                                                                << "";
     }
 
     void nameIsTakenAsItStands()
@@ -141,6 +158,7 @@ private Q_SLOTS:
         QFETCH(bool, typed);
         QFETCH(bool, exists);
         QFETCH(QString, result);
+        QFETCH(QString, defaultExt);
         TestDir dir;
         // The names Qt's reading makes of the quoted ones exist, so that it would ask about them.
         const QStringList decoys {"x.JPG", "q.jpg", "q.JPG", "x"};
@@ -150,7 +168,7 @@ private Q_SLOTS:
             dir.makeFile(result, "old");
         TSavePictureDialog save;
         save.InitialDir = dir.path();
-        save.DefaultExt = QStringLiteral("JPG");
+        save.DefaultExt = defaultExt;
         save.FileName = typed ? QString() : name;
         QStringList questions;
         std::unique_ptr<ModalAnswerer> answer(new ModalAnswerer(
