@@ -6,7 +6,6 @@
 #include "platform/controls/TImage.h"
 #include "platform/dialogs/TSavePictureDialog.h"
 #include "platform/graphics/PictureWriter.h"
-#include "platform/graphics/TGraphic.h"
 #include "tools/EnlargedView.h"
 
 #include <QPainter>
@@ -15,15 +14,14 @@ namespace SaveWithThisSize {
 
 namespace {
 
-// The picture drawn over white at the size of its control, as the view shows it.
+// The picture over white at the size of its control, drawn as the view draws it: a bitmap
+// stays opaque (its bottom-left colour is no hole), a zoomed picture is smoothed alike.
 QImage shownPicture(const TImage &image)
 {
     QImage shown(image.size(), QImage::Format_RGB32);
     shown.fill(Qt::white);
-    if (const TGraphic *graphic = image.picture().graphic()) {
-        QPainter painter(&shown);
-        graphic->draw(painter, QRectF(QPointF(0, 0), QSizeF(image.size())), true);
-    }
+    QPainter painter(&shown);
+    image.drawPicture(painter);
     return shown;
 }
 

@@ -96,6 +96,14 @@ void TImage::paintEvent(QPaintEvent *event)
     // Said to the painter so that the graphic learns which part of itself shows: a picture
     // far larger than the window (in the enlarged view) decodes only what is exposed.
     painter.setClipRect(event->rect());
+    drawPicture(painter);
+}
+
+void TImage::drawPicture(QPainter &painter) const
+{
+    const TGraphic *graphic = m_picture.graphic();
+    if (!graphic || graphic->empty())
+        return;
     painter.setRenderHint(QPainter::SmoothPixmapTransform, m_stretch);
     graphic->draw(painter, destRect(), m_transparent);
 }

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QMouseEvent;
+class QPainter;
 
 class TImage : public QWidget {
     Q_OBJECT
@@ -35,6 +36,10 @@ public:
 
     // Where the picture is drawn within the control.
     QRect destRect() const;
+    // Draws the picture as the control shows it: at destRect(), transparent or opaque as set,
+    // smoothed when stretched. What is written of the shown picture is drawn here too, so the
+    // file holds what the user saw.
+    void drawPicture(QPainter &painter) const;
 
     QSize sizeHint() const override;
 

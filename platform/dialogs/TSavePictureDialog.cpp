@@ -1,13 +1,12 @@
 #include "platform/dialogs/TSavePictureDialog.h"
 
+#include "platform/dialogs/LiteralNameDialog.h"
 #include "platform/dialogs/PictureFilter.h"
 #include "platform/dialogs/PicturePreview.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
-#include <QMessageBox>
 
 namespace {
 
@@ -41,7 +40,7 @@ TSavePictureDialog::TSavePictureDialog(QWidget *parent)
 
 bool TSavePictureDialog::Execute()
 {
-    QFileDialog dialog(m_parentWidget, Title);
+    LiteralNameDialog dialog(m_parentWidget, Title);
     dialog.setObjectName(QLatin1String(dialogName));
     // The preview needs Qt's own dialog; the host shows the description without the patterns.
     dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
@@ -58,9 +57,9 @@ bool TSavePictureDialog::Execute()
         dialog.setDirectory(InitialDir);
     if (!FileName.isEmpty())
         dialog.selectFile(FileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted || dialog.confirmedPath().isEmpty())
         return false;
-    FileName = dialog.selectedFiles().constFirst();
+    FileName = dialog.confirmedPath();
     if (!filters.isEmpty())
         FilterIndex = chosenFilterIndex(filters, dialog.selectedNameFilter());
     return true;
@@ -68,12 +67,7 @@ bool TSavePictureDialog::Execute()
 
 bool TSavePictureDialog::confirmReplace(const QString &path) const
 {
-    // Worded and titled as the dialog asks it, in the same translation.
+    // Titled as the dialog asks it, in the same translation.
     const QString title = Title.isEmpty() ? QCoreApplication::translate("QFileDialog", "Save As") : Title;
-    const QString question
-        = QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
-              .arg(QFileInfo(path).fileName());
-    return QMessageBox::warning(
-               m_parentWidget, title, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        == QMessageBox::Yes;
+    return LiteralNameDialog::askReplace(m_parentWidget, title, path);
 }

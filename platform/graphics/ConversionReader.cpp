@@ -83,6 +83,8 @@ QImage readJpeg(const QString &path)
 {
     TJPEGImage jpeg;
     jpeg.loadFromFile(path);
+    // Asked of the header alone: a picture too large for a BMP file is not decoded for nothing.
+    TBitmap::checkWritable(QSize(jpeg.width(), jpeg.height()));
     return jpeg.fullImage();
 }
 

@@ -44,8 +44,9 @@ private:
     QImage m_image;
 };
 
-// A JPEG file decoded at full size in 24-bit colour. EFOpenError, or EJPEG with the decoder's
-// message number.
+// A JPEG file decoded at full size in 24-bit colour, to be written as a BMP file. EFOpenError,
+// EJPEG with the decoder's message number, or EFCreateError before decoding when the picture
+// is too large for a BMP file (TBitmap::checkWritable).
 QImage readJpeg(const QString &path);
 
 // An icon file. EFOpenError, or EInvalidGraphic "Image icône incorrecte".

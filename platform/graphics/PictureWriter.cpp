@@ -101,10 +101,14 @@ void save(const QImage &image, const QString &path)
 {
     if (image.isNull())
         throw fileCreateError(path);
+    // Refused before the file is created: no name, not even a staging one, sees a byte.
+    const Kind kind = kindFor(path);
+    if (kind == Kind::Bitmap)
+        TBitmap::checkWritable(image.size());
     SafeFileWriter writer(path);
     writer.open();
     bool written = true;
-    switch (kindFor(path)) {
+    switch (kind) {
     case Kind::Jpeg: JpegCodec::encodeTo(image, writer.device(), JpegQuality); break;
     case Kind::Gif: written = writeGif(image, writer.device()); break;
     case Kind::Icon: written = writeIcon(image, writer.device()); break;

@@ -16,7 +16,8 @@ enum class Kind { Bitmap, Jpeg, Gif, Icon };
 Kind kindFor(const QString &path);
 
 // Throws EFCreateError "Ne peut créer le fichier <path>" when the file cannot be created or the
-// picture cannot be encoded, EInOutError when a write fails part-way (a full disk).
+// picture cannot be encoded, EInOutError when a write fails part-way (a full disk). A picture too
+// large for a BMP file (4 GiB) is refused with EFCreateError before the file is created.
 void save(const QImage &image, const QString &path);
 
 } // namespace PictureWriter

@@ -13,10 +13,14 @@
 #include <QPainter>
 #include <QtEndian>
 #include <cstring>
+#include <limits>
 
 namespace {
 
 const QString invalidBitmap = QStringLiteral("Image bitmap incorrecte");
+
+// The file header and the 40-byte information header.
+constexpr quint32 BmpHeadersSize = 14 + 40;
 
 void appendLE16(QByteArray &bytes, quint16 value)
 {
@@ -118,13 +122,31 @@ void TBitmap::draw(QPainter &painter, const QRectF &target, bool transparent) co
     painter.drawImage(target, m_masked);
 }
 
+qint64 TBitmap::bmpFileSize(QSize size)
+{
+    const qint64 stride = (qint64(size.width()) * 3 + 3) & ~qint64(3);
+    return BmpHeadersSize + stride * size.height();
+}
+
+void TBitmap::checkWritable(QSize size)
+{
+    if (bmpFileSize(size) <= qint64(std::numeric_limits<quint32>::max()))
+        return;
+    throw EFCreateError(
+        QStringLiteral("Image trop grande pour le format BMP (%1 x %2 pixels) : un fichier BMP ne peut "
+                       "dépasser 4 Go")
+            .arg(size.width())
+            .arg(size.height()));
+}
+
 void TBitmap::writeBmp(const QImage &image, QIODevice &device)
 {
+    checkWritable(image.size());
     const int w = image.width();
     const int h = image.height();
-    const int stride = (w * 3 + 3) & ~3;
-    const quint32 headerSize = 14 + 40;
-    const quint32 imageSize = quint32(stride) * quint32(h);
+    const qsizetype stride = (qsizetype(w) * 3 + 3) & ~qsizetype(3);
+    const quint32 headerSize = BmpHeadersSize;
+    const quint32 imageSize = quint32(stride * h);
 
     QByteArray header;
     header.append("BM", 2);

@@ -32,8 +32,14 @@ public:
     // The BMP file's bytes: 24 bits per pixel, bottom-up, no compression.
     QByteArray toBmpBytes() const;
     // Writes `image` as such a file into `device`, a strip of rows at a time. A device that
-    // refuses bytes keeps its own error for its owner to report.
+    // refuses bytes keeps its own error for its owner to report. A picture beyond the format
+    // is refused before any byte is written (see checkWritable).
     static void writeBmp(const QImage &image, QIODevice &device);
+    // The bytes of such a file for a picture of `size`, headers included.
+    static qint64 bmpFileSize(QSize size);
+    // The file's size and its pixels' size are 32-bit fields: a picture whose file would pass
+    // 4 GiB cannot be written without lying about them. EFCreateError saying so.
+    static void checkWritable(QSize size);
 
 protected:
     void loadFromPictureFile(const std::shared_ptr<const PictureFile> &file) override;

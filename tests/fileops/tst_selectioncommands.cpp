@@ -384,6 +384,79 @@ private Q_SLOTS:
         QCOMPARE(items(*form.filtre_rep2), (QStringList {"x.bmp", "y.bmp"}));
     }
 
+    // The name confirmed in the dialog is the new name, whatever it holds; a name proposed and
+    // confirmed unchanged leaves the file as it was. (The dialog once read a double quote as the
+    // start of a list of quoted names: it's "q".jpg confirmed unchanged became q.jpg.)
+    void renameTakesTheConfirmedNameAsItStands_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("typed"); // empty: the proposed name confirmed untouched
+        QTest::addColumn<QString>("renamed");
+        QTest::newRow("double quote") << "a.jpg"
+                                      << "q\"x.jpg"
+                                      << "q\"x.jpg";
+        QTest::newRow("quoted part") << "a.jpg"
+                                     << "it's \"q\".jpg"
+                                     << "it's \"q\".jpg";
+        QTest::newRow("quotes, no extension typed") << "a.jpg"
+                                                    << "\"q\""
+                                                    << "\"q\".jpg";
+        QTest::newRow("backslash") << "a.jpg"
+                                   << "back\\slash.jpg"
+                                   << "back\\slash.jpg";
+        QTest::newRow("leading dash") << "a.jpg"
+                                      << "-x.jpg"
+                                      << "-x.jpg";
+        QTest::newRow("blanks") << "a.jpg"
+                                << " two  blanks .jpg"
+                                << " two  blanks .jpg";
+        QTest::newRow("quotes, confirmed unchanged") << "it's \"q\".jpg"
+                                                     << ""
+                                                     << "it's \"q\".jpg";
+        QTest::newRow("line break, confirmed unchanged") << "new\nline.jpg"
+                                                         << ""
+                                                         << "new\nline.jpg";
+    }
+
+    void renameTakesTheConfirmedNameAsItStands()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, typed);
+        QFETCH(QString, renamed);
+        // The names a list of quoted names makes of these exist, and stay as they are.
+        const QStringList decoys {"x.jpg", "q.jpg"};
+        Window window(QStringList {source} + decoys, {});
+        TForm2 &form = *window.form;
+        QVERIFY(items(*form.filtre_rep).contains(source));
+        select(*form.filtre_rep, {source}, source);
+        const bool unchanged = typed.isEmpty();
+        QStringList questions;
+        // Confirmed unchanged, the name exists: the dialog asks, and is told yes.
+        std::unique_ptr<ModalAnswerer> answer(new ModalAnswerer(
+            [&](QWidget *modal) {
+                if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                    questions << box->text();
+                    box->button(QMessageBox::Yes)->click();
+                } else if (unchanged) {
+                    SaveDialogAnswer::saveAsProposed(modal);
+                } else {
+                    typeAndSave(modal, typed);
+                }
+            },
+            2)); // room for a question about another file, which must not come
+        form.renomer1Click();
+        QCOMPARE(answer->answered(), unchanged ? 2 : 1);
+        QCOMPARE(questions.size(), unchanged ? 1 : 0);
+        if (unchanged)
+            QVERIFY2(questions.constFirst().contains(source), qPrintable(questions.constFirst()));
+        QStringList expected = QStringList {renamed} + decoys;
+        expected.sort();
+        QCOMPARE(filesIn(window.drives.a), expected);
+        QCOMPARE(contents(window.file(1, renamed)), "A:" + source.toUtf8());
+        for (const QString &decoy : decoys)
+            QCOMPARE(contents(window.file(1, decoy)), "A:" + decoy.toUtf8());
+    }
+
     void renameUsesTheCurrentFilesExtension_data()
     {
         QTest::addColumn<QString>("current");

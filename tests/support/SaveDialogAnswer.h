@@ -29,4 +29,16 @@ inline void typeAndSave(QWidget *modal, const QString &name)
         dialog, [buttons] { buttons->button(QDialogButtonBox::Save)->click(); }, Qt::QueuedConnection);
 }
 
+// Presses Save on the name the dialog proposes, untouched: what a user does who confirms a
+// name that cannot be typed again (one holding a line break).
+inline void saveAsProposed(QWidget *modal)
+{
+    auto *dialog = qobject_cast<QFileDialog *>(modal);
+    QVERIFY(dialog);
+    auto *buttons = dialog->findChild<QDialogButtonBox *>();
+    QVERIFY(buttons && buttons->button(QDialogButtonBox::Save));
+    QMetaObject::invokeMethod(
+        dialog, [buttons] { buttons->button(QDialogButtonBox::Save)->click(); }, Qt::QueuedConnection);
+}
+
 } // namespace SaveDialogAnswer

@@ -355,6 +355,9 @@ private Q_SLOTS:
     void plainBitmapsStreamIntoTheSameJpeg();
     void bitmapCutShortWhileAskedLeavesNothing();
     void largeBitmapTakesABandOfMemory();
+    void confirmedNameIsWrittenAsItStands_data();
+    void confirmedNameIsWrittenAsItStands();
+    void bitmapBeyondFourGigabytesIsRefused();
 };
 
 void TestConversion::extensionRules()
@@ -766,6 +769,98 @@ void TestConversion::largeBitmapTakesABandOfMemory()
     QCOMPARE(outcome, MemoryLimit::Passed);
     QCOMPARE(answers.answerer->answered(), 1);
     QCOMPARE(QImageReader(window.onA("large.JPG")).size(), QSize(Width, Height));
+}
+
+void TestConversion::confirmedNameIsWrittenAsItStands_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("answer"); // "" confirms the proposed name untouched
+    QTest::addColumn<QString>("written");
+    QTest::newRow("double quote, proposed") << "q\"x.bmp"
+                                            << ""
+                                            << "q\"x.JPG";
+    QTest::newRow("quoted part, typed") << "a.bmp"
+                                        << "it's \"q\".JPG"
+                                        << "it's \"q\".JPG";
+    QTest::newRow("quotes, JPEG to BMP") << "it's \"q\".jpg"
+                                         << ""
+                                         << "it's \"q\".bmp";
+    QTest::newRow("backslash") << "back\\slash.bmp"
+                               << ""
+                               << "back\\slash.JPG";
+    QTest::newRow("leading dash") << "-x.bmp"
+                                  << ""
+                                  << "-x.JPG";
+    QTest::newRow("blanks") << " two  blanks .bmp"
+                            << ""
+                            << " two  blanks .JPG";
+    QTest::newRow("line break") << "new\nline.bmp"
+                                << ""
+                                << "new\nline.JPG";
+}
+
+// Through the pane's menu, as the user converts: the name confirmed in the dialog is the name
+// written, whatever it holds, and no other file is touched. (The dialog once read a double
+// quote as the start of a list of quoted names and wrote "x.JPG" for q"x.bmp.)
+void TestConversion::confirmedNameIsWrittenAsItStands()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, answer);
+    QFETCH(QString, written);
+    const QByteArray bytes
+        = Conversion::upperExtension(source) == QLatin1String(".BMP") ? bitmapOf(picture) : jpegOf(picture);
+    // The names a list of quoted names makes of these exist: nothing may replace them.
+    Window window({{source, bytes}, {"x.JPG", "decoy"}, {"q.JPG", "decoy"}, {"q.bmp", "decoy"}});
+    QVERIFY2(items(*window.form->filtre_rep).contains(source),
+        qPrintable(items(*window.form->filtre_rep).join('|')));
+    select(*window.form->filtre_rep, {source}, source);
+    // Room for a question about another file, which must not come; it would be answered yes.
+    std::unique_ptr<ModalAnswerer> answerer(new ModalAnswerer(
+        [&](QWidget *modal) {
+            if (auto *box = qobject_cast<QMessageBox *>(modal))
+                box->button(QMessageBox::Yes)->click();
+            else if (answer.isEmpty())
+                SaveDialogAnswer::saveAsProposed(modal);
+            else
+                typeAndSave(modal, answer);
+        },
+        2));
+    chooseFromMenu(*window.form->PopupMenu1, *window.form->filtre_rep, QStringLiteral("ConvertBmpJPG1"));
+    QCOMPARE(answerer->answered(), 1);
+    QStringList expected {source, written, "x.JPG", "q.JPG", "q.bmp"};
+    expected.sort();
+    QCOMPARE(filesIn(window.drives.a), expected);
+    QCOMPARE(contents(window.onA(source)), bytes);
+    for (const char *decoy : {"x.JPG", "q.JPG", "q.bmp"})
+        QCOMPARE(contents(window.onA(QLatin1String(decoy))), QByteArray("decoy"));
+    QCOMPARE(QImageReader(window.onA(written)).size(), picture.size());
+}
+
+// A JPEG header may claim 40000 x 40000 pixels: as a BMP file that is 4.8 GB, beyond the
+// 32-bit sizes of its header. The conversion is refused before the picture is decoded or any
+// name is asked for, so neither memory nor disk is spent on it (the step may take 256 MB).
+void TestConversion::bitmapBeyondFourGigabytesIsRefused()
+{
+    QByteArray claiming = jpegOf(TestDir::pattern(16, 16));
+    const qsizetype frame = claiming.indexOf(QByteArray("\xff\xc0", 2));
+    QVERIFY(frame > 0);
+    qToBigEndian(quint16(40000), claiming.data() + frame + 5);
+    qToBigEndian(quint16(40000), claiming.data() + frame + 7);
+    Window window({{"huge.jpg", claiming}});
+    select(*window.form->filtre_rep, {"huge.jpg"}, QStringLiteral("huge.jpg"));
+    DialogAnswers answers({"<cancel>"});
+    std::optional<EFCreateError> error;
+    const auto outcome = MemoryLimit::run(qint64(256) << 20, [&] {
+        error = errorFrom<EFCreateError>([&] { window.form->ConvertBmpJPG1Click(); });
+        return true;
+    });
+    QCOMPARE(outcome, MemoryLimit::Passed);
+    QVERIFY2(error, "a BMP beyond 4 GiB was not refused");
+    QCOMPARE(error->message(),
+        QStringLiteral("Image trop grande pour le format BMP (40000 x 40000 pixels) : un fichier BMP ne peut "
+                       "dépasser 4 Go"));
+    QCOMPARE(answers.answerer->answered(), 0);
+    QCOMPARE(filesIn(window.drives.a), QStringList {"huge.jpg"});
 }
 
 BRINDLEWICK_TEST_MAIN(TestConversion)

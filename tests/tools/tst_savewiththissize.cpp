@@ -7,6 +7,7 @@
 #include "platform/controls/TImage.h"
 #include "platform/graphics/PictureWriter.h"
 #include "platform/graphics/TGraphic.h"
+#include "tests/support/ImageCompare.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/SaveDialogAnswer.h"
 #include "tests/support/TestFiles.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QtTest>
 #include <memory>
@@ -55,6 +57,36 @@ QSize sizeOf(const QString &path)
     return QImageReader(&buffer).size();
 }
 
+// A black background under a few flat shapes, as in a drawing or a night photo: the
+// bottom-left pixel is black, like most of the picture.
+QImage blackBackground()
+{
+    QImage image(120, 80, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.fillRect(10, 8, 40, 30, QColor(220, 40, 40));
+    painter.fillRect(60, 30, 50, 40, QColor(40, 160, 230));
+    painter.fillRect(20, 50, 20, 20, QColor(250, 220, 60));
+    return image;
+}
+
+// The picture control's own drawing over white: what the view shows of the picture.
+QImage shownOnWhite(TImage &image)
+{
+    QImage shown(image.size(), QImage::Format_RGB32);
+    shown.fill(Qt::white);
+    image.render(&shown, QPoint(), QRegion(), QWidget::RenderFlags());
+    return shown;
+}
+
+QImage decoded(const QString &path)
+{
+    QByteArray bytes = contents(path);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer).read().convertToFormat(QImage::Format_RGB32);
+}
+
 // Pane 1 on folder A with `name`, its picture opened in the enlarged view.
 struct Window {
     TwoDrives drives;
@@ -62,7 +94,7 @@ struct Window {
 
     explicit Window(const QString &name)
     {
-        PictureWriter::save(TestDir::pattern(120, 80), drives.onA(name));
+        PictureWriter::save(blackBackground(), drives.onA(name));
         form = std::make_unique<TForm2>();
         form->resize(640, 480);
         form->show();
@@ -81,34 +113,60 @@ class TestSaveWithThisSize : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // The picture at its shown size, as the kind its name and the current file say.
+    // The file holds the picture the view shows, at its shown size, as the kind its name and
+    // the current file say, under the name confirmed whatever it holds. Zoomed with the "+"
+    // key typed in the pane's list. A bitmap is drawn opaque, as the view draws it: drawn
+    // see-through, every pixel of its bottom-left colour came out white.
     void savesAsShown_data()
     {
         QTest::addColumn<QString>("current");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QSize>("shown");
+        QTest::addColumn<int>("zoomSteps");
         QTest::addColumn<QByteArray>("format");
-        QTest::newRow("bitmap at its own size") << "a.BMP"
-                                                << "own.BMP" << QSize(120, 80) << QByteArray("bmp");
-        QTest::newRow("bitmap zoomed") << "a.BMP"
-                                       << "zoomed.BMP" << QSize(252, 168) << QByteArray("bmp");
+        QTest::addColumn<double>("minPsnr"); // 99: the very pixels
+        QTest::newRow("BMP at its own size") << "a.BMP"
+                                             << "own.BMP" << 0 << QByteArray("bmp") << 99.0;
+        QTest::newRow("BMP zoomed") << "a.BMP"
+                                    << "zoomed.BMP" << 3 << QByteArray("bmp") << 99.0;
+        QTest::newRow("BMP over itself") << "a.BMP"
+                                         << "a.BMP" << 0 << QByteArray("bmp") << 99.0;
+        QTest::newRow("BMP, name with quotes") << "a.BMP"
+                                               << "it's \"q\".BMP" << 1 << QByteArray("bmp") << 99.0;
+        QTest::newRow("JPEG at its own size") << "a.JPG"
+                                              << "own.jpg" << 0 << QByteArray("jpeg") << 35.0;
         QTest::newRow("JPEG zoomed") << "a.JPG"
-                                     << "zoomed.jpg" << QSize(126, 84) << QByteArray("jpeg");
+                                     << "zoomed.jpg" << 1 << QByteArray("jpeg") << 35.0;
         QTest::newRow("JPEG over itself") << "a.JPG"
-                                          << "a.JPG" << QSize(126, 84) << QByteArray("jpeg");
-        QTest::newRow("GIF") << "a.GIF"
-                             << "out.GIF" << QSize(120, 80) << QByteArray("gif");
+                                          << "a.JPG" << 1 << QByteArray("jpeg") << 35.0;
+        QTest::newRow("GIF at its own size") << "a.GIF"
+                                             << "own.GIF" << 0 << QByteArray("gif") << 35.0;
+        QTest::newRow("GIF zoomed") << "a.GIF"
+                                    << "zoomed.GIF" << 2 << QByteArray("gif") << 30.0;
+        QTest::newRow("ICO at its own size") << "a.ICO"
+                                             << "own.ICO" << 0 << QByteArray("ico") << 99.0;
+        QTest::newRow("ICO zoomed") << "a.ICO"
+                                    << "zoomed.ICO" << 2 << QByteArray("ico") << 99.0;
     }
 
     void savesAsShown()
     {
         QFETCH(QString, current);
         QFETCH(QString, typed);
-        QFETCH(QSize, shown);
+        QFETCH(int, zoomSteps);
         QFETCH(QByteArray, format);
+        QFETCH(double, minPsnr);
         Window w(current);
         TForm2 &form = *w.form;
-        form.Image1->resize(shown);
+        TImage &image = *form.Image1;
+        const QSize natural(image.picture().width(), image.picture().height());
+        QCOMPARE(image.size(), natural);
+        QSize shown = natural;
+        for (int step = 0; step < zoomSteps; ++step) {
+            QTest::keyClicks(form.filtre_rep, QStringLiteral("+"));
+            shown = QSize(EnlargedView::zoomedIn(shown.width()), EnlargedView::zoomedIn(shown.height()));
+        }
+        QCOMPARE(image.size(), shown);
+        const QImage onScreen = shownOnWhite(image);
         const bool overItself = typed == current;
         // Over an existing name the dialog asks first, a second modal inside the first, and is
         // told yes: the answerer has to stay for both.
@@ -127,23 +185,29 @@ private Q_SLOTS:
         const QString written = w.drives.onA(typed);
         QCOMPARE(formatOf(written), format);
         QCOMPARE(sizeOf(written), shown);
+        const QImage saved = decoded(written);
+        const double closeness = psnr(saved, onScreen);
+        QVERIFY2(closeness >= minPsnr, qPrintable(QString::number(closeness)));
+        if (format == "bmp" && zoomSteps == 0)
+            QCOMPARE(saved, blackBackground());
         // Replaced whole: nothing beside the files by their own names, no staging name left.
         QStringList expected {current, typed};
         expected.removeDuplicates();
         expected.sort();
         QCOMPARE(QDir(w.drives.a).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), expected);
         // The view is closed and the list re-read.
-        QVERIFY(!EnlargedView::inView(form, *form.Image1));
+        QVERIFY(!EnlargedView::inView(form, image));
         QVERIFY(form.filtre_rep->fileName().isEmpty());
         // Chosen again, the pane's preview reads the new file, not the picture it showed before.
         select(*form.filtre_rep, typed);
-        const TGraphic *preview = form.Image1->picture().graphic();
+        const TGraphic *preview = image.picture().graphic();
         QVERIFY(preview);
-        QCOMPARE(QSize(preview->width(), preview->height()), shown);
-        if (overItself) {
-            const QImage decoded = preview->toImage().convertToFormat(QImage::Format_RGB888);
-            QCOMPARE(decoded.size(), shown);
-            QCOMPARE(decoded, QImage(written, "jpeg").convertToFormat(QImage::Format_RGB888));
+        if (format != "ico")
+            QCOMPARE(QSize(preview->width(), preview->height()), shown);
+        if (overItself && format == "jpeg") {
+            const QImage reread = preview->toImage().convertToFormat(QImage::Format_RGB888);
+            QCOMPARE(reread.size(), shown);
+            QCOMPARE(reread, QImage(written, "jpeg").convertToFormat(QImage::Format_RGB888));
         }
     }
 

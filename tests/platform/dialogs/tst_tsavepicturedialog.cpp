@@ -4,6 +4,7 @@
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/SaveDialogAnswer.h"
 #include "tests/support/TestDir.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
 
 #include <QCheckBox>
@@ -109,6 +110,88 @@ private Q_SLOTS:
         QCOMPARE(save.FilterIndex, 1);
         // The properties stay for the next user of the dialog.
         QCOMPARE(save.DefaultExt, QStringLiteral(".JPG"));
+    }
+
+    // Any character but the slash may stand in a file name: the name in the box is the name
+    // returned, typed or confirmed as proposed, and the question before a replace is about it.
+    // Qt's own reading takes a double quote for the start of a list of quoted names, and then
+    // asks about, and returns, another file: "x.JPG" for q"x.JPG.
+    void nameIsTakenAsItStands_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("defaultExt");
+        QTest::newRow("double quote") << "q\"x.JPG" << true << false << "q\"x.JPG"
+                                      << "JPG";
+        QTest::newRow("quoted part") << "it's \"q\".jpg" << true << false << "it's \"q\".jpg"
+                                     << "JPG";
+        QTest::newRow("quotes, default extension") << "\"x\"" << true << false << "\"x\".JPG"
+                                                   << "JPG";
+        QTest::newRow("quotes, existing file") << "q\"x.JPG" << true << true << "q\"x.JPG"
+                                               << "JPG";
+        QTest::newRow("quotes, proposed") << "it's \"q\".jpg" << false << true << "it's \"q\".jpg"
+                                          << "JPG";
+        QTest::newRow("backslash") << "back\\slash.jpg" << true << false << "back\\slash.jpg"
+                                   << "JPG";
+        QTest::newRow("leading backslash") << "\\x.jpg" << true << false << "\\x.jpg"
+                                           << "JPG";
+        QTest::newRow("leading dash") << "-x.jpg" << true << false << "-x.jpg"
+                                      << "JPG";
+        QTest::newRow("blanks") << "  two  blanks .jpg " << true << false << "  two  blanks .jpg "
+                                << "JPG";
+        QTest::newRow("tilde") << "~x" << true << false << "~x.JPG"
+                               << "JPG";
+        QTest::newRow("line break, proposed") << "new\nline.jpg" << false << false << "new\nline.jpg"
+                                              << "JPG";
+        QTest::newRow("quote at the end") << "q\"" << true << false << "q\".JPG"
+                                          << "JPG";
+        // Qt's reading finds no name in q" and disables Save.
+        QTest::newRow("quote at the end, no default extension") << "q\"" << true << false << "q\""
+                                                                << "";
+    }
+
+    void nameIsTakenAsItStands()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, typed);
+        QFETCH(bool, exists);
+        QFETCH(QString, result);
+        QFETCH(QString, defaultExt);
+        TestDir dir;
+        // The names Qt's reading makes of the quoted ones exist, so that it would ask about them.
+        const QStringList decoys {"x.JPG", "q.jpg", "q.JPG", "x"};
+        for (const QString &decoy : decoys)
+            dir.makeFile(decoy, "decoy");
+        if (exists)
+            dir.makeFile(result, "old");
+        TSavePictureDialog save;
+        save.InitialDir = dir.path();
+        save.DefaultExt = defaultExt;
+        save.FileName = typed ? QString() : name;
+        QStringList questions;
+        std::unique_ptr<ModalAnswerer> answer(new ModalAnswerer(
+            [&](QWidget *modal) {
+                if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                    questions << box->text();
+                    box->button(QMessageBox::Yes)->click();
+                } else if (typed) {
+                    typeAndSave(asFileDialog(modal), name);
+                } else {
+                    SaveDialogAnswer::saveAsProposed(modal);
+                }
+            },
+            2)); // room for a question about another file, which must not come
+        QVERIFY(save.Execute());
+        QCOMPARE(answer->answered(), exists ? 2 : 1);
+        QCOMPARE(save.FileName, dir.path(result));
+        QCOMPARE(questions.size(), exists ? 1 : 0);
+        if (exists)
+            QVERIFY2(questions.constFirst().contains(result), qPrintable(questions.constFirst()));
+        // The dialog only chooses the name: every file is as it was.
+        for (const QString &decoy : decoys)
+            QCOMPARE(TestFiles::contents(dir.path(decoy)), QByteArray("decoy"));
     }
 
     void chosenFilterIsKept()

@@ -4,6 +4,7 @@
 
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PictureWriter.h"
+#include "platform/graphics/TBitmap.h"
 #include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/SafeFileWriter.h"
 #include "tests/support/ExpectError.h"
@@ -108,6 +109,53 @@ private Q_SLOTS:
         // The program's own encoder at quality 90 gives these very bytes.
         QCOMPARE(written, JpegCodec::encode(picture, 90));
         QVERIFY(written.contains("\xff\xc0")); // baseline frame
+    }
+
+    // A BMP file states its own size and its pixels' size in 32-bit fields: 4 GiB less one
+    // byte, headers included, is the most it can hold. Beyond, the writer refuses before the
+    // file is created instead of writing fields that wrapped around.
+    void bitmapSizeLimit_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<qint64>("fileSize");
+        QTest::addColumn<bool>("writable");
+        // Rows of 3 x 21845 = 65535 bytes, padded to 65536.
+        QTest::newRow("just within") << QSize(21845, 65535) << qint64(54) + qint64(65536) * 65535 << true;
+        QTest::newRow("one row more") << QSize(21845, 65536) << qint64(54) + 65536 * qint64(65536) << false;
+        QTest::newRow("40000 x 40000") << QSize(40000, 40000) << qint64(54) + 120000 * qint64(40000) << false;
+        QTest::newRow("small") << QSize(3, 2) << qint64(54 + 12 * 2) << true;
+    }
+
+    void bitmapSizeLimit()
+    {
+        QFETCH(QSize, size);
+        QFETCH(qint64, fileSize);
+        QFETCH(bool, writable);
+        QCOMPARE(TBitmap::bmpFileSize(size), fileSize);
+        const auto error = errorFrom<EFCreateError>([&] { TBitmap::checkWritable(size); });
+        QCOMPARE(!error.has_value(), writable);
+        if (error)
+            QCOMPARE(error->message(),
+                QStringLiteral(
+                    "Image trop grande pour le format BMP (%1 x %2 pixels) : un fichier BMP ne peut "
+                    "dépasser 4 Go")
+                    .arg(size.width())
+                    .arg(size.height()));
+    }
+
+    // One row of 1.43 billion pixels, held in one bit each (180 MB): as a BMP file 4.3 GB.
+    void bitmapBeyondFourGigabytesIsNotCreated()
+    {
+        QImage wide(1431655766, 1, QImage::Format_Mono);
+        QVERIFY(!wide.isNull());
+        TestDir dir;
+        const QString path = dir.path(QStringLiteral("wide.bmp"));
+        FileSizeLimit disk(1 << 20);
+        const auto error = errorFrom<EFCreateError>([&] { PictureWriter::save(wide, path); });
+        QVERIFY2(error, "a BMP beyond 4 GiB was written");
+        QVERIFY2(error->message().startsWith(QLatin1String("Image trop grande pour le format BMP")),
+            qPrintable(error->message()));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList {});
     }
 
     void replacingAFileWithItsOwnReencoding()
