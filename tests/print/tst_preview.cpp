@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -426,6 +427,46 @@ private Q_SLOTS:
         QCOMPARE(fixture.printers.settings().orientation, QPageLayout::Landscape);
         // The copies were for that print.
         QCOMPARE(fixture.printers.settings().copies, 1);
+    }
+
+    // The PDF printer proposes a free name beside an earlier file; a file the user picks in the print
+    // dialog is replaced once the dialog asked, and only by that print.
+    void aFileChosenInThePrintDialogIsReplacedOnceConfirmed()
+    {
+        PrintFixture fixture;
+        TPreviewForm &preview = *fixture.preview;
+        fixture.showPicture(1, QStringLiteral("wide.bmp"), PrintFixture::solid(200, 100));
+        preview.Scale = 1;
+        preview.PreparePreview();
+        fixture.drives.dir.makeFile(QStringLiteral("printed.pdf"), "earlier");
+        const QString chosen = fixture.drives.dir.makeFile(QStringLiteral("chosen.pdf"), "chosen before");
+        QString proposed;
+        QStringList questions;
+        ModalAnswerer answer(
+            [&](QWidget *modal) {
+                if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                    questions << box->text();
+                    box->button(QMessageBox::Yes)->click();
+                    return;
+                }
+                auto *file = modal->findChild<QLineEdit *>(QStringLiteral("filename"));
+                QVERIFY(file);
+                proposed = file->text();
+                file->setText(chosen);
+                QPushButton *ok = modal->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+                QTimer::singleShot(0, ok, &QPushButton::click);
+            },
+            2);
+        preview.PrintButtonClick();
+        QCOMPARE(proposed, fixture.drives.dir.path(QStringLiteral("printed-2.pdf")));
+        QCOMPARE(questions.size(), 1);
+        QCOMPARE(fixture.printers.lastPdfFile(), chosen);
+        QCOMPARE(PdfPages::pageCount(chosen), 1);
+        QFile earlier(fixture.pdf);
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("earlier"));
+        // A later print without the dialog takes a free name beside the chosen file.
+        QCOMPARE(fixture.printers.nextPdfFile(), fixture.drives.dir.path(QStringLiteral("chosen-2.pdf")));
     }
 
     void landscapeChangesThePrintNotTheOpenPreview()
