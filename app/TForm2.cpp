@@ -12,6 +12,7 @@
 #include "platform/dialogs/PrintDialogs.h"
 #include "platform/dialogs/TSavePictureDialog.h"
 #include "platform/graphics/PictureReadAhead.h"
+#include "platform/printers/Printers.h"
 #include "resources/ProgramPictures.h"
 #include "tools/PaneMenus.h"
 
@@ -26,10 +27,20 @@
 #include <QToolTip>
 #include <exception>
 
+TForm2::TForm2(Printers &printers, QWidget *parent)
+    : TForm2(nullptr, &printers, parent)
+{ }
+
 TForm2::TForm2(QWidget *parent)
+    : TForm2(std::make_unique<Printers>(QStringList {}, true), nullptr, parent)
+{ }
+
+TForm2::TForm2(std::unique_ptr<Printers> ownPrinters, Printers *printers, QWidget *parent)
     : QWidget(parent)
     , ReadAhead1(std::make_shared<PictureReadAhead>())
     , ReadAhead2(std::make_shared<PictureReadAhead>())
+    , m_ownPrinters(std::move(ownPrinters))
+    , m_printers(printers ? printers : m_ownPrinters.get())
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Brindlewick  1.03 - sort your pictures between two folders"));
@@ -75,7 +86,7 @@ void TForm2::createComponents()
         "Tout (*.gif;*.bmp;*.ico;*.emf;*.wmf)|*.gif;*.bmp;*.ico;*.emf;*.wmf|GIF Image (*.gif)|*.gif|"
         "Bitmaps (*.bmp)|*.bmp|Icônes (*.ico)|*.ico|MétaFichiers améliorés (*.emf)|*.emf|"
         "MetaFichiers (*.wmf)|*.wmf");
-    PrinterSetupDialog1 = new TPrinterSetupDialog(this);
+    PrinterSetupDialog1 = new TPrinterSetupDialog(printers(), this);
     PrinterSetupDialog1->setObjectName(QStringLiteral("PrinterSetupDialog1"));
 }
 

@@ -24,6 +24,7 @@ class QFrame;
 class QSplitter;
 class QToolButton;
 class PictureReadAhead;
+class Printers;
 class TDriveComboBox;
 class TExtDirectoryListBox;
 class TFileListBox;
@@ -42,8 +43,15 @@ class TSavePictureDialog;
 class TForm2 : public QWidget {
     Q_OBJECT
 public:
+    // The window prints through `printers`, which the program makes once and which outlives it.
+    explicit TForm2(Printers &printers, QWidget *parent = nullptr);
+    // A window with a printer service of its own that lists the PDF printer alone and never asks the
+    // print server: for windows that print nowhere else.
     explicit TForm2(QWidget *parent = nullptr);
     ~TForm2() override;
+
+    // The printer service the print commands use.
+    Printers &printers() const { return *m_printers; }
 
     // The window's font at `pixelSize` (11 is 8 points at 96 dots per inch).
     static QFont designFont(int pixelSize);
@@ -221,6 +229,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    TForm2(std::unique_ptr<Printers> ownPrinters, Printers *printers, QWidget *parent);
     void createLayout();
     void createPane1Column();
     void createCentreColumn();
@@ -233,4 +242,7 @@ private:
     void setApplicationOptions();
     void fillFolderMemories();
     void restorePane(Pane pane, const QString &suffix, TRegistry &registry);
+
+    std::unique_ptr<Printers> m_ownPrinters;
+    Printers *m_printers;
 };

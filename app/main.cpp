@@ -3,6 +3,7 @@
 #include "app/ApplicationSetup.h"
 #include "app/TForm2.h"
 #include "platform/desktop/SingleInstance.h"
+#include "platform/printers/Printers.h"
 #include "print/Preview.h"
 
 #include <QApplication>
@@ -16,7 +17,9 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     ApplicationSetup::prepare(app);
-    TForm2 form;
+    // The system's printers, asked for once, for every print of the window.
+    Printers printers;
+    TForm2 form(printers);
     // The print preview window, hidden until a print command shows it.
     form.PreviewForm = new TPreviewForm(form);
     form.show();

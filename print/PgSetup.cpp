@@ -45,8 +45,9 @@ void reportPaintFailure(const std::exception_ptr &error)
 
 } // namespace
 
-TPageSetupDialog::TPageSetupDialog(QObject *owner)
+TPageSetupDialog::TPageSetupDialog(Printers &printers, QObject *owner)
     : TCommonDialog(owner)
+    , m_printers(printers)
 { }
 
 bool TPageSetupDialog::HandlePrinterButton(TPSDialogWindow Wnd)
@@ -75,9 +76,8 @@ Record TPageSetupDialog::buildRecord() const
         record.lpfnPagePaintHook = &TPageSetupDialog::PageSetupHook;
     }
     // Without a current printer the dialog starts from the service's default one.
-    const Printers &printers = Printers::instance();
-    if (printers.printerIndex() >= 0)
-        record.printer = printers.current();
+    if (m_printers.printerIndex() >= 0)
+        record.printer = m_printers.current();
     record.lCustData = CustomData;
     record.ptPaperSize = PaperExtent;
     record.rtMinMargin = MinMargins;
@@ -94,7 +94,7 @@ bool TPageSetupDialog::Execute()
     ActivePageSetupDialog = this;
     bool confirmed = false;
     try {
-        confirmed = TaskModalDialog([&record] { return PageSetupDlg::run(record); });
+        confirmed = TaskModalDialog([this, &record] { return PageSetupDlg::run(m_printers, record); });
     } catch (...) {
         ActivePageSetupDialog = previous;
         throw;
@@ -106,7 +106,7 @@ bool TPageSetupDialog::Execute()
     MinMargins = record.rtMinMargin;
     Margins = record.rtMargin;
     if (record.printer)
-        Printers::instance().setCurrent(*record.printer);
+        m_printers.setCurrent(*record.printer);
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include <functional>
 #include <initializer_list>
 
+class Printers;
 class QWidget;
 
 enum TPageSetupOption {
@@ -74,7 +75,8 @@ using TPSPaintPageEvent = std::function<bool(
 class TPageSetupDialog : public TCommonDialog {
     Q_OBJECT
 public:
-    explicit TPageSetupDialog(QObject *owner = nullptr);
+    // Runs over the printers of `printers`, whose current printer it proposes and sets.
+    explicit TPageSetupDialog(Printers &printers, QObject *owner = nullptr);
 
     TPageSetupOptions Options {poDefaultMinMargins, poShowHelp};
     TPSMeasurements Measurements = pmInches;
@@ -107,4 +109,6 @@ public:
 
 private:
     static qintptr DefaultHook(QWidget *Wnd, unsigned Msg);
+
+    Printers &m_printers;
 };

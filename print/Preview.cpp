@@ -115,9 +115,9 @@ TPreviewForm::TPreviewForm(TForm2 &mainWindow)
     setSizeGripEnabled(false);
     createLayout();
 
-    PrintDialog1 = new TPrintDialog(this);
+    PrintDialog1 = new TPrintDialog(mainWindow.printers(), this);
     PrintDialog1->setObjectName(QStringLiteral("PrintDialog1"));
-    PageSetupDialog1 = new TPageSetupDialog(this);
+    PageSetupDialog1 = new TPageSetupDialog(mainWindow.printers(), this);
     PageSetupDialog1->setObjectName(QStringLiteral("PageSetupDialog1"));
     PageSetupDialog1->Measurements = pmMillimeters;
 
@@ -210,7 +210,7 @@ void TPreviewForm::createLayout()
 
 QString TPreviewForm::CurrentPrinterName() const
 {
-    const Printers &printers = Printers::instance();
+    const Printers &printers = m_mainWindow.printers();
     if (printers.printerIndex() < 0)
         return QString();
     return printers.printers().value(printers.printerIndex());
@@ -273,7 +273,7 @@ TImage *TPreviewForm::markedImage() const
 
 void TPreviewForm::PreparePreview()
 {
-    Printers &printers = Printers::instance();
+    Printers &printers = m_mainWindow.printers();
     const int width = printers.pageWidth() / 5;
     const int height = printers.pageHeight() / 5;
     Image1->setPageSize(QSize(width, height));
@@ -411,37 +411,47 @@ void TPreviewForm::PrintButtonClick()
 
 void TPreviewForm::printPicture(const TGraphic &graphic, const QRect &target)
 {
-    Printers &printers = Printers::instance();
+    Printers &printers = m_mainWindow.printers();
     const QRect printable(0, 0, printers.pageWidth(), printers.pageHeight());
     printers.beginDoc(windowTitle());
     try {
-        QPainter &canvas = printers.canvas();
-        if (qobject_cast<const TIcon *>(&graphic)) {
-            graphic.draw(canvas, QRectF(target), true);
-        } else {
-            // Only the part on the paper is sent, at its printed size, in bands of bounded memory.
-            const QRect visible = target & printable;
-            const qint64 rowsInBudget = PrintBandBytes / (qint64(qMax(1, visible.width())) * 4);
-            const int bandHeight = int(qBound<qint64>(1, rowsInBudget, qint64(qMax(1, visible.height()))));
-            for (int top = visible.top(); top <= visible.bottom(); top += bandHeight) {
-                const int rows = qMin(bandHeight, visible.bottom() + 1 - top);
-                QImage band(visible.width(), rows, QImage::Format_RGB32);
-                band.fill(Qt::white);
-                QPainter painter(&band);
-                painter.setRenderHint(QPainter::SmoothPixmapTransform);
-                painter.translate(-visible.left(), -top);
-                graphic.draw(painter, QRectF(target), false);
-                painter.end();
-                if (const auto *jpeg = qobject_cast<const TJPEGImage *>(&graphic);
-                    jpeg && !jpeg->drawError().isEmpty())
-                    throw EJPEG(jpeg->drawError());
-                canvas.drawImage(QPoint(visible.left(), top), band);
-            }
+        // The PDF printer gets every copy the print dialog asked for as a page of its own.
+        for (int copy = 0; copy < printers.drawnCopies(); ++copy) {
+            if (copy > 0)
+                printers.newPage();
+            drawOnPaper(printers.canvas(), graphic, target, printable);
         }
         printers.endDoc();
     } catch (...) {
         printers.abort();
         throw;
+    }
+}
+
+void TPreviewForm::drawOnPaper(
+    QPainter &canvas, const TGraphic &graphic, const QRect &target, const QRect &printable)
+{
+    if (qobject_cast<const TIcon *>(&graphic)) {
+        graphic.draw(canvas, QRectF(target), true);
+        return;
+    }
+    // Only the part on the paper is sent, at its printed size, in bands of bounded memory.
+    const QRect visible = target & printable;
+    const qint64 rowsInBudget = PrintBandBytes / (qint64(qMax(1, visible.width())) * 4);
+    const int bandHeight = int(qBound<qint64>(1, rowsInBudget, qint64(qMax(1, visible.height()))));
+    for (int top = visible.top(); top <= visible.bottom(); top += bandHeight) {
+        const int rows = qMin(bandHeight, visible.bottom() + 1 - top);
+        QImage band(visible.width(), rows, QImage::Format_RGB32);
+        band.fill(Qt::white);
+        QPainter painter(&band);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(-visible.left(), -top);
+        graphic.draw(painter, QRectF(target), false);
+        painter.end();
+        if (const auto *jpeg = qobject_cast<const TJPEGImage *>(&graphic);
+            jpeg && !jpeg->drawError().isEmpty())
+            throw EJPEG(jpeg->drawError());
+        canvas.drawImage(QPoint(visible.left(), top), band);
     }
 }
 
@@ -475,8 +485,11 @@ bool TPreviewForm::event(QEvent *event)
 
 bool TPreviewForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // Only the left button's click closes: the other buttons have other uses (a context menu, a
+    // middle-click paste) and a user trying them must not lose the preview.
     if ((watched == ScrollBox1->viewport() || watched == ScrollBox1->widget())
-        && event->type() == QEvent::MouseButtonRelease) {
+        && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         guarded([this] { ScrollBox1Click(); });
         return true;
     }

@@ -12,6 +12,7 @@
 #include <QImage>
 
 class QLabel;
+class QPainter;
 class QScrollArea;
 class QSlider;
 class QToolButton;
@@ -99,6 +100,8 @@ private:
     void createLayout();
     const QImage &reducedCopy(const TGraphic &graphic);
     void printPicture(const TGraphic &graphic, const QRect &target);
+    static void drawOnPaper(
+        QPainter &canvas, const TGraphic &graphic, const QRect &target, const QRect &printable);
 
     TForm2 &m_mainWindow;
     // The marked picture reduced to the page's scale, and what it was made from.

@@ -66,12 +66,20 @@ void printForm(TForm2 &form)
         pathLabel->hide();
     const QSize outer = form.frameGeometry().size();
     const QSize frame = outer - form.size();
+    // A maximised (or full-screen) window takes the picture's size as a normal window, and gets its
+    // state back afterwards, with its normal size under it.
+    const Qt::WindowStates state = form.windowState();
+    const QRect normal = form.normalGeometry();
+    constexpr Qt::WindowStates filling = Qt::WindowMaximized | Qt::WindowFullScreen;
     // The window takes the picture's size even below the least its panes would take.
     QLayout *layout = form.layout();
     const QLayout::SizeConstraint constraint
         = layout ? layout->sizeConstraint() : QLayout::SetDefaultConstraint;
     const QSize minimum = form.minimumSize();
-    if (layout && (inEnlargedView(form, *form.Image1) || inEnlargedView(form, *form.Image2))) {
+    const bool resized = inEnlargedView(form, *form.Image1) || inEnlargedView(form, *form.Image2);
+    if (resized && (state & filling))
+        form.setWindowState(state & ~filling);
+    if (layout && resized) {
         layout->setSizeConstraint(QLayout::SetNoConstraint);
         form.setMinimumSize(0, 0);
     }
@@ -89,6 +97,8 @@ void printForm(TForm2 &form)
         QPointer<TScrollBox> &view;
         QPointer<QLabel> &pathLabel;
         QSize client;
+        Qt::WindowStates state;
+        QRect normal;
         QLayout *layout;
         QLayout::SizeConstraint constraint;
         QSize minimum;
@@ -96,7 +106,12 @@ void printForm(TForm2 &form)
         {
             if (view)
                 setViewColour(*view, QColor(192, 192, 192));
-            form.resize(client);
+            if (form.windowState() != state) {
+                form.setGeometry(normal);
+                form.setWindowState(state);
+            } else {
+                form.resize(client);
+            }
             if (layout) {
                 layout->setSizeConstraint(constraint);
                 form.setMinimumSize(minimum);
@@ -104,8 +119,8 @@ void printForm(TForm2 &form)
             if (pathLabel)
                 pathLabel->show();
         }
-    } restore {form, view, pathLabel, outer - frame, layout, constraint, minimum};
-    FormPrinting::printClientArea(form);
+    } restore {form, view, pathLabel, outer - frame, state, normal, layout, constraint, minimum};
+    FormPrinting::printClientArea(form, form.printers());
 }
 
 } // namespace PrintCommands

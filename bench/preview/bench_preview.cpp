@@ -57,8 +57,7 @@ int main(int argc, char **argv)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path());
     const int steps = argc > 1 ? std::max(2, atoi(argv[1])) : 40;
 
-    Printers &printers = Printers::instance();
-    printers.replaceForTesting(QStringList {}, true);
+    Printers printers(QStringList {}, true);
     printers.setCurrent({0, {QPageSize(QPageSize::A4), QPageLayout::Portrait}});
 
     QImage picture(6000, 4000, QImage::Format_RGB32);
@@ -70,7 +69,7 @@ int main(int argc, char **argv)
     const QString path = home.filePath(QStringLiteral("big.bmp"));
     picture.save(path, "BMP");
 
-    TForm2 form;
+    TForm2 form(printers);
     TPreviewForm preview(form);
     form.Image1->picture().loadFromFile(path);
     form.Image1->Tag = 1;

@@ -53,7 +53,7 @@ class PageSample;
 // The dialog itself. Its controls show values in the record's unit (millimetres or inches).
 class PageSetupWindow : public QDialog {
 public:
-    PageSetupWindow(Record &record, const PrinterSelection &selection);
+    PageSetupWindow(Printers &printers, Record &record, const PrinterSelection &selection);
 
     PrinterSelection selection() const { return m_selection; }
     QSizeF paperMillimetres() const;
@@ -81,6 +81,7 @@ private:
     double toShown(double millimetres) const { return m_inMm ? millimetres : millimetres / 25.4; }
     double fromShown(double value) const { return m_inMm ? value : value * 25.4; }
 
+    Printers &m_printers;
     Record &m_record;
     PrinterSelection m_selection;
     bool m_inMm;
@@ -188,8 +189,9 @@ void PageSample::paintEvent(QPaintEvent *)
     }
 }
 
-PageSetupWindow::PageSetupWindow(Record &record, const PrinterSelection &selection)
+PageSetupWindow::PageSetupWindow(Printers &printers, Record &record, const PrinterSelection &selection)
     : QDialog(record.owner)
+    , m_printers(printers)
     , m_record(record)
     , m_selection(selection)
     , m_inMm(inMillimetres(record.Flags))
@@ -275,7 +277,7 @@ PageSetupWindow::PageSetupWindow(Record &record, const PrinterSelection &selecti
 // margin limits that follow from them.
 void PageSetupWindow::showPrinter()
 {
-    Printers &printers = Printers::instance();
+    Printers &printers = m_printers;
     m_printerName->setText(printers.printers().value(m_selection.index));
     const QSignalBlocker paperBlock(m_paper);
     const QSignalBlocker orientationBlock(m_portrait);
@@ -314,7 +316,7 @@ QMarginsF PageSetupWindow::marginsMillimetres() const
 void PageSetupWindow::marginsChanged()
 {
     // Margins never go below what the printer can reach, and leave some of the page to print on.
-    m_minimum = Printers::instance().minimumMarginsMillimetres(m_selection);
+    m_minimum = m_printers.minimumMarginsMillimetres(m_selection);
     const QSizeF paper = paperMillimetres();
     auto limit = [&](QDoubleSpinBox *box, double minimum, double otherSide, double extent) {
         const QSignalBlocker block(box);
@@ -348,7 +350,7 @@ void PageSetupWindow::printerButtonClicked()
     if (sendSetupHook(WM_COMMAND, PrinterButton, 0))
         return;
     try {
-        if (const auto chosen = PrintDialogs::choosePrinter(this, m_selection, true)) {
+        if (const auto chosen = PrintDialogs::choosePrinter(m_printers, this, m_selection, true)) {
             m_selection = *chosen;
             showPrinter();
         }
@@ -374,9 +376,8 @@ void PageSetupWindow::done(int result)
 
 } // namespace
 
-bool run(Record &record)
+bool run(Printers &printers, Record &record)
 {
-    Printers &printers = Printers::instance();
     PrinterSelection selection = record.printer.value_or(printers.current());
     if (selection.index < 0 || selection.index >= printers.printers().size()) {
         if (printers.printerIndex() < 0) {
@@ -387,7 +388,7 @@ bool run(Record &record)
         }
         selection = printers.current();
     }
-    PageSetupWindow window(record, selection);
+    PageSetupWindow window(printers, record, selection);
     if (window.exec() != QDialog::Accepted)
         return false;
 

@@ -87,9 +87,10 @@ struct Record {
     Hook lpfnPagePaintHook;
 };
 
-// Runs the dialog modally. True when the user confirmed; the record then holds the printer,
-// the paper size (oriented), the printer's minimum margins and the margins, in the record's unit.
-bool run(Record &record);
+// Runs the dialog modally over the printers of `printers`. True when the user confirmed; the
+// record then holds the printer, the paper size (oriented), the printer's minimum margins and the
+// margins, in the record's unit.
+bool run(Printers &printers, Record &record);
 
 // The unit of the record's sizes: hundredths of a millimetre, or thousandths of an inch.
 bool inMillimetres(quint32 flags);

@@ -2,7 +2,8 @@
 
 // The system's print dialog and printer-setup dialog: Qt's print dialog over the
 // printer service. Both list the service's printers; when the user confirms,
-// the chosen printer and its settings become current in the service.
+// the chosen printer and its settings (paper, orientation, copies) become current
+// in the service.
 
 #include "platform/printers/Printers.h"
 
@@ -14,20 +15,23 @@ class QWidget;
 namespace PrintDialogs {
 
 // Runs the dialog on `selection` and returns the printer and settings chosen, or nothing when the
-// user cancelled. `setupOnly` asks for the printer and its paper, not for pages to print.
+// user cancelled. `setupOnly` asks for the printer and its paper, not for pages to print: its
+// button confirms a choice, and it proposes the PDF printer's file without asking to replace one,
+// since nothing is written then.
 std::optional<PrinterSelection> choosePrinter(
-    QWidget *owner, const PrinterSelection &selection, bool setupOnly);
+    Printers &printers, QWidget *owner, const PrinterSelection &selection, bool setupOnly);
 
 } // namespace PrintDialogs
 
-// The print dialog: confirmed, it makes the chosen printer current.
+// The print dialog: confirmed, it makes the chosen printer and its settings current.
 class TPrintDialog : public QObject {
     Q_OBJECT
 public:
-    explicit TPrintDialog(QWidget *owner);
+    TPrintDialog(Printers &printers, QWidget *owner);
     bool Execute();
 
 private:
+    Printers &m_printers;
     QWidget *m_owner;
 };
 
@@ -35,9 +39,10 @@ private:
 class TPrinterSetupDialog : public QObject {
     Q_OBJECT
 public:
-    explicit TPrinterSetupDialog(QWidget *owner);
+    TPrinterSetupDialog(Printers &printers, QWidget *owner);
     bool Execute();
 
 private:
+    Printers &m_printers;
     QWidget *m_owner;
 };

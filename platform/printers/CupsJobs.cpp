@@ -39,7 +39,8 @@ QString refusal(const QString &queue)
     return QString();
 }
 
-int submitPdf(const QString &queue, const QString &file, const QString &title, const QString &mediaKey)
+int submitPdf(
+    const QString &queue, const QString &file, const QString &title, const QString &mediaKey, int copies)
 {
     cups_option_t *options = nullptr;
     int count = 0;
@@ -47,6 +48,8 @@ int submitPdf(const QString &queue, const QString &file, const QString &title, c
     if (!media.isEmpty())
         count = cupsAddOption("media", media.constData(), count, &options);
     count = cupsAddOption("document-format", "application/pdf", count, &options);
+    if (copies > 1)
+        count = cupsAddOption("copies", QByteArray::number(copies).constData(), count, &options);
     const QByteArray name = queue.toUtf8();
     const QByteArray path = QFile::encodeName(file);
     const QByteArray jobTitle = title.toUtf8();

@@ -13,7 +13,9 @@ namespace CupsJobs {
 QString refusal(const QString &queue);
 
 // Sends the PDF `file` to `queue` as the job `title` on paper `mediaKey` (a page-size key such
-// as "A4"); returns the job's number. EPrinter with the server's reason when the job is refused.
-int submitPdf(const QString &queue, const QString &file, const QString &title, const QString &mediaKey);
+// as "A4"), `copies` times; returns the job's number. EPrinter with the server's reason when the
+// job is refused.
+int submitPdf(
+    const QString &queue, const QString &file, const QString &title, const QString &mediaKey, int copies = 1);
 
 } // namespace CupsJobs

@@ -9,21 +9,23 @@
 
 namespace FormPrinting {
 
-void printClientArea(QWidget &window)
+void printClientArea(QWidget &window, Printers &printers)
 {
-    // A size set just before must be laid out before the window is pictured.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    if (window.layout())
-        window.layout()->activate();
-    const QImage image = window.grab().toImage();
-
-    Printers &printers = Printers::instance();
     const int resolution = printers.resolution();
-    const QSize size(qRound(window.width() * double(resolution) / window.logicalDpiX()),
-        qRound(window.height() * double(resolution) / window.logicalDpiY()));
     printers.beginDoc(window.windowTitle());
     try {
-        printers.canvas().drawImage(QRect(QPoint(0, 0), size), image);
+        // A size set just before must be laid out before the window is pictured.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (window.layout())
+            window.layout()->activate();
+        const QImage image = window.grab().toImage();
+        const QSize size(qRound(window.width() * double(resolution) / window.logicalDpiX()),
+            qRound(window.height() * double(resolution) / window.logicalDpiY()));
+        for (int copy = 0; copy < printers.drawnCopies(); ++copy) {
+            if (copy > 0)
+                printers.newPage();
+            printers.canvas().drawImage(QRect(QPoint(0, 0), size), image);
+        }
         printers.endDoc();
     } catch (...) {
         printers.abort();

@@ -5,12 +5,15 @@
 // by the ratio of the printer's resolution to the window's pixels per inch so
 // that the print has the window's size on the screen.
 
+class Printers;
 class QWidget;
 
 namespace FormPrinting {
 
-// Prints `window` as it is laid out now. Raises the printer service's errors; the job is then
-// dropped.
-void printClientArea(QWidget &window);
+// Prints `window` as it is laid out now on the current printer of `printers`, each copy that the
+// job asks for on a page of its own. The job is started before the window is pictured, so that a
+// job that cannot start (no printer, no file to write) costs no rendering. Raises the printer
+// service's errors; the job is then dropped.
+void printClientArea(QWidget &window, Printers &printers);
 
 } // namespace FormPrinting

@@ -2,19 +2,20 @@
 
 #include "platform/printers/CupsJobs.h"
 #include "platform/sysutils/Exceptions.h"
-#include "platform/sysutils/FileAttributes.h"
-#include "platform/sysutils/StreamErrors.h"
+#include "platform/sysutils/SafeFileWriter.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <cerrno>
-#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,20 +30,62 @@ EPrinter noPrinter()
     return EPrinter(QStringLiteral("Aucune imprimante n'est installée"));
 }
 
-} // namespace
-
-Printers &Printers::instance()
-{
-    static Printers printers;
-    return printers;
-}
-
-Printers::Printers()
-    : m_settings {defaultPaper(), QPageLayout::Portrait}
+// The user's documents folder where it exists (a folder named in the XDG user folders is not always
+// made), else the home folder: a print must not fail for want of a folder nobody asked for.
+QString defaultPdfFile()
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    m_pdfOutputFile = QDir(documents.isEmpty() ? QDir::homePath() : documents)
-                          .filePath(QStringLiteral("brindlewick.pdf"));
+    const QString folder
+        = !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    return QDir(folder).filePath(QStringLiteral("brindlewick.pdf"));
+}
+
+// A name is taken by anything there, a dangling symbolic link included.
+bool nameTaken(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// `path` when it is free, else the first of name-2.ext, name-3.ext... beside it that is.
+QString freeNameBeside(const QString &path)
+{
+    if (!nameTaken(path))
+        return path;
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    for (int number = 2;; ++number) {
+        const QString candidate = info.dir().filePath(
+            info.completeBaseName() + QLatin1Char('-') + QString::number(number) + suffix);
+        if (!nameTaken(candidate))
+            return candidate;
+    }
+}
+
+// A queue's job file is complete only when every byte reached the disk: a full temporary folder
+// must not send the server half a document.
+void checkJobFile(QTemporaryFile &file)
+{
+    const QString name = file.fileName();
+    if (!file.flush() || file.error() != QFileDevice::NoError)
+        throw EPrinter(
+            QStringLiteral("Le travail d'impression n'a pas pu être écrit : %1").arg(file.errorString()));
+    if (::fsync(file.handle()) != 0)
+        throw makeInOutError(name, errno);
+    struct stat status { };
+    if (::fstat(file.handle(), &status) != 0)
+        throw makeInOutError(name, errno);
+    if (qint64(status.st_size) != file.pos())
+        throw makeInOutError(name, EIO);
+}
+
+} // namespace
+
+Printers::Printers(std::optional<QStringList> queues, bool withPdfPrinter)
+    : m_givenQueues(std::move(queues))
+    , m_withPdfPrinter(withPdfPrinter)
+    , m_settings {defaultPaper(), QPageLayout::Portrait}
+{
     refresh();
 }
 
@@ -55,7 +98,7 @@ QString Printers::pdfPrinterName()
 
 QStringList Printers::queues() const
 {
-    return m_queuesForTesting ? *m_queuesForTesting : QPrinterInfo::availablePrinterNames();
+    return m_givenQueues ? *m_givenQueues : QPrinterInfo::availablePrinterNames();
 }
 
 void Printers::refresh()
@@ -66,19 +109,10 @@ void Printers::refresh()
     m_index = list.indexOf(previous);
     if (m_index < 0 && !list.isEmpty()) {
         // The system's default queue first, else the first entry (the PDF printer when there is no queue).
-        m_index = int(m_queues.indexOf(m_queuesForTesting ? QString() : QPrinterInfo::defaultPrinterName()));
+        m_index = int(m_queues.indexOf(m_givenQueues ? QString() : QPrinterInfo::defaultPrinterName()));
         if (m_index < 0)
             m_index = 0;
     }
-}
-
-void Printers::replaceForTesting(std::optional<QStringList> queues, bool withPdfPrinter)
-{
-    m_queuesForTesting = std::move(queues);
-    m_withPdfPrinter = withPdfPrinter;
-    m_index = -1;
-    m_settings = {defaultPaper(), QPageLayout::Portrait};
-    refresh();
 }
 
 QStringList Printers::printers() const
@@ -126,12 +160,13 @@ std::unique_ptr<QPrinter> Printers::makePrinter(const PrinterSelection &selectio
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (isPdfPrinter(selection.index)) {
         printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(m_pdfOutputFile);
+        printer->setOutputFileName(nextPdfFile());
     } else {
         printer->setPrinterName(m_queues.value(selection.index));
     }
     printer->setPageSize(selection.settings.pageSize);
     printer->setPageOrientation(selection.settings.orientation);
+    printer->setCopyCount(selection.settings.copies);
     // The printable area is what the printer can reach: only its own unprintable edges are left out.
     const QPageLayout layout = printer->pageLayout();
     printer->setPageMargins(layout.minimumMargins(), layout.units());
@@ -147,7 +182,7 @@ PrinterSelection Printers::selectionOf(const QPrinter &printer) const
     else
         selection.index = int(m_queues.indexOf(printer.printerName()));
     const QPageLayout layout = printer.pageLayout();
-    selection.settings = {layout.pageSize(), layout.orientation()};
+    selection.settings = {layout.pageSize(), layout.orientation(), qMax(1, printer.copyCount())};
     return selection;
 }
 
@@ -210,9 +245,25 @@ int Printers::resolution() const
     return makePrinter(current())->resolution();
 }
 
-void Printers::setPdfOutputFile(const QString &path)
+QString Printers::pdfOutputFile() const
+{
+    return m_pdfOutputFile.isEmpty() ? defaultPdfFile() : m_pdfOutputFile;
+}
+
+void Printers::setPdfOutputFile(const QString &path, bool replaceConfirmed)
 {
     m_pdfOutputFile = path;
+    m_pdfReplaceConfirmed = replaceConfirmed;
+}
+
+QString Printers::nextPdfFile() const
+{
+    return m_pdfReplaceConfirmed ? pdfOutputFile() : freeNameBeside(pdfOutputFile());
+}
+
+int Printers::drawnCopies() const
+{
+    return isPdfPrinter(m_index) ? qMax(1, m_settings.copies) : 1;
 }
 
 void Printers::beginDoc(const QString &title)
@@ -220,9 +271,11 @@ void Printers::beginDoc(const QString &title)
     requirePrinter();
     if (printing())
         throw EPrinter(QStringLiteral("Impression en cours"));
-    auto printer = makePrinter(current());
-    printer->setDocName(title.isEmpty() ? QStringLiteral("Brindlewick") : title);
+    const PrinterSelection selection = current();
+    const int resolution = makePrinter(selection)->resolution();
     std::unique_ptr<QTemporaryFile> jobFile;
+    std::unique_ptr<SafeFileWriter> pdfFile;
+    std::unique_ptr<QPdfWriter> writer;
     if (!isPdfPrinter(m_index)) {
         // The queue is asked first, so that a refusal comes before anything is drawn.
         const QString refusal = CupsJobs::refusal(m_queues.value(m_index));
@@ -234,31 +287,27 @@ void Printers::beginDoc(const QString &title)
             QDir(QDir::tempPath()).filePath(QStringLiteral("brindlewick-job-XXXXXX.pdf")));
         if (!jobFile->open())
             throw EPrinter(QStringLiteral("L'impression n'a pas pu être préparée"));
-        jobFile->close();
-        auto file = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        file->setOutputFormat(QPrinter::PdfFormat);
-        file->setResolution(printer->resolution());
-        file->setPageLayout(pageLayoutOf(current()));
-        file->setDocName(printer->docName());
-        file->setOutputFileName(jobFile->fileName());
-        printer = std::move(file);
+        writer = std::make_unique<QPdfWriter>(jobFile.get());
     } else {
-        // The file gets its name only once the whole job is written.
-        const QFileInfo target(m_pdfOutputFile);
-        if (target.exists() && (target.isDir() || isReadOnlyFile(m_pdfOutputFile)))
-            throw fileCreateError(m_pdfOutputFile);
-        jobFile = std::make_unique<QTemporaryFile>(
-            target.dir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".XXXXXX")));
-        if (!jobFile->open())
-            throw fileCreateError(m_pdfOutputFile);
-        jobFile->close();
-        printer->setOutputFileName(jobFile->fileName());
+        // The file is chosen and opened before anything is drawn, and gets its name only once the
+        // whole job is written. It replaces an existing file only when the user said so.
+        pdfFile = std::make_unique<SafeFileWriter>(
+            nextPdfFile(), SafeWriteOptions {.replaceExisting = m_pdfReplaceConfirmed});
+        pdfFile->open();
+        writer = std::make_unique<QPdfWriter>(&pdfFile->device());
     }
+    m_pdfReplaceConfirmed = false;
+    m_jobTitle = title.isEmpty() ? QStringLiteral("Brindlewick") : title;
+    writer->setResolution(resolution);
+    writer->setPageLayout(pageLayoutOf(selection));
+    writer->setTitle(m_jobTitle);
+    writer->setCreator(QStringLiteral("Brindlewick"));
     auto painter = std::make_unique<QPainter>();
-    if (!painter->begin(printer.get()))
+    if (!painter->begin(writer.get()))
         throw EPrinter(QStringLiteral("L'imprimante « %1 » refuse l'impression").arg(printerName()));
-    m_jobPrinter = std::move(printer);
     m_jobFile = std::move(jobFile);
+    m_pdfFile = std::move(pdfFile);
+    m_jobWriter = std::move(writer);
     m_painter = std::move(painter);
 }
 
@@ -271,44 +320,40 @@ QPainter &Printers::canvas()
 
 void Printers::newPage()
 {
-    if (!printing() || !m_jobPrinter->newPage())
+    if (!printing() || !m_jobWriter->newPage())
         throw EPrinter(QStringLiteral("Aucune impression en cours"));
 }
 
 void Printers::finishJob()
 {
     m_painter.reset();
-    m_jobPrinter.reset();
-    m_jobFile.reset(); // removes a queue's job file, and a PDF file that did not get its name
+    m_jobWriter.reset();
+    m_jobFile.reset(); // removes a queue's job file
+    m_pdfFile.reset(); // a PDF file that did not get its name leaves nothing behind
+    m_settings.copies = 1;
 }
 
 void Printers::endDoc()
 {
     if (!printing())
         throw EPrinter(QStringLiteral("Aucune impression en cours"));
-    const bool written = m_painter->end();
-    if (!written) {
+    // The PDF engine does not report its device's write errors: the file itself is checked below.
+    if (!m_painter->end()) {
         finishJob();
         throw EPrinter(QStringLiteral("L'impression n'a pas pu être envoyée"));
     }
-    if (m_jobFile && !isPdfPrinter(m_index)) {
-        const QString mediaKey = m_jobPrinter->pageLayout().pageSize().key();
-        const QString title = m_jobPrinter->docName();
-        try {
-            CupsJobs::submitPdf(m_queues.value(m_index), m_jobFile->fileName(), title, mediaKey);
-        } catch (...) {
-            finishJob();
-            throw;
+    try {
+        if (m_pdfFile) {
+            m_pdfFile->commit();
+            m_lastPdfFile = m_pdfFile->destination();
+        } else {
+            checkJobFile(*m_jobFile);
+            CupsJobs::submitPdf(m_queues.value(m_index), m_jobFile->fileName(), m_jobTitle,
+                m_jobWriter->pageLayout().pageSize().key(), m_settings.copies);
         }
-    } else if (m_jobFile) {
-        const QByteArray from = QFile::encodeName(m_jobFile->fileName());
-        const QByteArray to = QFile::encodeName(m_pdfOutputFile);
-        if (std::rename(from.constData(), to.constData()) != 0) {
-            const int error = errno;
-            finishJob();
-            throw makeInOutError(m_pdfOutputFile, error);
-        }
-        m_jobFile->setAutoRemove(false);
+    } catch (...) {
+        finishJob();
+        throw;
     }
     finishJob();
 }
@@ -317,7 +362,6 @@ void Printers::abort()
 {
     if (!printing())
         return;
-    m_jobPrinter->abort();
     m_painter->end();
     finishJob();
 }

@@ -12,6 +12,10 @@
 // A queue's job is drawn into a PDF file on the queue's page layout and handed to
 // the server when it ends, so that the server's refusal reaches the user: Qt's own
 // CUPS engine drops it and a refused job would look printed.
+//
+// The service is an object of its own, made once by the program and handed to the
+// windows that print: nothing asks the print server before it is made, and a window
+// or a test can have a service that lists only the printers it is given.
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -21,13 +25,17 @@
 #include <optional>
 
 class QPainter;
+class QPdfWriter;
 class QPrinter;
 class QTemporaryFile;
+class SafeFileWriter;
 
 // What the page setup and the print dialogs choose besides the printer itself.
 struct PrinterSettings {
     QPageSize pageSize;
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    // Copies of the next job, as the print dialog asked for them; a job that ends goes back to one.
+    int copies = 1;
 
     bool operator==(const PrinterSettings &) const = default;
 };
@@ -40,7 +48,12 @@ struct PrinterSelection {
 
 class Printers {
 public:
-    static Printers &instance();
+    // The system's CUPS queues (std::nullopt: they are asked for now) or the queues given, then
+    // the PDF printer when `withPdfPrinter`.
+    explicit Printers(std::optional<QStringList> queues = std::nullopt, bool withPdfPrinter = true);
+    ~Printers();
+    Printers(const Printers &) = delete;
+    Printers &operator=(const Printers &) = delete;
 
     // The list entries: the CUPS queues by name, then the PDF printer.
     QStringList printers() const;
@@ -65,7 +78,8 @@ public:
     int pageHeight() const;
     int resolution() const;
 
-    // A printer opened on `selection`, at high resolution, with its minimum margins.
+    // A printer opened on `selection`, at high resolution, with its minimum margins; the PDF
+    // printer's file is the one its next job writes.
     std::unique_ptr<QPrinter> makePrinter(const PrinterSelection &selection) const;
     // The selection a print dialog left in `printer` (a printer from makePrinter).
     PrinterSelection selectionOf(const QPrinter &printer) const;
@@ -77,29 +91,35 @@ public:
     // Print jobs on the current printer. beginDoc starts the first page; canvas() draws on it
     // in device pixels with the origin at the printable area's top-left corner; newPage starts the
     // next one; endDoc sends the job; abort drops it. A PDF job's file appears whole when the job
-    // ends and never when it is aborted. EPrinter when there is no printer, when a job is already
-    // running or when none is, when a queue refuses jobs or is stopped (beginDoc), and when the
-    // server refuses the job (endDoc).
+    // ends and never when it is aborted; every write of a job's file is checked before the file is
+    // named or sent. EPrinter when there is no printer, when a job is already running or when none
+    // is, when a queue refuses jobs or is stopped (beginDoc), and when the server refuses the job
+    // (endDoc); EFCreateError (beginDoc) and EInOutError (endDoc) for the job's file.
     void beginDoc(const QString &title = QString());
     QPainter &canvas();
     void newPage();
     void endDoc();
     void abort();
     bool printing() const { return m_painter != nullptr; }
+    // How many times a job draws its pages: the PDF printer writes every copy into its file, while
+    // a queue's server makes the copies itself.
+    int drawnCopies() const;
 
-    // Where the PDF printer writes. By default a file in the user's documents folder.
-    QString pdfOutputFile() const { return m_pdfOutputFile; }
-    void setPdfOutputFile(const QString &path);
+    // Where the PDF printer writes: the file chosen last, else brindlewick.pdf in the user's
+    // documents folder (the home folder when there is none). An existing file there is replaced
+    // only by the job right after the user confirmed it; any other job takes the first free name
+    // beside it (name-2.pdf, name-3.pdf...), so no file is ever replaced without asking.
+    QString pdfOutputFile() const;
+    void setPdfOutputFile(const QString &path, bool replaceConfirmed = false);
+    // The file the PDF printer's next job writes.
+    QString nextPdfFile() const;
+    // The file the last PDF job wrote.
+    QString lastPdfFile() const { return m_lastPdfFile; }
 
     // Re-reads the system's queues; the current printer stays current when it is still listed.
     void refresh();
-    // Replaces the system's queues by `queues` (none for std::nullopt: the system's again) and
-    // drops or restores the PDF printer, so that tests choose what the service lists.
-    void replaceForTesting(std::optional<QStringList> queues, bool withPdfPrinter);
 
 private:
-    Printers();
-    ~Printers();
     QStringList queues() const;
     void requirePrinter() const;
     QRect printableArea() const;
@@ -107,14 +127,19 @@ private:
     QPageLayout pageLayoutOf(const PrinterSelection &selection) const;
     void finishJob();
 
-    std::optional<QStringList> m_queuesForTesting;
+    std::optional<QStringList> m_givenQueues;
     QStringList m_queues;
     bool m_withPdfPrinter = true;
     int m_index = -1;
     PrinterSettings m_settings;
     QString m_pdfOutputFile;
+    bool m_pdfReplaceConfirmed = false;
+    QString m_lastPdfFile;
 
-    std::unique_ptr<QPrinter> m_jobPrinter;
+    // The running job: a PDF file, that of the PDF printer or the one handed to a queue.
+    std::unique_ptr<QPdfWriter> m_jobWriter;
     std::unique_ptr<QPainter> m_painter;
     std::unique_ptr<QTemporaryFile> m_jobFile;
+    std::unique_ptr<SafeFileWriter> m_pdfFile;
+    QString m_jobTitle;
 };

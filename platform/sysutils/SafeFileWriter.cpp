@@ -153,6 +153,8 @@ public:
         QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
     int failure() const { return m_failure; }
+    // The end of what was written: the file must be at least that long.
+    qint64 writtenEnd() const { return m_writtenEnd; }
     bool seek(qint64 pos) override
     {
         if (!QIODevice::seek(pos) || ::lseek(m_fd, off_t(pos), SEEK_SET) < 0)
@@ -181,12 +183,14 @@ protected:
             }
             done += written;
         }
+        m_writtenEnd = qMax(m_writtenEnd, pos() + done);
         return done;
     }
 
 private:
     int m_fd;
     int m_failure = 0;
+    qint64 m_writtenEnd = 0;
 };
 
 } // namespace
@@ -325,6 +329,10 @@ void SafeFileWriter::commit()
         failWrite(EBADF);
     if (m_files->device && m_files->device->failure() != 0)
         failWrite(m_files->device->failure());
+    // Writers that do not check their device (a PDF engine) are checked here once more: a file
+    // shorter than what they wrote lost bytes somewhere.
+    if (m_files->device && m_files->device->size() < m_files->device->writtenEnd())
+        failWrite(EIO);
     const int error = !m_replacing ? commitNew() : m_inPlace ? commitInPlace() : commitReplace();
     if (error != 0)
         failWrite(error);

@@ -51,10 +51,14 @@ public:
     // The same file as a write-only device, for writers that speak QIODevice.
     QIODevice &device();
 
+    // The file the writer gives its contents to.
+    const QString &destination() const { return m_destination; }
+
     // True when open() found an existing file that commit() will replace.
     bool replacesExisting() const { return m_replacing; }
 
-    // Gives the new contents the destination's name: a new file is linked (never
+    // Gives the new contents the destination's name, once every write through device() is known
+    // to have reached the file whole (its size agrees): a new file is linked (never
     // replacing), an existing one replaced in one rename after the new bytes are on disk
     // and its mode and owner adopted. A file with several names keeps its inode: it is
     // overwritten in place, but only once the new contents are complete and the space

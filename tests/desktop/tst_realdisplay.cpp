@@ -272,15 +272,11 @@ private Q_SLOTS:
         black.fill(Qt::black);
         drives.dir.makeImage(QStringLiteral("A/Pics/photo.bmp"), black);
         const QString pdf = drives.dir.path(QStringLiteral("printed.pdf"));
-        Printers &printers = Printers::instance();
-        printers.replaceForTesting(QStringList {}, true);
+        Printers printers(QStringList {}, true);
         printers.setCurrent({0, {QPageSize(QPageSize::A4), QPageLayout::Portrait}});
         printers.setPdfOutputFile(pdf);
-        struct RestorePrinters {
-            ~RestorePrinters() { Printers::instance().replaceForTesting(std::nullopt, true); }
-        } restorePrinters;
 
-        TForm2 form;
+        TForm2 form(printers);
         form.repert_list->setDirectory(drives.onA(QStringLiteral("Pics")));
         form.move(83, 90);
         form.show();

@@ -2,7 +2,8 @@
 // (tests/print/support/PrivateCups) whose queues write their jobs into files. The
 // printer service lists such a queue beside the PDF printer, reports its printable
 // area from the queue's paper, and a "Print Picture" through the main window reaches
-// the queue's file; a queue that refuses jobs or is stopped gives the error box.
+// the queue's file; a queue that refuses jobs or is stopped gives the error box. A test
+// process started on a machine whose server has a default queue never sees that server.
 
 #include "app/TForm2.h"
 #include "panes/HideDirectoryListBox.h"
@@ -12,6 +13,7 @@
 #include "platform/sysutils/Exceptions.h"
 #include "print/Preview.h"
 #include "tests/print/support/PrivateCups.h"
+#include "tests/support/ChildRun.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/NobodyRun.h"
 #include "tests/support/PdfPages.h"
@@ -21,6 +23,9 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrinterInfo>
+#include <QScopeGuard>
+#include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -30,6 +35,8 @@
 namespace {
 
 PrivateCups *server = nullptr;
+// The printer service of the running case: the private server's queues and the PDF printer.
+std::unique_ptr<Printers> service;
 
 // The queue's unprintable edges, in points, as its description gives them.
 constexpr int LeftEdge = 18;
@@ -47,8 +54,8 @@ int currentQueue(const QString &queue, const QString &output)
 {
     if (!server->addQueue(queue, output))
         return -1;
-    Printers &printers = Printers::instance();
-    printers.replaceForTesting(std::nullopt, true);
+    service = std::make_unique<Printers>();
+    Printers &printers = *service;
     const int index = int(printers.printers().indexOf(queue));
     if (index >= 0)
         printers.setCurrent({index, {QPageSize(QPageSize::A4), QPageLayout::Portrait}});
@@ -70,7 +77,7 @@ QByteArray head(const QString &path, int bytes)
 // The main window with a 200 x 100 black picture selected in pane 2.
 struct PictureInPaneTwo {
     TwoDrives drives;
-    TForm2 form;
+    TForm2 form {*service};
 
     PictureInPaneTwo()
     {
@@ -92,11 +99,12 @@ struct PictureInPaneTwo {
 
 // Answers what "Print Picture" opens: in the preview it presses the print button, confirms the
 // print dialog as it proposes the printer, answers an error box with OK and then closes the
-// preview. Notes whether the print dialog came.
+// preview. Notes whether the print dialog came. The dialog asks for `copies` copies.
 class PrintFromThePreview {
 public:
-    PrintFromThePreview()
-        : m_answer([this](QWidget *modal) { answer(modal); }, 3)
+    explicit PrintFromThePreview(int copies = 1)
+        : m_copies(copies)
+        , m_answer([this](QWidget *modal) { answer(modal); }, 3)
     { }
     bool printDialogSeen = false;
     QStringList errors;
@@ -112,6 +120,8 @@ private:
             });
         } else if (auto *dialog = qobject_cast<QPrintDialog *>(modal)) {
             printDialogSeen = true;
+            if (auto *copies = dialog->findChild<QSpinBox *>(QStringLiteral("copies")))
+                copies->setValue(m_copies);
             dialog->accept();
         } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             errors << box->text();
@@ -119,8 +129,32 @@ private:
         }
     }
 
+    int m_copies;
     ModalAnswerer m_answer;
 };
+
+// A test process started where the print server has a default queue, as on a machine whose own
+// server has one: it asks for the system's printers and prints on the current one. Its shared test
+// start must have pointed it away from that server before, so that it lists the PDF printer alone,
+// knows no default queue and prints into its own file.
+int printAsATestProcess()
+{
+    Printers printers;
+    const QString defaultQueue = QPrinterInfo::defaultPrinterName();
+    std::printf("listed: %s; default: %s\n", qPrintable(printers.printers().join(QStringLiteral(", "))),
+        qPrintable(defaultQueue));
+    try {
+        printers.beginDoc(QStringLiteral("stray"));
+        printers.canvas().fillRect(QRect(10, 10, 200, 100), Qt::black);
+        printers.endDoc();
+    } catch (const Exception &error) {
+        std::printf("print failed: %s\n", qPrintable(error.message()));
+        return 1;
+    }
+    return printers.printers() == QStringList {Printers::pdfPrinterName()} && defaultQueue.isEmpty() ? 0 : 1;
+}
+
+const TestMain::Child testProcess("print-as-a-test-process", &printAsATestProcess);
 
 } // namespace
 
@@ -128,14 +162,14 @@ class TestCupsQueue : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { Printers::instance().replaceForTesting(std::nullopt, true); }
+    void cleanup() { service.reset(); }
 
     void queueIsListedBesideThePdfPrinter()
     {
         const QString output = server->path(QStringLiteral("listed.prn"));
         const int index = currentQueue(QStringLiteral("listed"), output);
         QVERIFY2(index >= 0, qPrintable(server->failure()));
-        Printers &printers = Printers::instance();
+        Printers &printers = *service;
         QCOMPARE(printers.printers().constLast(), Printers::pdfPrinterName());
         QVERIFY(!printers.isPdfPrinter(index));
         QCOMPARE(printers.printerIndex(), index);
@@ -168,14 +202,14 @@ private Q_SLOTS:
     {
         const QString output = server->path(QStringLiteral("office.prn"));
         QVERIFY2(currentQueue(QStringLiteral("office"), output) >= 0, qPrintable(server->failure()));
-        const int dpi = Printers::instance().resolution();
+        const int dpi = (*service).resolution();
         const QList<int> before = server->completedJobs();
         PictureInPaneTwo window;
         PrintFromThePreview answers;
         QTest::keyClick(window.form.filtre_rep2, Qt::Key_I, Qt::ControlModifier);
         QVERIFY(answers.printDialogSeen);
         QCOMPARE(answers.errors, QStringList());
-        QVERIFY(!Printers::instance().printing());
+        QVERIFY(!(*service).printing());
 
         // The job ends on the server, and its file device holds the page as PDF.
         QTRY_COMPARE_WITH_TIMEOUT(server->completedJobs().size(), before.size() + 1, 60000);
@@ -197,6 +231,23 @@ private Q_SLOTS:
         QCOMPARE(QDir::temp().entryList({QStringLiteral("brindlewick-job-*")}, QDir::Files), QStringList());
     }
 
+    // The copies asked for in the print dialog reach the server, which makes them.
+    void printDialogCopiesReachTheQueue()
+    {
+        const QString output = server->path(QStringLiteral("copies.prn"));
+        QVERIFY2(currentQueue(QStringLiteral("copies"), output) >= 0, qPrintable(server->failure()));
+        const QList<int> before = server->completedJobs();
+        PictureInPaneTwo window;
+        PrintFromThePreview answers(2);
+        QTest::keyClick(window.form.filtre_rep2, Qt::Key_I, Qt::ControlModifier);
+        QVERIFY(answers.printDialogSeen);
+        QCOMPARE(answers.errors, QStringList());
+        QTRY_COMPARE_WITH_TIMEOUT(server->completedJobs().size(), before.size() + 1, 60000);
+        QCOMPARE(PdfPages::pageCount(output), 2);
+        // The copies were for that print.
+        QCOMPARE(service->settings().copies, 1);
+    }
+
     // A landscape page comes out turned onto the paper as the queue's filters turn it: the
     // picture at (10, 10) of the printable area lies at the printable corner of the paper that
     // the page's top-left corner goes to, and nowhere near an unprintable edge.
@@ -205,8 +256,8 @@ private Q_SLOTS:
         const QString output = server->path(QStringLiteral("wide.prn"));
         const int index = currentQueue(QStringLiteral("wide"), output);
         QVERIFY2(index >= 0, qPrintable(server->failure()));
-        Printers::instance().setCurrent({index, {QPageSize(QPageSize::A4), QPageLayout::Landscape}});
-        const int dpi = Printers::instance().resolution();
+        (*service).setCurrent({index, {QPageSize(QPageSize::A4), QPageLayout::Landscape}});
+        const int dpi = (*service).resolution();
         const QList<int> before = server->completedJobs();
         PictureInPaneTwo window;
         PrintFromThePreview answers;
@@ -293,7 +344,7 @@ private Q_SLOTS:
         QTest::keyClick(window.form.filtre_rep2, Qt::Key_I, Qt::ControlModifier);
         QVERIFY(answers.printDialogSeen);
         QCOMPARE(answers.errors, QStringList {message});
-        QVERIFY(!Printers::instance().printing());
+        QVERIFY(!(*service).printing());
         QCOMPARE(server->pendingJobs(queue), QStringList());
         QCOMPARE(server->completedJobs(), before);
         QVERIFY(!QFile::exists(output));
@@ -305,7 +356,7 @@ private Q_SLOTS:
     {
         const QString output = server->path(QStringLiteral("late.prn"));
         QVERIFY2(currentQueue(QStringLiteral("late"), output) >= 0, qPrintable(server->failure()));
-        Printers &printers = Printers::instance();
+        Printers &printers = *service;
         printers.beginDoc(QStringLiteral("late"));
         printers.canvas().fillRect(QRect(10, 10, 200, 100), Qt::black);
         QVERIFY2(server->run(QStringLiteral("cupsreject"), {QStringLiteral("late")}),
@@ -322,6 +373,29 @@ private Q_SLOTS:
         QCOMPARE(server->pendingJobs(QStringLiteral("late")), QStringList());
         QVERIFY(!QFile::exists(output));
         QCOMPARE(QDir::temp().entryList({QStringLiteral("brindlewick-job-*")}, QDir::Files), QStringList());
+    }
+
+    // The shared test start keeps every suite away from the machine's print server: here this
+    // suite's own server stands for it, with a default queue, and the process started under it
+    // sends that queue nothing.
+    void aTestProcessNeverReachesTheMachinesServer()
+    {
+        const QString output = server->path(QStringLiteral("machine.prn"));
+        QVERIFY2(server->addQueue(QStringLiteral("machine"), output), qPrintable(server->failure()));
+        const auto removeQueue = qScopeGuard([] {
+            server->run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), QStringLiteral("machine")});
+        });
+        QVERIFY2(server->run(QStringLiteral("lpadmin"), {QStringLiteral("-d"), QStringLiteral("machine")}),
+            qPrintable(server->failure()));
+        const QList<int> before = server->completedJobs();
+        QProcess child; // its environment names this suite's server, as a machine's would
+        int exitCode = -1;
+        const QString childOutput = ChildRun::finish(child, QCoreApplication::applicationFilePath(),
+            TestMain::childArguments("print-as-a-test-process"), 120000, exitCode);
+        QVERIFY2(exitCode == 0, qPrintable(childOutput));
+        QCOMPARE(server->pendingJobs(QStringLiteral("machine")), QStringList());
+        QCOMPARE(server->completedJobs(), before);
+        QVERIFY(!QFile::exists(output));
     }
 
     // Everything above once more as an ordinary user, with a server of that user's own.
@@ -341,6 +415,8 @@ int main(int argc, char **argv)
     TestMain::prepareEnvironment();
     QApplication app(argc, argv);
     TestMain::prepareApplication(app);
+    if (const int childStatus = TestMain::runChild(argc, argv); childStatus >= 0)
+        return childStatus;
     // Before anything asks CUPS: the library keeps the first server it is pointed at.
     PrivateCups cups;
     if (!cups.ready()) {

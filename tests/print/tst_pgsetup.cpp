@@ -73,17 +73,11 @@ class TestPgSetup : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        Printers::instance().replaceForTesting(QStringList {}, true);
-        Printers::instance().setPdfOutputFile(m_dir.path(QStringLiteral("out.pdf")));
-    }
-
-    void cleanupTestCase() { Printers::instance().replaceForTesting(std::nullopt, true); }
+    void init() { use(QStringList {}, true); }
 
     void defaults()
     {
-        TPageSetupDialog dialog;
+        TPageSetupDialog dialog(*m_printers);
         QCOMPARE(dialog.Options.bits(), 129u);
         QVERIFY(dialog.Options.contains(poDefaultMinMargins));
         QVERIFY(dialog.Options.contains(poShowHelp));
@@ -131,7 +125,7 @@ private Q_SLOTS:
         QFETCH(quint32, flags);
         QFETCH(bool, setupHook);
         QFETCH(bool, paintHook);
-        TPageSetupDialog dialog;
+        TPageSetupDialog dialog(*m_printers);
         dialog.Options = TPageSetupOptions::fromBits(options);
         dialog.Measurements = TPSMeasurements(measurements);
         if (events & 1)
@@ -148,7 +142,7 @@ private Q_SLOTS:
         QCOMPARE(bool(record.lpfnPagePaintHook), paintHook);
         QCOMPARE(record.rtMargin, (RectL {1000, 1000, 1000, 1000}));
         QVERIFY(record.printer);
-        QCOMPARE(record.printer->index, Printers::instance().printerIndex());
+        QCOMPARE(record.printer->index, m_printers->printerIndex());
     }
 
     void dialogShowsTheProposedValues_data()
@@ -165,7 +159,7 @@ private Q_SLOTS:
         QFETCH(int, measurements);
         QFETCH(double, shown);
         QFETCH(QString, title);
-        TPageSetupDialog dialog;
+        TPageSetupDialog dialog(*m_printers);
         dialog.Measurements = TPSMeasurements(measurements);
         bool seen = false;
         ModalAnswerer answerer([&](QWidget *modal) {
@@ -178,7 +172,7 @@ private Q_SLOTS:
                 titled = titled || box->title() == title;
             QVERIFY(titled);
             QCOMPARE(modal->findChild<QComboBox *>(QStringLiteral("Paper"))->currentText(),
-                Printers::instance().settings().pageSize.name());
+                m_printers->settings().pageSize.name());
             QVERIFY(modal->findChild<QRadioButton *>(QStringLiteral("Portrait"))->isChecked());
             pressDialogButton(modal, QDialogButtonBox::Cancel);
         });
@@ -188,9 +182,9 @@ private Q_SLOTS:
 
     void marginsKeptAndCancelChangesNothing()
     {
-        TPageSetupDialog dialog;
+        TPageSetupDialog dialog(*m_printers);
         dialog.Measurements = pmMillimeters;
-        Printers &printers = Printers::instance();
+        Printers &printers = *m_printers;
         {
             ModalAnswerer answerer([](QWidget *modal) {
                 spin(modal, "LeftMargin")->setValue(25.0);
@@ -222,7 +216,7 @@ private Q_SLOTS:
 
     void inchesKeepThousandths()
     {
-        TPageSetupDialog dialog;
+        TPageSetupDialog dialog(*m_printers);
         ModalAnswerer answerer([](QWidget *modal) {
             spin(modal, "TopMargin")->setValue(0.5);
             pressDialogButton(modal, QDialogButtonBox::Ok);
@@ -235,9 +229,9 @@ private Q_SLOTS:
 
     void confirmedPaperAndOrientationReachThePrinter()
     {
-        TPageSetupDialog dialog;
+        TPageSetupDialog dialog(*m_printers);
         dialog.Measurements = pmMillimeters;
-        Printers &printers = Printers::instance();
+        Printers &printers = *m_printers;
         const int portraitWidth = printers.pageWidth();
         const int portraitHeight = printers.pageHeight();
         ModalAnswerer answerer([](QWidget *modal) {
@@ -258,27 +252,38 @@ private Q_SLOTS:
 
     void printerChosenInTheDialogBecomesCurrent()
     {
-        // Two queues stand before the PDF printer; the dialog's own printer choice picks the PDF one.
-        Printers &printers = Printers::instance();
-        printers.replaceForTesting(QStringList {QStringLiteral("office")}, true);
-        printers.setPdfOutputFile(m_dir.path(QStringLiteral("out.pdf")));
+        // A queue stands before the PDF printer and is current when the dialog opens; the dialog's
+        // own printer choice picks the PDF one.
+        Printers &printers = use(QStringList {QStringLiteral("office")}, true);
         QCOMPARE(printers.printerIndex(), 0);
-        // The queue is not served here, so only the entry is checked before leaving it.
-        printers.setPrinterIndex(1);
-        TPageSetupDialog dialog;
+        TPageSetupDialog dialog(printers);
+        QString proposedPrinter;
         QString shownPrinter;
-        ModalAnswerer answerer([&](QWidget *modal) {
-            shownPrinter = modal->findChild<QLabel *>(QStringLiteral("PrinterName"))->text();
-            pressDialogButton(modal, QDialogButtonBox::Ok);
-        });
+        const auto answerer
+            = inTurn({[&](QWidget *modal) {
+                          proposedPrinter = modal->findChild<QLabel *>(QStringLiteral("PrinterName"))->text();
+                          modal->findChild<QPushButton *>(QStringLiteral("PrinterButton"))->click();
+                          shownPrinter = modal->findChild<QLabel *>(QStringLiteral("PrinterName"))->text();
+                          pressDialogButton(modal, QDialogButtonBox::Ok);
+                      },
+                [](QWidget *modal) {
+                    auto *list = modal->findChild<QComboBox *>(QStringLiteral("printers"));
+                    QVERIFY(list);
+                    const int pdf = list->findText(QStringLiteral("PDF"), Qt::MatchContains);
+                    QVERIFY(pdf >= 0);
+                    list->setCurrentIndex(pdf);
+                    qobject_cast<QDialog *>(modal)->accept();
+                }});
         QVERIFY(dialog.Execute());
+        QCOMPARE(answerer->answered(), 2);
+        QCOMPARE(proposedPrinter, QStringLiteral("office"));
         QCOMPARE(shownPrinter, Printers::pdfPrinterName());
         QCOMPARE(printers.printerIndex(), 1);
     }
 
     void printerButtonCallsTheEventInstead()
     {
-        TPageSetupDialog dialog;
+        TPageSetupDialog dialog(*m_printers);
         QList<QWidget *> windows;
         dialog.OnPrinter = [&](TPageSetupDialog *sender, TPSDialogWindow wnd) {
             QCOMPARE(sender, &dialog);
@@ -302,7 +307,7 @@ private Q_SLOTS:
 
     void failingPrinterEventIsReportedAndTheDialogGoesOn()
     {
-        TPageSetupDialog dialog;
+        TPageSetupDialog dialog(*m_printers);
         dialog.OnPrinter = [](TPageSetupDialog *, TPSDialogWindow) {
             throw EPrinter(QStringLiteral("Imprimante occupée"));
         };
@@ -334,7 +339,7 @@ private Q_SLOTS:
 
     void hookedDialogIsCentredAtOneThirdOfTheHeight()
     {
-        TPageSetupDialog dialog;
+        TPageSetupDialog dialog(*m_printers);
         dialog.OnPrinter = [](TPageSetupDialog *, TPSDialogWindow) {};
         QRect frame;
         ModalAnswerer answerer([&](QWidget *modal) {
@@ -363,7 +368,7 @@ private Q_SLOTS:
 
     void paintEventsPaintTheSample()
     {
-        TPageSetupDialog dialog;
+        TPageSetupDialog dialog(*m_printers);
         QList<int> parts;
         QList<QRect> rects;
         qint16 paper = 0;
@@ -409,7 +414,7 @@ private Q_SLOTS:
 
     void failingPaintEventIsReported()
     {
-        TPageSetupDialog dialog;
+        TPageSetupDialog dialog(*m_printers);
         dialog.OnInitPaintPage = [](TPageSetupDialog *, qint16, TPSPaperType, TPSPaperOrientation,
                                      TPSPrinterType, Record *) { return false; };
         int calls = 0;
@@ -446,8 +451,8 @@ private Q_SLOTS:
 
     void nestedRunsRestoreTheActiveDialog()
     {
-        TPageSetupDialog outer;
-        TPageSetupDialog inner;
+        TPageSetupDialog outer(*m_printers);
+        TPageSetupDialog inner(*m_printers);
         TPageSetupDialog *activeInInner = nullptr;
         TPageSetupDialog *activeAfterInner = nullptr;
         inner.OnPrinter = [](TPageSetupDialog *, TPSDialogWindow) {};
@@ -483,10 +488,7 @@ private Q_SLOTS:
     void withoutPrinterTheDialogWarns()
     {
         QFETCH(bool, noWarning);
-        Printers::instance().replaceForTesting(QStringList {}, false);
-        const auto restore
-            = qScopeGuard([] { Printers::instance().replaceForTesting(QStringList {}, true); });
-        TPageSetupDialog dialog;
+        TPageSetupDialog dialog(use(QStringList {}, false));
         if (noWarning)
             dialog.Options = {poNoWarning};
         const auto answerer = ModalAnswerer::pressButton(QStringLiteral("OK"));
@@ -499,7 +501,17 @@ private Q_SLOTS:
     }
 
 private:
+    // A service of the test's own, listing `queues` (none of the system's) and the PDF printer when
+    // asked, that writes into the test's folder.
+    Printers &use(const QStringList &queues, bool withPdfPrinter)
+    {
+        m_printers = std::make_unique<Printers>(queues, withPdfPrinter);
+        m_printers->setPdfOutputFile(m_dir.path(QStringLiteral("out.pdf")));
+        return *m_printers;
+    }
+
     TestDir m_dir;
+    std::unique_ptr<Printers> m_printers;
 };
 
 BRINDLEWICK_TEST_MAIN(TestPgSetup)

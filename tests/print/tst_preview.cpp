@@ -11,8 +11,10 @@
 #include "tests/support/PdfPages.h"
 #include "tests/support/TestMain.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -20,6 +22,8 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSlider>
+#include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -339,8 +343,11 @@ private Q_SLOTS:
         preview.Scale = 1;
         preview.PreparePreview();
         bool clickOnPageKeptItOpen = false;
+        bool otherButtonsKeptItOpen = false;
         ModalAnswerer answer([&](QWidget *modal) {
             QCOMPARE(modal, &preview);
+            // The user sets a scale before closing.
+            QTest::keyClick(modal, '3');
             if (how == QLatin1String("Escape")) {
                 QTest::keyClick(modal, Qt::Key_Escape);
             } else if (how == QLatin1String("Escape in the trackbar")) {
@@ -352,16 +359,114 @@ private Q_SLOTS:
                 clickOnPageKeptItOpen = preview.isVisible();
                 const QPoint free(preview.ScrollBox1->viewport()->width() - 5,
                     preview.ScrollBox1->viewport()->height() - 5);
+                for (Qt::MouseButton other : {Qt::RightButton, Qt::MiddleButton, Qt::BackButton})
+                    QTest::mouseClick(preview.ScrollBox1->viewport(), other, {}, free);
+                otherButtonsKeptItOpen = preview.isVisible();
                 QTest::mouseClick(preview.ScrollBox1->viewport(), Qt::LeftButton, {}, free);
             }
         });
         preview.exec();
         QVERIFY(!preview.isVisible());
         QCOMPARE(answer.answered(), 1);
-        if (how == QLatin1String("free area"))
+        if (how == QLatin1String("free area")) {
             QVERIFY(clickOnPageKeptItOpen);
-        // The scale stays as it was left.
-        QCOMPARE(preview.Scale, 1.0);
+            QVERIFY(otherButtonsKeptItOpen);
+        }
+        // The scale and the trackbar stay as the user left them.
+        QCOMPARE(preview.Scale, 3.0);
+        QCOMPARE(preview.TrackBar1->value(), 3);
+    }
+
+    // What the user confirms in the print dialog reaches the print: the paper and the orientation
+    // chosen under its properties, and the copies, each a page of the PDF file.
+    void printDialogChoicesReachThePrint()
+    {
+        PrintFixture fixture;
+        fixture.printers.setCurrent({0, {QPageSize(QPageSize::A5), QPageLayout::Portrait}});
+        TPreviewForm &preview = *fixture.preview;
+        fixture.showPicture(1, QStringLiteral("wide.bmp"), PrintFixture::solid(200, 100));
+        preview.Scale = 1;
+        preview.PreparePreview();
+        int step = 0;
+        ModalAnswerer answer(
+            [&](QWidget *modal) {
+                if (step++ == 0) {
+                    QVERIFY(qobject_cast<QPrintDialog *>(modal));
+                    auto *copies = modal->findChild<QSpinBox *>(QStringLiteral("copies"));
+                    QVERIFY(copies);
+                    copies->setValue(2);
+                    auto *properties = modal->findChild<QPushButton *>(QStringLiteral("properties"));
+                    QVERIFY(properties && properties->isEnabled());
+                    QPushButton *ok = modal->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+                    // The properties open a dialog of their own, answered next; then the print is confirmed.
+                    QTimer::singleShot(0, modal, [properties, ok] {
+                        properties->click();
+                        ok->click();
+                    });
+                    return;
+                }
+                auto *paper = modal->findChild<QComboBox *>(QStringLiteral("pageSizeCombo"));
+                QVERIFY(paper);
+                const int a4 = paper->findText(QPageSize(QPageSize::A4).name(), Qt::MatchStartsWith);
+                QVERIFY(a4 >= 0);
+                paper->setCurrentIndex(a4);
+                modal->findChild<QRadioButton *>(QStringLiteral("landscape"))->click();
+                QTimer::singleShot(0, modal, [modal] { qobject_cast<QDialog *>(modal)->accept(); });
+            },
+            2);
+        preview.PrintButtonClick();
+        QCOMPARE(answer.answered(), 2);
+        QCOMPARE(PdfPages::pageCount(fixture.pdf), 2);
+        // A4 lying on its side, at one pixel per point.
+        QCOMPARE(PdfPages::render(fixture.pdf, 72).size(), QSize(842, 595));
+        for (int page = 1; page <= 2; ++page)
+            QVERIFY(
+                within1(PdfPages::inkBox(PdfPages::render(fixture.pdf, 1200, QRect(0, 0, 400, 300), page)),
+                    QRect(10, 10, 200, 100)));
+        QVERIFY(fixture.printers.settings().pageSize.isEquivalentTo(QPageSize(QPageSize::A4)));
+        QCOMPARE(fixture.printers.settings().orientation, QPageLayout::Landscape);
+        // The copies were for that print.
+        QCOMPARE(fixture.printers.settings().copies, 1);
+    }
+
+    // The PDF printer proposes a free name beside an earlier file; a file the user picks in the print
+    // dialog is replaced once the dialog asked, and only by that print.
+    void aFileChosenInThePrintDialogIsReplacedOnceConfirmed()
+    {
+        PrintFixture fixture;
+        TPreviewForm &preview = *fixture.preview;
+        fixture.showPicture(1, QStringLiteral("wide.bmp"), PrintFixture::solid(200, 100));
+        preview.Scale = 1;
+        preview.PreparePreview();
+        fixture.drives.dir.makeFile(QStringLiteral("printed.pdf"), "earlier");
+        const QString chosen = fixture.drives.dir.makeFile(QStringLiteral("chosen.pdf"), "chosen before");
+        QString proposed;
+        QStringList questions;
+        ModalAnswerer answer(
+            [&](QWidget *modal) {
+                if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                    questions << box->text();
+                    box->button(QMessageBox::Yes)->click();
+                    return;
+                }
+                auto *file = modal->findChild<QLineEdit *>(QStringLiteral("filename"));
+                QVERIFY(file);
+                proposed = file->text();
+                file->setText(chosen);
+                QPushButton *ok = modal->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+                QTimer::singleShot(0, ok, &QPushButton::click);
+            },
+            2);
+        preview.PrintButtonClick();
+        QCOMPARE(proposed, fixture.drives.dir.path(QStringLiteral("printed-2.pdf")));
+        QCOMPARE(questions.size(), 1);
+        QCOMPARE(fixture.printers.lastPdfFile(), chosen);
+        QCOMPARE(PdfPages::pageCount(chosen), 1);
+        QFile earlier(fixture.pdf);
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("earlier"));
+        // A later print without the dialog takes a free name beside the chosen file.
+        QCOMPARE(fixture.printers.nextPdfFile(), fixture.drives.dir.path(QStringLiteral("chosen-2.pdf")));
     }
 
     void landscapeChangesThePrintNotTheOpenPreview()
@@ -379,7 +484,7 @@ private Q_SLOTS:
             preview.SpeedButton1->click();
             QCOMPARE(answer.answered(), 1);
         }
-        QCOMPARE(Printers::instance().settings().orientation, QPageLayout::Landscape);
+        QCOMPARE(fixture.printers.settings().orientation, QPageLayout::Landscape);
         QCOMPARE(preview.Image1->image().size(), QSize(160, 200));
         QCOMPARE(preview.Label3->text(), Printers::pdfPrinterName());
 
@@ -417,7 +522,7 @@ private Q_SLOTS:
         std::unique_ptr<ModalAnswerer> answer(confirmPrintDialog());
         QVERIFY_THROWS_EXCEPTION(EPrinter, preview.PrintButtonClick());
         QVERIFY(!QFile::exists(fixture.pdf));
-        QVERIFY(!Printers::instance().printing());
+        QVERIFY(!fixture.printers.printing());
     }
 
     void printButtonReportsErrorsAndStaysOpen()
@@ -451,8 +556,7 @@ private Q_SLOTS:
 
     void withoutPrinterThePageCannotBePrepared()
     {
-        PrintFixture fixture;
-        Printers::instance().replaceForTesting(QStringList {}, false);
+        PrintFixture fixture(QStringList {}, false);
         TPreviewForm &preview = *fixture.preview;
         QCOMPARE(preview.CurrentPrinterName(), QString());
         QVERIFY_THROWS_EXCEPTION(EPrinter, preview.PreparePreview());

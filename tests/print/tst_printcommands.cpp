@@ -17,10 +17,13 @@
 #include "tests/support/TestMain.h"
 #include "tools/EnlargedView.h"
 
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QtTest>
 
 namespace {
@@ -162,9 +165,8 @@ private Q_SLOTS:
 
     void withoutPrinterThePreviewIsNotShown()
     {
-        PrintFixture fixture;
+        PrintFixture fixture(QStringList {}, false);
         selectPicture(fixture, 1, QStringLiteral("one.bmp"));
-        Printers::instance().replaceForTesting(QStringList {}, false);
         std::unique_ptr<ModalAnswerer> answer(ModalAnswerer::pressButton(QStringLiteral("OK")));
         QTest::keyClick(fixture.form->filtre_rep, Qt::Key_I, Qt::ControlModifier);
         QCOMPARE(answer->seenTexts(), QStringList {QStringLiteral("Aucune imprimante n'est installée.")});
@@ -177,7 +179,7 @@ private Q_SLOTS:
     {
         PrintFixture fixture;
         // A page large enough for the whole window at its size on the screen.
-        Printers::instance().setCurrent({0, {QPageSize(QPageSize::A4), QPageLayout::Portrait}});
+        fixture.printers.setCurrent({0, {QPageSize(QPageSize::A4), QPageLayout::Portrait}});
         TForm2 &form = *fixture.form;
         form.resize(628, 439);
         form.show();
@@ -206,7 +208,7 @@ private Q_SLOTS:
     void printFormBeforeTheViewWasOpened()
     {
         PrintFixture fixture;
-        Printers::instance().setCurrent({0, {QPageSize(QPageSize::A4), QPageLayout::Portrait}});
+        fixture.printers.setCurrent({0, {QPageSize(QPageSize::A4), QPageLayout::Portrait}});
         TForm2 &form = *fixture.form;
         form.resize(628, 439);
         form.show();
@@ -221,7 +223,7 @@ private Q_SLOTS:
     void printFormWithTheViewClosed()
     {
         PrintFixture fixture;
-        Printers::instance().setCurrent({0, {QPageSize(QPageSize::A4), QPageLayout::Portrait}});
+        fixture.printers.setCurrent({0, {QPageSize(QPageSize::A4), QPageLayout::Portrait}});
         TForm2 &form = *fixture.form;
         form.resize(628, 439);
         form.show();
@@ -241,7 +243,7 @@ private Q_SLOTS:
     void printFormFailureRestoresTheWindow()
     {
         PrintFixture fixture;
-        Printers::instance().setPdfOutputFile(fixture.drives.dir.path(QStringLiteral("missing/printed.pdf")));
+        fixture.printers.setPdfOutputFile(fixture.drives.dir.path(QStringLiteral("missing/printed.pdf")));
         TForm2 &form = *fixture.form;
         form.resize(628, 439);
         form.show();
@@ -252,7 +254,7 @@ private Q_SLOTS:
         QCOMPARE(form.size(), QSize(628, 439));
         QVERIFY(form.PathLabel->isVisibleTo(form.ViewBox.data()));
         QCOMPARE(form.ViewBox->palette().color(QPalette::Window), QColor(192, 192, 192));
-        QVERIFY(!Printers::instance().printing());
+        QVERIFY(!fixture.printers.printing());
     }
 
     void printerSetup_data()
@@ -262,26 +264,66 @@ private Q_SLOTS:
         QTest::newRow("cancelled") << false;
     }
 
+    // The setup dialog confirms a choice and prints nothing: its button says so, an earlier print's
+    // file is neither questioned nor touched, and only a confirmed choice reaches the service.
     void printerSetup()
     {
         QFETCH(bool, confirm);
         PrintFixture fixture;
-        const PrinterSelection before = Printers::instance().current();
+        fixture.drives.dir.makeFile(QStringLiteral("printed.pdf"), "earlier");
+        QCOMPARE(fixture.printers.settings().orientation, QPageLayout::Portrait);
         QString title;
-        ModalAnswerer answer([&](QWidget *modal) {
-            title = modal->windowTitle();
-            auto *dialog = qobject_cast<QPrintDialog *>(modal);
-            QVERIFY(dialog);
-            if (confirm)
-                dialog->accept();
-            else
-                dialog->reject();
-        });
+        QString button;
+        QStringList questions;
+        ModalAnswerer answer(
+            [&](QWidget *modal) {
+                if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                    questions << box->text();
+                    box->accept();
+                    return;
+                }
+                auto *dialog = qobject_cast<QPrintDialog *>(modal);
+                QVERIFY(dialog);
+                title = modal->windowTitle();
+                auto *copies = modal->findChild<QSpinBox *>(QStringLiteral("copies"));
+                QVERIFY(copies);
+                copies->setValue(3);
+                QPushButton *ok = modal->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+                button = ok->text();
+                if (confirm)
+                    QTimer::singleShot(0, ok, &QPushButton::click);
+                else
+                    QTimer::singleShot(0, dialog, &QDialog::reject);
+            },
+            2);
         QTest::keyClick(fixture.form->filtre_rep2, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(answer.answered(), 1);
         QCOMPARE(title, QStringLiteral("Configuration de l'impression"));
-        QCOMPARE(Printers::instance().printerIndex(), before.index);
-        QVERIFY(!QFile::exists(fixture.pdf));
+        QCOMPARE(button, QStringLiteral("OK"));
+        QCOMPARE(questions, QStringList());
+        QCOMPARE(fixture.printers.settings().copies, confirm ? 3 : 1);
+        QFile earlier(fixture.pdf);
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("earlier"));
+    }
+
+    // A maximised window is resized for the print and gets its state back.
+    void printFormKeepsAMaximisedWindowMaximised()
+    {
+        PrintFixture fixture;
+        fixture.printers.setCurrent({0, {QPageSize(QPageSize::A4), QPageLayout::Portrait}});
+        TForm2 &form = *fixture.form;
+        form.resize(628, 439);
+        form.showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_VERIFY(form.isMaximized());
+        const QSize maximised = form.size();
+        selectPicture(fixture, 1, QStringLiteral("one.bmp"));
+        enlarge(form, *form.Image1, QSize(200, 100));
+        form.print21Click();
+        QCOMPARE(PdfPages::pageCount(fixture.printers.lastPdfFile()), 1);
+        QVERIFY(form.isMaximized());
+        QTRY_COMPARE(form.size(), maximised);
     }
 
     void menuItemsRunTheCommands()

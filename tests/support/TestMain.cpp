@@ -15,6 +15,17 @@
 
 namespace TestMain {
 
+void preparePrinting(const QByteArray &home)
+{
+    // The machine's print server, its default queue and the user's default printer are never seen:
+    // the CUPS library asks the server named here, a socket that nothing serves, until a suite
+    // starts a server of its own (which points it elsewhere before anything asked). The private
+    // HOME holds no lpoptions of the user's.
+    qputenv("CUPS_SERVER", home + "/no-print-server.sock");
+    for (const char *name : {"PRINTER", "LPDEST"})
+        qunsetenv(name);
+}
+
 void prepareEnvironment()
 {
     // Lives until the process ends: every suite gets folders of its own.
@@ -28,6 +39,7 @@ void prepareEnvironment()
             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv(name, folder);
     }
+    preparePrinting(root);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }

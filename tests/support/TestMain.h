@@ -10,8 +10,11 @@
 #include <cstdio>
 
 namespace TestMain {
-// Points HOME and the XDG folders at a fresh temporary folder; call before QApplication.
+// Points HOME and the XDG folders at a fresh temporary folder, and the CUPS library at a print
+// server that does not exist; call before QApplication and before anything asks for printers.
 void prepareEnvironment();
+// The printing part of prepareEnvironment, for the private `home`.
+void preparePrinting(const QByteArray &home);
 // Settings, translations and test mode once the application exists.
 void prepareApplication(QApplication &app);
 // Folder of the public test pictures kept in the repository, with their MANIFEST.tsv.

@@ -354,7 +354,7 @@ private Q_SLOTS:
                 : ModalAnswerer::pressButton(QStringLiteral("OK")));
 
         const QString printed = window.drives.dir.path(QStringLiteral("form.pdf"));
-        Printers::instance().setPdfOutputFile(printed);
+        form.printers().setPdfOutputFile(printed);
 
         QTest::keyClick(&list, Qt::Key(key), Qt::KeyboardModifiers::fromInt(modifiers));
 

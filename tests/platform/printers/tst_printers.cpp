@@ -1,11 +1,13 @@
 // The printer service: its list with the PDF printer, the current printer and its
-// settings, the printable area, jobs written to the PDF printer and read back,
-// and its own error when there is no printer at all.
+// settings, the printable area, jobs written to the PDF printer and read back (never
+// over a file without asking, with the user's file mode, whole or not at all on a
+// full disk), and its own error when there is no printer at all.
 
 #include "platform/printers/Printers.h"
 #include "platform/sysutils/Exceptions.h"
 #include "tests/support/ExpectError.h"
 #include "tests/support/PdfPages.h"
+#include "tests/support/PrivateMountRun.h"
 #include "tests/support/TestDir.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
@@ -13,7 +15,12 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QtTest>
+#include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -24,28 +31,32 @@ int pixels(double millimetres, int dpi)
     return qRound(millimetres / 25.4 * dpi);
 }
 
+// A picture that no compression makes small: a PDF of it needs about its own size on disk.
+QImage noise(int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            image.setPixel(x, y, random.generate() | 0xFF000000u);
+    return image;
+}
+
 } // namespace
 
 class TestPrinters : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        Printers::instance().replaceForTesting(QStringList {}, true);
-        Printers::instance().setPdfOutputFile(m_dir.path(QStringLiteral("out.pdf")));
-    }
-
-    void cleanupTestCase() { Printers::instance().replaceForTesting(std::nullopt, true); }
+    void init() { use(QStringList {}, true); }
 
     void listsThePdfPrinterAfterTheQueues()
     {
-        Printers &printers = Printers::instance();
-        QCOMPARE(printers.printers(), QStringList {Printers::pdfPrinterName()});
-        QCOMPARE(printers.printerIndex(), 0);
-        QCOMPARE(printers.printerName(), Printers::pdfPrinterName());
+        QCOMPARE(m_printers->printers(), QStringList {Printers::pdfPrinterName()});
+        QCOMPARE(m_printers->printerIndex(), 0);
+        QCOMPARE(m_printers->printerName(), Printers::pdfPrinterName());
 
-        printers.replaceForTesting(QStringList {QStringLiteral("office"), QStringLiteral("lab")}, true);
+        Printers &printers = use(QStringList {QStringLiteral("office"), QStringLiteral("lab")}, true);
         QCOMPARE(printers.printers(),
             (QStringList {QStringLiteral("office"), QStringLiteral("lab"), Printers::pdfPrinterName()}));
         QVERIFY(printers.isPdfPrinter(2));
@@ -59,8 +70,7 @@ private Q_SLOTS:
 
     void noPrinterAtAllIsAnError()
     {
-        Printers &printers = Printers::instance();
-        printers.replaceForTesting(QStringList {}, false);
+        Printers &printers = use(QStringList {}, false);
         QCOMPARE(printers.printerIndex(), -1);
         QVERIFY(printers.printers().isEmpty());
         for (const auto &ask : std::initializer_list<std::function<void()>> {[&] { printers.printerName(); },
@@ -91,7 +101,7 @@ private Q_SLOTS:
         QFETCH(bool, landscape);
         QFETCH(double, widthMm);
         QFETCH(double, heightMm);
-        Printers &printers = Printers::instance();
+        Printers &printers = *m_printers;
         printers.setCurrent({printers.printerIndex(),
             {QPageSize(QPageSize::PageSizeId(paper)),
                 landscape ? QPageLayout::Landscape : QPageLayout::Portrait}});
@@ -108,7 +118,7 @@ private Q_SLOTS:
 
     void jobLandsOnThePage()
     {
-        Printers &printers = Printers::instance();
+        Printers &printers = *m_printers;
         const QString pdf = m_dir.path(QStringLiteral("out.pdf"));
         QFile::remove(pdf);
         printers.beginDoc();
@@ -129,7 +139,7 @@ private Q_SLOTS:
 
     void abortedJobLeavesNoFile()
     {
-        Printers &printers = Printers::instance();
+        Printers &printers = *m_printers;
         const QString pdf = m_dir.path(QStringLiteral("out.pdf"));
         QFile::remove(pdf);
         printers.beginDoc();
@@ -141,36 +151,143 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(EPrinter, printers.canvas());
     }
 
-    void aJobReplacesAnEarlierFileWhole()
+    void aConfirmedJobReplacesAnEarlierFileWhole()
     {
-        Printers &printers = Printers::instance();
+        Printers &printers = *m_printers;
         const QString pdf = m_dir.makeFile(QStringLiteral("out.pdf"), "earlier");
+        printers.setPdfOutputFile(pdf, true);
         printers.beginDoc();
         printers.canvas().fillRect(QRect(0, 0, 50, 50), Qt::black);
         printers.endDoc();
-        QFile file(pdf);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.readAll().startsWith("%PDF"));
+        QVERIFY(contents(pdf).startsWith("%PDF"));
         QCOMPARE(filesIn(m_dir.path()), QStringList {QStringLiteral("out.pdf")});
+        QCOMPARE(printers.lastPdfFile(), pdf);
+        // The confirmation was for that job: the next one takes a free name.
+        QCOMPARE(printers.nextPdfFile(), m_dir.path(QStringLiteral("out-2.pdf")));
+        QFile::remove(pdf);
+    }
+
+    void anExistingFileIsNeverReplacedWithoutAsking_data()
+    {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("free") << QStringList {} << "out.pdf";
+        QTest::newRow("taken") << QStringList {QStringLiteral("out.pdf")} << "out-2.pdf";
+        QTest::newRow("taken twice") << QStringList {QStringLiteral("out.pdf"), QStringLiteral("out-2.pdf")}
+                                     << "out-3.pdf";
+        QTest::newRow("a gap is used")
+            << QStringList {QStringLiteral("out.pdf"), QStringLiteral("out-3.pdf")} << "out-2.pdf";
+    }
+
+    void anExistingFileIsNeverReplacedWithoutAsking()
+    {
+        QFETCH(QStringList, existing);
+        QFETCH(QString, written);
+        TestDir dir;
+        for (const QString &name : existing)
+            dir.makeFile(name, "keep me");
+        Printers &printers = *m_printers;
+        printers.setPdfOutputFile(dir.path(QStringLiteral("out.pdf")));
+        // The name is known before anything is drawn.
+        QCOMPARE(printers.nextPdfFile(), dir.path(written));
+        printers.beginDoc();
+        printers.canvas().fillRect(QRect(0, 0, 50, 50), Qt::black);
+        printers.endDoc();
+        QCOMPARE(printers.lastPdfFile(), dir.path(written));
+        QVERIFY(contents(dir.path(written)).startsWith("%PDF"));
+        for (const QString &name : existing)
+            QCOMPARE(contents(dir.path(name)), QByteArray("keep me"));
+        QCOMPARE(filesIn(dir.path()).size(), existing.size() + 1);
+    }
+
+    void theFileIsInTheDocumentsFolderOrElseTheHomeFolder()
+    {
+        const QString home = QDir::homePath();
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY(!documents.isEmpty() && documents != home);
+        QDir(documents).removeRecursively();
+        QCOMPARE(Printers(QStringList {}, true).pdfOutputFile(), home + QStringLiteral("/brindlewick.pdf"));
+        QVERIFY(QDir().mkpath(documents));
+        const auto removeDocuments = qScopeGuard([&] { QDir(documents).removeRecursively(); });
+        QCOMPARE(
+            Printers(QStringList {}, true).pdfOutputFile(), documents + QStringLiteral("/brindlewick.pdf"));
+    }
+
+    // A new file gets the mode the user's umask leaves of read and write for all, as cp gives it.
+    void theFileHasTheModeOfTheUsersUmask_data()
+    {
+        QTest::addColumn<int>("umask");
+        QTest::newRow("022") << 022;
+        QTest::newRow("027") << 027;
+        QTest::newRow("002") << 002;
+    }
+
+    void theFileHasTheModeOfTheUsersUmask()
+    {
+        QFETCH(int, umask);
+        const mode_t saved = ::umask(mode_t(umask));
+        const auto restore = qScopeGuard([saved] { ::umask(saved); });
+        TestDir dir;
+        Printers &printers = *m_printers;
+        printers.setPdfOutputFile(dir.path(QStringLiteral("out.pdf")));
+        printers.beginDoc();
+        printers.endDoc();
+        struct stat status { };
+        QCOMPARE(::stat(QFile::encodeName(dir.path(QStringLiteral("out.pdf"))).constData(), &status), 0);
+        QCOMPARE(int(status.st_mode & 07777), 0666 & ~umask);
+    }
+
+    // A small RAM disk that fills up for real, in this child's own mount namespace: the job's error
+    // is reported, the earlier file stays as it was and nothing is left beside it.
+    void aFullDiskKeepsTheEarlierFile_data()
+    {
+        QTest::addColumn<bool>("replacing");
+        QTest::newRow("confirmed replacement") << true;
+        QTest::newRow("new file beside it") << false;
+    }
+
+    void aFullDiskKeepsTheEarlierFile()
+    {
+        if (!PrivateMountRun::runsHere())
+            return;
+        QFETCH(bool, replacing);
+        TestDir dir;
+        const QString small = dir.makeDir(QStringLiteral("small"));
+        const PrivateMountRun::RamDisk disk(small, "256k");
+        QVERIFY(disk.isMounted());
+        const QString pdf = small + QStringLiteral("/out.pdf");
+        {
+            QFile earlier(pdf);
+            QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("%PDF earlier") == 12);
+        }
+        Printers &printers = *m_printers;
+        printers.setPdfOutputFile(pdf, replacing);
+        printers.beginDoc();
+        printers.canvas().drawImage(QPoint(0, 0), noise(1000));
+        const auto error = errorFrom<EInOutError>([&] { printers.endDoc(); });
+        QVERIFY2(error, "the job fitted on a full disk");
+        QCOMPARE(error->errorCode(), ENOSPC);
+        QVERIFY(!printers.printing());
+        QCOMPARE(contents(pdf), QByteArray("%PDF earlier"));
+        QCOMPARE(filesIn(small), QStringList {QStringLiteral("out.pdf")});
     }
 
     void readOnlyFileIsNotReplaced()
     {
-        Printers &printers = Printers::instance();
+        Printers &printers = *m_printers;
         const QString pdf = m_dir.makeFile(QStringLiteral("out.pdf"), "keep me");
         QFile::setPermissions(pdf, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+        printers.setPdfOutputFile(pdf, true);
         QVERIFY_THROWS_EXCEPTION(EFCreateError, printers.beginDoc());
         QVERIFY(!printers.printing());
-        QFile file(pdf);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("keep me"));
+        QCOMPARE(contents(pdf), QByteArray("keep me"));
         QFile::setPermissions(pdf, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QFile::remove(pdf);
     }
 
     void missingFolderIsAnError()
     {
-        Printers &printers = Printers::instance();
+        Printers &printers = *m_printers;
         printers.setPdfOutputFile(m_dir.path(QStringLiteral("missing/out.pdf")));
         QVERIFY_THROWS_EXCEPTION(EFCreateError, printers.beginDoc());
         QVERIFY(!printers.printing());
@@ -178,7 +295,7 @@ private Q_SLOTS:
 
     void secondJobWhilePrintingIsRefused()
     {
-        Printers &printers = Printers::instance();
+        Printers &printers = *m_printers;
         printers.beginDoc();
         QVERIFY_THROWS_EXCEPTION(EPrinter, printers.beginDoc());
         QVERIFY_THROWS_EXCEPTION(EPrinter, printers.setPrinterIndex(0));
@@ -188,7 +305,7 @@ private Q_SLOTS:
 
     void twoPageJob()
     {
-        Printers &printers = Printers::instance();
+        Printers &printers = *m_printers;
         const QString pdf = m_dir.path(QStringLiteral("out.pdf"));
         printers.beginDoc();
         printers.canvas().fillRect(QRect(0, 0, 50, 50), Qt::black);
@@ -202,7 +319,17 @@ private Q_SLOTS:
     }
 
 private:
+    // A service of the test's own, listing `queues` (none of the system's) and the PDF printer when
+    // asked, that writes into the test's folder.
+    Printers &use(const QStringList &queues, bool withPdfPrinter)
+    {
+        m_printers = std::make_unique<Printers>(queues, withPdfPrinter);
+        m_printers->setPdfOutputFile(m_dir.path(QStringLiteral("out.pdf")));
+        return *m_printers;
+    }
+
     TestDir m_dir;
+    std::unique_ptr<Printers> m_printers;
 };
 
 BRINDLEWICK_TEST_MAIN(TestPrinters)

@@ -1,7 +1,8 @@
 #pragma once
 
-// The main window with its preview window, over two test drives, and the PDF
-// printer on a page whose printable area is 800 x 1000 device pixels, writing
+// The main window with its preview window, over two test drives, and a printer
+// service of the test's own (no queue unless asked, never the system's) whose PDF
+// printer is on a page whose printable area is 800 x 1000 device pixels, writing
 // into the test's folder. (Paper sizes are whole points, so at 1200 dots per inch
 // a side is a multiple of 50 / 3 pixels: 1000 is the nearest to 990 that is exact.)
 
@@ -17,6 +18,7 @@
 
 struct PrintFixture {
     TwoDrives drives;
+    Printers printers;
     std::unique_ptr<TForm2> form;
     TPreviewForm *preview = nullptr;
     QString pdf = drives.dir.path(QStringLiteral("printed.pdf"));
@@ -27,17 +29,18 @@ struct PrintFixture {
         return QPageSize(QSize(48, 60), QStringLiteral("Test page"), QPageSize::ExactMatch);
     }
 
-    PrintFixture()
+    // `queues` and the PDF printer when `withPdfPrinter`; the first printer is current, on the small
+    // page when it is the PDF printer.
+    explicit PrintFixture(const QStringList &queues = {}, bool withPdfPrinter = true)
+        : printers(queues, withPdfPrinter)
     {
-        Printers &printers = Printers::instance();
-        printers.replaceForTesting(QStringList {}, true);
-        printers.setCurrent({0, {smallPage(), QPageLayout::Portrait}});
+        if (withPdfPrinter && queues.isEmpty())
+            printers.setCurrent({0, {smallPage(), QPageLayout::Portrait}});
         printers.setPdfOutputFile(pdf);
-        form = std::make_unique<TForm2>();
+        form = std::make_unique<TForm2>(printers);
         preview = new TPreviewForm(*form);
         form->PreviewForm = preview;
     }
-    ~PrintFixture() { Printers::instance().replaceForTesting(std::nullopt, true); }
 
     // A picture of one colour in pane `pane`'s image, marked for the preview.
     QString showPicture(int pane, const QString &name, const QImage &image)

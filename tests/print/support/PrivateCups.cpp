@@ -31,6 +31,7 @@ const char *const QueueDescription = R"ppd(*PPD-Adobe: "4.3"
 *TTRasterizer: Type42
 *DefaultResolution: 300dpi
 *cupsFilter2: "application/vnd.cups-pdf application/pdf 0 -"
+*cupsManualCopies: True
 *OpenUI *PageSize/Media Size: PickOne
 *OrderDependency: 10 AnySetup *PageSize
 *DefaultPageSize: A4

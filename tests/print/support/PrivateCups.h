@@ -32,7 +32,8 @@ public:
     // Adds an enabled queue that accepts jobs and writes them, as PDF, into `output`. Its
     // paper is A4 (or US Letter) with unprintable edges of 18 points on the left, 30 on the
     // right, 54 at the top and 36 at the bottom (all different, so that a turned page shows),
-    // and it turns a landscape page a quarter counter-clockwise onto the paper.
+    // and it turns a landscape page a quarter counter-clockwise onto the paper. Its filters make the
+    // copies a job asks for, as for a printer without copies of its own, so they show in `output`.
     bool addQueue(const QString &queue, const QString &output);
     // Runs a CUPS command (lpadmin, cupsreject, cupsdisable, lpstat...) against this server;
     // false with failure() set when it does not succeed.
