@@ -9,6 +9,8 @@ set -euo pipefail
 run=(
   # build
   build-essential cmake ninja-build pkg-config
+  # the Debian package: cpack reads the program's libraries with file and dpkg-shlibdeps
+  file
   # Qt 6 and its French texts
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-translations-l10n libgl-dev
   # pictures
