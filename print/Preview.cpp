@@ -415,12 +415,7 @@ void TPreviewForm::printPicture(const TGraphic &graphic, const QRect &target)
     const QRect printable(0, 0, printers.pageWidth(), printers.pageHeight());
     printers.beginDoc(windowTitle());
     try {
-        // The PDF printer gets every copy the print dialog asked for as a page of its own.
-        for (int copy = 0; copy < printers.drawnCopies(); ++copy) {
-            if (copy > 0)
-                printers.newPage();
-            drawOnPaper(printers.canvas(), graphic, target, printable);
-        }
+        printers.drawCopies([&](QPainter &canvas) { drawOnPaper(canvas, graphic, target, printable); });
         printers.endDoc();
     } catch (...) {
         printers.abort();

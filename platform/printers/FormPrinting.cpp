@@ -21,11 +21,7 @@ void printClientArea(QWidget &window, Printers &printers)
         const QImage image = window.grab().toImage();
         const QSize size(qRound(window.width() * double(resolution) / window.logicalDpiX()),
             qRound(window.height() * double(resolution) / window.logicalDpiY()));
-        for (int copy = 0; copy < printers.drawnCopies(); ++copy) {
-            if (copy > 0)
-                printers.newPage();
-            printers.canvas().drawImage(QRect(QPoint(0, 0), size), image);
-        }
+        printers.drawCopies([&](QPainter &canvas) { canvas.drawImage(QRect(QPoint(0, 0), size), image); });
         printers.endDoc();
     } catch (...) {
         printers.abort();

@@ -261,9 +261,14 @@ QString Printers::nextPdfFile() const
     return m_pdfReplaceConfirmed ? pdfOutputFile() : freeNameBeside(pdfOutputFile());
 }
 
-int Printers::drawnCopies() const
+void Printers::drawCopies(const std::function<void(QPainter &)> &draw)
 {
-    return isPdfPrinter(m_index) ? qMax(1, m_settings.copies) : 1;
+    const int copies = isPdfPrinter(m_index) ? qMax(1, m_settings.copies) : 1;
+    for (int copy = 0; copy < copies; ++copy) {
+        if (copy > 0)
+            newPage();
+        draw(canvas());
+    }
 }
 
 void Printers::beginDoc(const QString &title)

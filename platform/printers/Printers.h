@@ -21,6 +21,7 @@
 #include <QPageSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -101,9 +102,10 @@ public:
     void endDoc();
     void abort();
     bool printing() const { return m_painter != nullptr; }
-    // How many times a job draws its pages: the PDF printer writes every copy into its file, while
-    // a queue's server makes the copies itself.
-    int drawnCopies() const;
+    // Draws the running job's page with `draw` on canvas(), once for every copy the job writes
+    // itself, each on a page of its own: the PDF printer writes every copy into its file, while a
+    // queue's server makes the copies itself.
+    void drawCopies(const std::function<void(QPainter &)> &draw);
 
     // Where the PDF printer writes: the file chosen last, else brindlewick.pdf in the user's
     // documents folder (the home folder when there is none). An existing file there is replaced
