@@ -1,0 +1,118 @@
+#include "platform/jobs/JobRunner.h"
+
+#include "platform/desktop/ErrorBox.h"
+#include "platform/jobs/Job.h"
+#include "platform/jobs/JobWindow.h"
+
+#include <QThread>
+#include <QWidget>
+
+namespace {
+
+// Often enough that the numbers move smoothly, seldom enough to cost nothing.
+constexpr int RefreshMs = 50;
+
+QString actionText(JobKind kind)
+{
+    switch (kind) {
+    case JobKind::Copy: return QStringLiteral("Copie de");
+    case JobKind::Move: return QStringLiteral("Déplacement de");
+    case JobKind::Delete: return QStringLiteral("Suppression de");
+    case JobKind::Rename: return QStringLiteral("Renommage de");
+    case JobKind::Convert: return QStringLiteral("Conversion de");
+    case JobKind::Save: return QStringLiteral("Enregistrement de");
+    case JobKind::Wallpaper: return QStringLiteral("Fond d'écran :");
+    case JobKind::Print: return QStringLiteral("Impression de");
+    }
+    return {};
+}
+
+} // namespace
+
+JobRunner::JobRunner(QWidget *window)
+    : m_window(window)
+{
+    m_showTimer.setSingleShot(true);
+    connect(&m_showTimer, &QTimer::timeout, this, &JobRunner::showProgress);
+    m_refreshTimer.setInterval(RefreshMs);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &JobRunner::refreshProgress);
+}
+
+JobRunner::~JobRunner()
+{
+    if (!m_thread)
+        return;
+    m_job->close();
+    m_thread->wait();
+    delete m_thread;
+}
+
+void JobRunner::start(JobKind kind, int stepCount, Work work, std::function<void()> whenDone)
+{
+    if (busy())
+        throw Exception(QStringLiteral(
+            "Une autre opération est en cours : attendez qu'elle se termine ou choisissez « Annuler »"));
+    m_kind = kind;
+    m_job = std::make_unique<Job>(this, stepCount);
+    m_job->askingChanged = [this](bool asking) { askingChanged(asking); };
+    m_whenDone = std::move(whenDone);
+    m_error = nullptr;
+    Job *job = m_job.get();
+    m_thread = QThread::create([this, job, work = std::move(work)] {
+        try {
+            work(*job);
+        } catch (...) {
+            m_error = std::current_exception();
+        }
+    });
+    connect(m_thread, &QThread::finished, this, &JobRunner::workEnded, Qt::QueuedConnection);
+    m_showTimer.start(m_showDelayMs);
+    m_thread->start();
+}
+
+// On the window's thread, once the worker has stopped: the error box or the work's end.
+void JobRunner::workEnded()
+{
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    m_showTimer.stop();
+    m_refreshTimer.stop();
+    delete m_progressWindow.data();
+    m_job.reset();
+    const std::exception_ptr error = std::exchange(m_error, nullptr);
+    const std::function<void()> whenDone = std::exchange(m_whenDone, {});
+    if (error)
+        ErrorBox::report(error);
+    else if (whenDone)
+        guarded(whenDone);
+    Q_EMIT finished();
+}
+
+void JobRunner::showProgress()
+{
+    if (!m_job || m_progressWindow)
+        return;
+    Job *job = m_job.get();
+    m_progressWindow = new JobWindow(m_window, actionText(m_kind), [job] { job->cancel(); });
+    refreshProgress();
+    m_progressWindow->show();
+    m_refreshTimer.start();
+}
+
+void JobRunner::refreshProgress()
+{
+    if (m_job && m_progressWindow)
+        m_progressWindow->showState(m_job->state());
+}
+
+// While the user answers one of the job's questions, the progress window does not come up over it,
+// and the half second before it shows counts again from the answer.
+void JobRunner::askingChanged(bool asking)
+{
+    if (asking) {
+        m_showTimer.stop();
+    } else if (!m_progressWindow) {
+        m_showTimer.start(m_showDelayMs);
+    }
+}

@@ -1,0 +1,232 @@
+// The job runner: work on a worker thread while the window's thread turns, questions
+// answered on the window's thread in the work's order, failures in the error box,
+// "Annuler" between steps, and one job at a time.
+
+#include "platform/jobs/JobRunner.h"
+#include "platform/sysutils/Exceptions.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/TestMain.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSemaphore>
+#include <QThread>
+#include <QtTest>
+#include <atomic>
+
+namespace {
+
+bool waitUntilIdle(const JobRunner &runner)
+{
+    return QTest::qWaitFor([&] { return !runner.busy(); }, 20000);
+}
+
+QWidget *progressWindow()
+{
+    const auto all = QApplication::topLevelWidgets();
+    for (QWidget *widget : all)
+        if (widget->objectName() == QLatin1String("ProgressWindow") && widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
+} // namespace
+
+class TestJobRunner : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void workRunsOffTheWindowsThreadWhileItTurns()
+    {
+        QWidget window;
+        JobRunner runner(&window);
+        QSemaphore release;
+        std::atomic<QThread *> workThread = nullptr;
+        QThread *doneThread = nullptr;
+        runner.start(
+            JobKind::Copy, 1,
+            [&](JobProgress &) {
+                workThread = QThread::currentThread();
+                release.acquire(); // held until the window's thread has turned
+            },
+            [&] { doneThread = QThread::currentThread(); });
+        QVERIFY(runner.busy());
+        bool turned = false;
+        QTimer::singleShot(10, [&] {
+            turned = true;
+            release.release();
+        });
+        QVERIFY(waitUntilIdle(runner));
+        QVERIFY(turned);
+        QVERIFY(workThread.load() != QThread::currentThread());
+        QCOMPARE(doneThread, QThread::currentThread());
+    }
+
+    void questionsAreAskedInOrderOnTheWindowsThread()
+    {
+        QWidget window;
+        JobRunner runner(&window);
+        QStringList asked;
+        QList<bool> answers;
+        QThread *askedOn = nullptr;
+        const auto answer = ModalAnswerer::pressButtons({"OK", "Annuler", "OK"});
+        runner.start(JobKind::Delete, 3, [&](JobProgress &progress) {
+            for (int i = 0; i < 3; ++i) {
+                progress.beginFile(i, QString::number(i));
+                answers << progress.ask([&, i] {
+                    askedOn = QThread::currentThread();
+                    asked << QString::number(i);
+                    return QMessageBox::question(
+                               nullptr, {}, QString::number(i), QMessageBox::Ok | QMessageBox::Cancel)
+                        == QMessageBox::Ok;
+                });
+            }
+        });
+        QVERIFY(waitUntilIdle(runner));
+        QCOMPARE(asked, (QStringList {"0", "1", "2"}));
+        QCOMPARE(answers, (QList<bool> {true, false, true}));
+        QCOMPARE(askedOn, QThread::currentThread());
+    }
+
+    void failuresReachTheErrorBoxAndSkipTheEnd_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<bool>("inQuestion");
+        QTest::newRow("error in the work") << false << false;
+        QTest::newRow("error in a question") << false << true;
+        QTest::newRow("silent abort") << true << false;
+    }
+
+    void failuresReachTheErrorBoxAndSkipTheEnd()
+    {
+        QFETCH(bool, silent);
+        QFETCH(bool, inQuestion);
+        QWidget window;
+        JobRunner runner(&window);
+        bool ended = false;
+        bool afterQuestion = false;
+        const auto answer = ModalAnswerer::pressButton(QStringLiteral("OK"));
+        runner.start(
+            JobKind::Copy, 1,
+            [&](JobProgress &progress) {
+                const auto fail = [&] {
+                    if (silent)
+                        throw EAbort(QStringLiteral("x"));
+                    throw EInOutError(QStringLiteral("Disque plein"), 28);
+                };
+                if (inQuestion)
+                    progress.onWindowThread(fail);
+                else
+                    fail();
+                afterQuestion = true;
+            },
+            [&] { ended = true; });
+        QVERIFY(waitUntilIdle(runner));
+        QVERIFY(!ended);
+        QVERIFY(!afterQuestion);
+        if (silent) {
+            QCOMPARE(answer->answered(), 0);
+        } else {
+            QTRY_COMPARE(answer->answered(), 1);
+            QCOMPARE(answer->seenTexts(), QStringList {QStringLiteral("Disque plein.")});
+        }
+    }
+
+    void aSecondJobIsRefusedWhileOneRuns()
+    {
+        QWidget window;
+        JobRunner runner(&window);
+        QSemaphore release;
+        runner.start(JobKind::Copy, 1, [&](JobProgress &) { release.acquire(); });
+        bool secondRan = false;
+        try {
+            runner.start(JobKind::Move, 1, [&](JobProgress &) { secondRan = true; });
+            QFAIL("a second job started");
+        } catch (const Exception &error) {
+            QVERIFY(error.message().startsWith(QStringLiteral("Une autre opération est en cours")));
+        }
+        release.release();
+        QVERIFY(waitUntilIdle(runner));
+        QVERIFY(!secondRan);
+        // Once the first has ended, the next starts.
+        runner.start(JobKind::Move, 1, [&](JobProgress &) { secondRan = true; });
+        QVERIFY(waitUntilIdle(runner));
+        QVERIFY(secondRan);
+    }
+
+    void annulerStopsBetweenSteps()
+    {
+        QWidget window;
+        window.show();
+        JobRunner runner(&window);
+        runner.setShowDelayMs(0);
+        constexpr int Steps = 1000;
+        std::atomic<int> finishedSteps = 0;
+        bool ended = false;
+        runner.start(
+            JobKind::Copy, Steps,
+            [&](JobProgress &progress) {
+                for (int i = 0; i < Steps; ++i) {
+                    progress.beginFile(i, QStringLiteral("f%1.jpg").arg(i));
+                    QThread::msleep(5);
+                    ++finishedSteps;
+                }
+            },
+            [&] { ended = true; });
+        QVERIFY(QTest::qWaitFor([] { return progressWindow() != nullptr; }));
+        QWidget *shown = progressWindow();
+        QVERIFY(!shown->isModal()); // browsing goes on meanwhile
+        QTRY_VERIFY(shown->findChild<QLabel *>(QStringLiteral("countLabel"))
+                        ->text()
+                        .endsWith(QStringLiteral(" sur 1000")));
+        QTRY_VERIFY(finishedSteps > 2);
+        const auto buttons = shown->findChildren<QAbstractButton *>();
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(buttons.first()->text(), QStringLiteral("Annuler"));
+        buttons.first()->click();
+        QVERIFY(waitUntilIdle(runner));
+        QVERIFY(!ended);
+        QVERIFY(finishedSteps < Steps);
+        QVERIFY(!progressWindow());
+    }
+
+    void shortWorkShowsNoProgressWindow()
+    {
+        QWidget window;
+        JobRunner runner(&window);
+        bool shown = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] { shown = shown || progressWindow(); });
+        poll.start(5);
+        runner.start(JobKind::Copy, 1, [](JobProgress &) { QThread::msleep(50); });
+        QVERIFY(waitUntilIdle(runner));
+        QVERIFY(!shown);
+    }
+
+    void theWindowGoingStopsAJobWaitingForAnAnswer()
+    {
+        auto window = std::make_unique<QWidget>();
+        auto runner = std::make_unique<JobRunner>(window.get());
+        std::atomic<bool> asking = false;
+        std::atomic<bool> aborted = false;
+        runner->start(JobKind::Rename, 1, [&](JobProgress &progress) {
+            asking = true;
+            try {
+                progress.onWindowThread([] {});
+            } catch (const EAbort &) {
+                aborted = true;
+            }
+        });
+        // The question is on its way but the window's thread never takes it: no event runs here.
+        while (!asking.load())
+            QThread::msleep(1);
+        QThread::msleep(20);
+        runner.reset(); // must not wait for ever
+        QVERIFY(aborted.load());
+    }
+};
+
+BRINDLEWICK_TEST_MAIN(TestJobRunner)
+#include "tst_jobrunner.moc"
