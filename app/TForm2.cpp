@@ -12,6 +12,7 @@
 #include "platform/dialogs/PrintDialogs.h"
 #include "platform/dialogs/TSavePictureDialog.h"
 #include "platform/graphics/PictureReadAhead.h"
+#include "platform/jobs/JobRunner.h"
 #include "platform/printers/Printers.h"
 #include "resources/ProgramPictures.h"
 #include "tools/PaneMenus.h"
@@ -41,6 +42,7 @@ TForm2::TForm2(std::unique_ptr<Printers> ownPrinters, Printers *printers, QWidge
     , ReadAhead2(std::make_shared<PictureReadAhead>())
     , m_ownPrinters(std::move(ownPrinters))
     , m_printers(printers ? printers : m_ownPrinters.get())
+    , m_jobs(std::make_unique<JobRunner>(this))
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Brindlewick  1.03 - sort your pictures between two folders"));

@@ -23,6 +23,7 @@ class QMimeData;
 class QFrame;
 class QSplitter;
 class QToolButton;
+class JobRunner;
 class PictureReadAhead;
 class Printers;
 class TDriveComboBox;
@@ -52,6 +53,8 @@ public:
 
     // The printer service the print commands use.
     Printers &printers() const { return *m_printers; }
+    // Runs the long commands, one at a time, off the window's thread.
+    JobRunner &jobs() const { return *m_jobs; }
 
     // The window's font at `pixelSize` (11 is 8 points at 96 dots per inch).
     static QFont designFont(int pixelSize);
@@ -245,4 +248,6 @@ private:
 
     std::unique_ptr<Printers> m_ownPrinters;
     Printers *m_printers;
+    // Last, so that a running job stops before any control it may still ask goes.
+    std::unique_ptr<JobRunner> m_jobs;
 };

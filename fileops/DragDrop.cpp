@@ -89,7 +89,7 @@ bool acceptOverList(const Pane &first, const Pane &second, QObject *source, QDra
     return true;
 }
 
-void dropOnList(Pane &target, Pane &other, QObject *source)
+void dropOnList(Pane &target, Pane &other, QObject *source, JobRunner &jobs)
 {
     if (source == &target.fileList || source != &other.fileList)
         return;
@@ -97,7 +97,12 @@ void dropOnList(Pane &target, Pane &other, QObject *source)
     if (target.repertList.directory() == other.repertList.directory())
         return;
     // The one place a drop copies: it runs as the Copy command does.
-    SelectionCommands::copySelection(other, target);
+    SelectionCommands::copySelection(other, target, jobs);
+}
+
+void dropOnBin(Pane &from, Pane &other, bool confirmEach, JobRunner &jobs)
+{
+    SelectionCommands::deleteSelection(from, other, confirmEach, jobs, [from] { from.fileList.update(); });
 }
 
 } // namespace DragDrop

@@ -10,6 +10,7 @@
 
 #include <QUrl>
 
+class JobRunner;
 class QDrag;
 class QObject;
 
@@ -31,7 +32,9 @@ void prepareDrag(Pane &pane, QDrag &drag);
 // drag cursor follows the number of its selected files.
 bool acceptOverList(const Pane &first, const Pane &second, QObject *source, QDrag *running);
 // Drop on `target`'s list from `other`'s list: copies the other pane's selection here.
-void dropOnList(Pane &target, Pane &other, QObject *source);
+void dropOnList(Pane &target, Pane &other, QObject *source, JobRunner &jobs);
+// The selection of `from` dropped on the bin: the Delete command, then its list read once more.
+void dropOnBin(Pane &from, Pane &other, bool confirmEach, JobRunner &jobs);
 
 // The pane whose list `source` is, or nullptr.
 const Pane *sourcePane(const Pane &first, const Pane &second, QObject *source);

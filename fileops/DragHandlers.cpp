@@ -7,6 +7,7 @@
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
 
+#include <QCheckBox>
 #include <QDrag>
 #include <QFrame>
 #include <QMouseEvent>
@@ -76,13 +77,13 @@ bool TForm2::filtre_rep2DragOver(QObject *source)
 void TForm2::filtre_repDragDrop(QObject *source)
 {
     auto target = pane1(), other = pane2();
-    DragDrop::dropOnList(target, other, source);
+    DragDrop::dropOnList(target, other, source, jobs());
 }
 
 void TForm2::filtre_rep2DragDrop(QObject *source)
 {
     auto target = pane2(), other = pane1();
-    DragDrop::dropOnList(target, other, source);
+    DragDrop::dropOnList(target, other, source, jobs());
 }
 
 // The bin takes the window's own file lists only; the pointer keeps the cursor the lists set.
@@ -94,11 +95,11 @@ bool TForm2::Image3DragOver(QObject *source)
 void TForm2::Image3DragDrop(QObject *source)
 {
     if (source == filtre_rep) {
-        effecer1Click();
-        filtre_rep->update();
+        auto from = pane1(), other = pane2();
+        DragDrop::dropOnBin(from, other, Warning->isChecked(), jobs());
     } else if (source == filtre_rep2) {
-        effacer2Click();
-        filtre_rep2->update();
+        auto from = pane2(), other = pane1();
+        DragDrop::dropOnBin(from, other, Warning->isChecked(), jobs());
     }
 }
 

@@ -5,9 +5,11 @@
 #include "app/TForm2.h"
 #include "fileops/SelectionCommands.h"
 #include "platform/controls/TFileListBox.h"
+#include "platform/jobs/JobRunner.h"
 #include "tools/EnlargedView.h"
 
 #include <QKeyEvent>
+#include <memory>
 
 namespace {
 
@@ -54,14 +56,26 @@ void TForm2::connectKeyHandlers()
     filtre_rep2->OnKeyPress = [this](QKeyEvent *event) { filtre_rep2KeyPress(event); };
 }
 
+// A Delete released while a job runs (often the one its press started) acts once the job has
+// ended, on the selection as it then stands; the other keys act at once.
 void TForm2::filtre_repKeyUp(QKeyEvent *event)
 {
-    keyReleased(*this, 1, *event, &TForm2::effecer1Click);
+    if (releasedKey(*event) != ReleasedKey::Delete)
+        keyReleased(*this, 1, *event, &TForm2::effecer1Click);
+    else
+        jobs().whenIdle([this, released = std::shared_ptr<QKeyEvent>(event->clone())] {
+            keyReleased(*this, 1, *released, &TForm2::effecer1Click);
+        });
 }
 
 void TForm2::filtre_rep2KeyUp(QKeyEvent *event)
 {
-    keyReleased(*this, 2, *event, &TForm2::effacer2Click);
+    if (releasedKey(*event) != ReleasedKey::Delete)
+        keyReleased(*this, 2, *event, &TForm2::effacer2Click);
+    else
+        jobs().whenIdle([this, released = std::shared_ptr<QKeyEvent>(event->clone())] {
+            keyReleased(*this, 2, *released, &TForm2::effacer2Click);
+        });
 }
 
 void TForm2::filtre_repKeyPress(QKeyEvent *event)

@@ -4,8 +4,8 @@
 #include "panes/PanePreview.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/dialogs/MessageBoxes.h"
-#include "platform/dialogs/ProgressWindow.h"
 #include "platform/dialogs/TSavePictureDialog.h"
+#include "platform/jobs/JobRunner.h"
 #include "platform/sysutils/FileSystem.h"
 
 namespace SelectionCommands {
@@ -26,54 +26,74 @@ static bool sameFolder(const Pane &first, const Pane &second)
     return first.fileList.directory() == second.fileList.directory();
 }
 
-// Long work shows its progress; "Annuler" in that window ends the command after the file in
-// progress with the silent abort, which takes the error path: no list is re-read.
-void copySelection(Pane &from, Pane &to)
+// Each command runs as a job: the files are worked on a worker thread, the boxes and dialogs
+// it asks are shown on the window's thread in the order of the files, and the lists are read
+// again once the last file is done. "Annuler" ends the job after the file in progress with the
+// silent abort, which takes the error path: no list is read again.
+void copySelection(Pane &from, Pane &to, JobRunner &jobs)
 {
     const QStringList names = selectedNames(from.fileList);
-    ProgressWindow progress(ProgressWindow::Copy, int(names.size()), from.fileList.window());
-    for (int i = 0; i < names.size(); ++i) {
-        progress.beginFile(i, names.at(i));
-        CopyFileTo(from.panePath + names.at(i), to.panePath + names.at(i), progress.bytesReport());
-    }
-    to.fileList.update();
+    const QString source = from.panePath, target = to.panePath;
+    jobs.start(
+        JobKind::Copy, int(names.size()),
+        [=](JobProgress &progress) {
+            for (int i = 0; i < names.size(); ++i) {
+                progress.beginFile(i, names.at(i));
+                CopyFileTo(source + names.at(i), target + names.at(i), progress.bytesReport());
+            }
+        },
+        [to] { to.fileList.update(); });
 }
 
-void moveSelection(Pane &from, Pane &to)
+void moveSelection(Pane &from, Pane &to, JobRunner &jobs)
 {
     const QStringList names = selectedNames(from.fileList);
-    ProgressWindow progress(ProgressWindow::Move, int(names.size()), from.fileList.window());
-    for (int i = 0; i < names.size(); ++i) {
-        progress.beginFile(i, names.at(i));
-        MoveFileTo(from.panePath + names.at(i), to.panePath + names.at(i), progress.bytesReport());
-    }
-    from.fileList.update();
-    to.fileList.update();
+    const QString source = from.panePath, target = to.panePath;
+    jobs.start(
+        JobKind::Move, int(names.size()),
+        [=](JobProgress &progress) {
+            for (int i = 0; i < names.size(); ++i) {
+                progress.beginFile(i, names.at(i));
+                MoveFileTo(source + names.at(i), target + names.at(i), progress.bytesReport());
+            }
+        },
+        [from, to] {
+            from.fileList.update();
+            to.fileList.update();
+        });
 }
 
-void deleteSelection(Pane &from, Pane &other, bool confirmEach)
+void deleteSelection(
+    Pane &from, Pane &other, bool confirmEach, JobRunner &jobs, std::function<void()> thenAlso)
 {
     const QStringList names = selectedNames(from.fileList);
-    ProgressWindow progress(ProgressWindow::Delete, int(names.size()), from.fileList.window());
-    for (int i = 0; i < names.size(); ++i) {
-        progress.beginFile(i, names.at(i));
-        const QString fileName = from.panePath + names.at(i);
-        if (confirmEach) {
-            const bool confirmed = MessageBoxes::warningOkCancel(
-                QStringLiteral("delete \r\r") + fileName + QStringLiteral(" ?"));
-            progress.restartClock(); // the user's time in the box is not the command's
-            if (!confirmed)
-                continue;
-        }
-        // A file the system refuses to delete (read-only, in use) simply stays.
-        deleteFile(fileName);
-    }
-    from.fileList.update();
-    if (sameFolder(from, other))
-        other.fileList.update();
+    const QString folder = from.panePath;
+    const bool showsSameFolder = sameFolder(from, other);
+    jobs.start(
+        JobKind::Delete, int(names.size()),
+        [=](JobProgress &progress) {
+            for (int i = 0; i < names.size(); ++i) {
+                progress.beginFile(i, names.at(i));
+                const QString fileName = folder + names.at(i);
+                if (confirmEach && !progress.ask([&] {
+                        return MessageBoxes::warningOkCancel(
+                            QStringLiteral("delete \r\r") + fileName + QStringLiteral(" ?"));
+                    }))
+                    continue;
+                // A file the system refuses to delete (read-only, in use) simply stays.
+                deleteFile(fileName);
+            }
+        },
+        [from, other, showsSameFolder, thenAlso] {
+            from.fileList.update();
+            if (showsSameFolder)
+                other.fileList.update();
+            if (thenAlso)
+                thenAlso();
+        });
 }
 
-void renameSelection(Pane &from, TSavePictureDialog &dialog)
+void renameSelection(Pane &from, TSavePictureDialog &dialog, JobRunner &jobs)
 {
     // Taken once from the current file; every dialog of the command shows it.
     const QString extension = PanePreview::extensionOf(from.fileList.fileName());
@@ -81,17 +101,22 @@ void renameSelection(Pane &from, TSavePictureDialog &dialog)
     dialog.DefaultExt = extension;
     dialog.Filter = extension + QStringLiteral("|*") + extension;
     const QStringList names = selectedNames(from.fileList);
-    ProgressWindow progress(ProgressWindow::Rename, int(names.size()), from.fileList.window());
-    for (int i = 0; i < names.size(); ++i) {
-        progress.beginFile(i, names.at(i));
-        dialog.FileName = names.at(i);
-        const bool confirmed = dialog.Execute();
-        progress.restartClock(); // the user's time in the dialog is not the command's
-        if (confirmed)
-            renameFile(
-                from.panePath + names.at(i), dialog.FileName); // never replaces; the result is not looked at
-    }
-    from.fileList.update();
+    const QString folder = from.panePath;
+    TSavePictureDialog *nameDialog = &dialog;
+    jobs.start(
+        JobKind::Rename, int(names.size()),
+        [=](JobProgress &progress) {
+            for (int i = 0; i < names.size(); ++i) {
+                progress.beginFile(i, names.at(i));
+                const QString newName = progress.ask([&] {
+                    nameDialog->FileName = names.at(i);
+                    return nameDialog->Execute() ? nameDialog->FileName : QString();
+                });
+                if (!newName.isEmpty())
+                    renameFile(folder + names.at(i), newName); // never replaces; the result is not looked at
+            }
+        },
+        [from] { from.fileList.update(); });
 }
 
 } // namespace SelectionCommands

@@ -6,6 +6,9 @@
 
 #include "panes/Pane.h"
 
+#include <functional>
+
+class JobRunner;
 class QCheckBox;
 class TSavePictureDialog;
 
@@ -14,10 +17,13 @@ namespace SelectionCommands {
 // The names of the selected items, top to bottom.
 QStringList selectedNames(const TFileListBox &list);
 
-void copySelection(Pane &from, Pane &to);
-void moveSelection(Pane &from, Pane &to);
+// Each command starts a job on `jobs` and returns; the lists are read again when it has ended.
+void copySelection(Pane &from, Pane &to, JobRunner &jobs);
+void moveSelection(Pane &from, Pane &to, JobRunner &jobs);
 // With `confirmEach`, every file is asked for in the warning box; Cancel skips that file only.
-void deleteSelection(Pane &from, Pane &other, bool confirmEach);
-void renameSelection(Pane &from, TSavePictureDialog &dialog);
+// `thenAlso` runs after the lists are read again.
+void deleteSelection(
+    Pane &from, Pane &other, bool confirmEach, JobRunner &jobs, std::function<void()> thenAlso = {});
+void renameSelection(Pane &from, TSavePictureDialog &dialog, JobRunner &jobs);
 
 } // namespace SelectionCommands

@@ -79,14 +79,26 @@ void JobRunner::workEnded()
     m_showTimer.stop();
     m_refreshTimer.stop();
     delete m_progressWindow.data();
-    m_job.reset();
+    // Still busy while its box shows or the lists are read again: the job ends after its end.
     const std::exception_ptr error = std::exchange(m_error, nullptr);
     const std::function<void()> whenDone = std::exchange(m_whenDone, {});
     if (error)
         ErrorBox::report(error);
     else if (whenDone)
         guarded(whenDone);
+    m_job.reset();
     Q_EMIT finished();
+    // Each waiting command may start a job of its own; the rest then wait for that one.
+    while (!m_waiting.isEmpty() && !busy())
+        guarded(m_waiting.takeFirst());
+}
+
+void JobRunner::whenIdle(std::function<void()> command)
+{
+    if (busy())
+        m_waiting << std::move(command);
+    else
+        command();
 }
 
 void JobRunner::showProgress()

@@ -15,6 +15,7 @@
 
 #include "platform/jobs/JobProgress.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -46,6 +47,11 @@ public:
     // silent abort ("Annuler") to nothing. Refused with an error while another job runs.
     void start(JobKind kind, int stepCount, Work work, std::function<void()> whenDone = {});
 
+    // Runs `command` now when no job runs, else once the running job has ended (after its box or
+    // its end), in the order asked: for what the user did before the job could answer, such as a
+    // key whose press started the job and whose release comes while it runs.
+    void whenIdle(std::function<void()> command);
+
     // How long a job runs before its progress window shows (tests make it show at once).
     int showDelayMs() const { return m_showDelayMs; }
     void setShowDelayMs(int delay) { m_showDelayMs = delay; }
@@ -70,4 +76,5 @@ private:
     QTimer m_showTimer;
     QTimer m_refreshTimer;
     QPointer<JobWindow> m_progressWindow;
+    QList<std::function<void()>> m_waiting;
 };

@@ -9,6 +9,7 @@
 #include "platform/controls/TImage.h"
 #include "platform/sysutils/Exceptions.h"
 #include "tests/support/FileLists.h"
+#include "tests/support/JobWait.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
@@ -94,6 +95,7 @@ private Q_SLOTS:
         TForm2 &form = *w.form;
         selectOnly(*form.filtre_rep, {QStringLiteral("a.jpg"), QStringLiteral("c.jpg")});
         form.filtre_rep2DragDrop(form.filtre_rep);
+        QVERIFY(JobWait::ended(form));
         QCOMPARE(filesIn(w.drives.b), QStringList({"a.jpg", "c.jpg", "z.jpg"}));
         QCOMPARE(QFile(w.drives.onB(QStringLiteral("c.jpg"))).size(), qint64(7));
         QCOMPARE(w.rereads2, 1);
@@ -103,6 +105,7 @@ private Q_SLOTS:
         // The other way round: pane 2's selection into pane 1.
         selectOnly(*form.filtre_rep2, {QStringLiteral("z.jpg")});
         form.filtre_repDragDrop(form.filtre_rep2);
+        QVERIFY(JobWait::ended(form));
         QCOMPARE(filesIn(w.drives.a), QStringList({"a.jpg", "b.jpg", "c.jpg", "z.jpg"}));
         QCOMPARE(w.rereads1, 1);
     }
@@ -114,6 +117,7 @@ private Q_SLOTS:
         selectOnly(*form.filtre_rep, {QStringLiteral("a.jpg")});
         QVERIFY(form.filtre_repDragOver(form.filtre_rep)); // the pointer accepts it
         form.filtre_repDragDrop(form.filtre_rep);
+        QVERIFY(JobWait::ended(form));
         QCOMPARE(filesIn(w.drives.b), QStringList({"z.jpg"}));
         QCOMPARE(w.rereads1 + w.rereads2, 0);
         QCOMPARE(selectedCount(*form.filtre_rep), 1);
@@ -127,6 +131,7 @@ private Q_SLOTS:
         w.rereads2 = 0;
         selectOnly(*form.filtre_rep, {QStringLiteral("a.jpg")});
         form.filtre_rep2DragDrop(form.filtre_rep);
+        QVERIFY(JobWait::ended(form));
         QCOMPARE(filesIn(w.drives.a).size(), 3);
         QCOMPARE(w.rereads1 + w.rereads2, 0);
     }
@@ -136,6 +141,7 @@ private Q_SLOTS:
         Window w;
         TForm2 &form = *w.form;
         form.filtre_rep2DragDrop(form.filtre_rep);
+        QVERIFY(JobWait::ended(form));
         QCOMPARE(filesIn(w.drives.b), QStringList({"z.jpg"}));
         QCOMPARE(w.rereads2, 1);
     }
@@ -149,7 +155,7 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         selectOnly(
             *form.filtre_rep, {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
-        QVERIFY_THROWS_EXCEPTION(Exception, form.filtre_rep2DragDrop(form.filtre_rep));
+        QCOMPARE(JobWait::errorBoxesOf(form, [&] { form.filtre_rep2DragDrop(form.filtre_rep); }).size(), 1);
         QCOMPARE(filesIn(w.drives.b), QStringList({"a.jpg", "b.jpg", "z.jpg"}));
         QCOMPARE(w.rereads2, 0);
         QFile old(readOnly);
@@ -227,6 +233,7 @@ private Q_SLOTS:
         std::unique_ptr<ModalAnswerer> boxes(
             ModalAnswerer::pressButton(QStringLiteral("OK"), int(names.size())));
         form.Image3DragDrop(list);
+        QVERIFY(JobWait::ended(form));
         QCOMPARE(boxes->answered(), warning ? int(names.size()) : 0);
         for (const QString &name : names)
             QVERIFY(!QFile::exists(folder + QLatin1Char('/') + name));
@@ -271,6 +278,7 @@ private Q_SLOTS:
         selectOnly(*form.filtre_rep, {QStringLiteral("b.jpg")});
         std::unique_ptr<ModalAnswerer> boxes(ModalAnswerer::pressButton(QStringLiteral("OK"), 2));
         QTest::keyClick(form.filtre_rep, Qt::Key_Delete, Qt::KeyboardModifiers(modifiers));
+        QVERIFY(JobWait::ended(form));
         QTRY_VERIFY(!QFile::exists(w.drives.onA(QStringLiteral("b.jpg"))));
         QCOMPARE(boxes->answered(), 1);
         QCOMPARE(filesIn(w.drives.a), QStringList({"a.jpg", "c.jpg"}));

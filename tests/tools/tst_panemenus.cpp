@@ -10,6 +10,7 @@
 #include "platform/controls/TPopupMenu.h"
 #include "platform/printers/Printers.h"
 #include "tests/support/FileLists.h"
+#include "tests/support/JobWait.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/SaveDialogAnswer.h"
 #include "tests/support/TestFiles.h"
@@ -294,6 +295,7 @@ private Q_SLOTS:
         select(fileList(form, pane), {current}, current);
         // The rule runs first, then the copy.
         QTest::keyClick(&fileList(form, pane), Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(JobWait::ended(form));
         QCOMPARE(save1->isVisible(), shown);
         QCOMPARE(save2->isVisible(), shown);
         QCOMPARE(filesIn(window.drives.b), QStringList {current});
@@ -357,6 +359,7 @@ private Q_SLOTS:
         form.printers().setPdfOutputFile(printed);
 
         QTest::keyClick(&list, Qt::Key(key), Qt::KeyboardModifiers::fromInt(modifiers));
+        QVERIFY(JobWait::ended(form));
 
         // The opening rule ran before the command, on the selection as it stood. The preview and
         // the printer setup are modal windows, closed by the answerer.
@@ -395,7 +398,9 @@ private Q_SLOTS:
         for (QWidget *elsewhere :
             {static_cast<QWidget *>(form.repert_list2), static_cast<QWidget *>(form.lecteur2)}) {
             QTest::keyClick(elsewhere, Qt::Key_Delete);
+            QVERIFY(JobWait::ended(form));
             QTest::keyClick(elsewhere, Qt::Key_C, Qt::ControlModifier);
+            QVERIFY(JobWait::ended(form));
         }
         QCOMPARE(noBox->answered(), 0);
         QCOMPARE(filesIn(window.drives.a), QStringList {"one.bmp"});
@@ -416,6 +421,7 @@ private Q_SLOTS:
         select(*form.filtre_rep, {"left.bmp"}, QStringLiteral("left.bmp"));
         select(*form.filtre_rep2, {"right.bmp"}, QStringLiteral("right.bmp"));
         QTest::keyClick(form.filtre_rep2, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(JobWait::ended(form));
         QCOMPARE(filesIn(drives.a), (QStringList {"left.bmp", "right.bmp"}));
         QCOMPARE(filesIn(drives.b), QStringList {"right.bmp"});
         QCOMPARE(form.PopupMenu2->item(QStringLiteral("MakeWallpaper2"))->caption(),
