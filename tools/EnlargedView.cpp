@@ -54,7 +54,7 @@ void EnlargedView::create()
     label->setPalette(blue);
     box->dockTop(label);
 
-    box->OnClick = [this] { Q_EMIT backgroundClicked(); };
+    connect(box, &TScrollBox::clicked, this, &EnlargedView::backgroundClicked);
     m_box = box;
     m_pathLabel = label;
 }
