@@ -28,7 +28,7 @@ struct PlacementValue {
     int defaultValue = 0;
 };
 
-// The ten placement values in the order of the host's record.
+// The ten placement values in the order the settings store them.
 const PlacementValue placementValues[] = {
     {"PlaceFlags", &WindowPlacement::flags},
     {"PlaceShowCmd", &WindowPlacement::showCmd, 1},
@@ -42,7 +42,7 @@ const PlacementValue placementValues[] = {
     {"PlaceNormPosB", &WindowPlacement::normalBottom},
 };
 
-// The stored defaults name a drive and folder of another host; here they name nothing,
+// The stored defaults name a drive and folder of another system; here they name nothing,
 // so a first start falls back to the folder the program was started from.
 void requireListedDrive(const TDriveComboBox &selector, const QString &root)
 {

@@ -6,7 +6,6 @@
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
 #include "platform/controls/TRadioGroup.h"
-#include "platform/controls/TScrollBox.h"
 #include "platform/desktop/ErrorBox.h"
 #include "platform/desktop/FileDrop.h"
 #include "platform/dialogs/PrintDialogs.h"
@@ -79,9 +78,9 @@ Pane TForm2::pane2()
 
 void TForm2::createComponents()
 {
-    paneMenus = std::make_unique<PaneMenus::Menus>(PaneMenus::create(*this));
-    PopupMenu1 = paneMenus->pane1.menu;
-    PopupMenu2 = paneMenus->pane2.menu;
+    // Cursor number 1: the flat hand used for panning.
+    m_enlargedView = std::make_unique<EnlargedView>(*this, ProgramPictures::handCursor());
+    createPaneMenus();
     SavePictureDialog1 = new TSavePictureDialog(this);
     SavePictureDialog1->setObjectName(QStringLiteral("SavePictureDialog1"));
     SavePictureDialog1->Filter = QStringLiteral(
@@ -127,6 +126,7 @@ void TForm2::connectHandlers()
     connect(OptionStretch2, &QCheckBox::toggled, this, guardedSlot(this, &TForm2::OptionStretch2Click));
     connectViewHandlers();
     connectDragHandlers();
+    connectKeyHandlers();
 }
 
 void TForm2::setApplicationOptions()
@@ -135,7 +135,6 @@ void TForm2::setApplicationOptions()
     tips.setColor(QPalette::ToolTipBase, QColor(128, 255, 255));
     tips.setColor(QPalette::ToolTipText, Qt::black);
     QToolTip::setPalette(tips);
-    HandCursor = ProgramPictures::handCursor();
 }
 
 void TForm2::FormCreate()
@@ -196,10 +195,10 @@ void TForm2::closeEvent(QCloseEvent *event)
 void TForm2::FormClose()
 {
     writeini();
-    if (ViewBox) {
+    if (m_enlargedView->box()) {
         // The pictures go home first: the view would otherwise take them with it.
         ScrollBox1Click();
-        delete ViewBox.data();
+        m_enlargedView->discard();
     }
     // A closed window needs no pictures ahead.
     ReadAhead1->stop();

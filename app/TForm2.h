@@ -2,15 +2,13 @@
 
 // The main window: both panes, the two picture frames between them, the delete
 // bin strip and the pane menus. It owns the controls and declares every named
-// handler; the handlers of a subsystem are defined in that subsystem's folder
-// (panes/, fileops/, tools/, print/), written once over a Pane.
+// handler; the handlers are defined in app/, one file per topic, each calling
+// a subsystem (panes/, fileops/, tools/, print/) with the panes' roles set.
 
 #include "panes/Pane.h"
+#include "tools/EnlargedView.h"
 
-#include <QCursor>
 #include <QFont>
-#include <QLabel>
-#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -38,7 +36,6 @@ class TPreviewForm;
 class TPrinterSetupDialog;
 class TRadioGroup;
 class TRegistry;
-class TScrollBox;
 class TSavePictureDialog;
 
 class TForm2 : public QWidget {
@@ -55,6 +52,10 @@ public:
     Printers &printers() const { return *m_printers; }
     // Runs the long commands, one at a time, off the window's thread.
     JobRunner &jobs() const { return *m_jobs; }
+    // The enlarged view of either pane's picture.
+    EnlargedView &enlargedView() const { return *m_enlargedView; }
+    // The print preview window, created hidden on first need when start-up did not create it.
+    TPreviewForm &previewForm();
 
     // The window's font at `pixelSize` (11 is 8 points at 96 dots per inch).
     static QFont designFont(int pixelSize);
@@ -62,6 +63,8 @@ public:
     // The two panes, each a set of references to its own members.
     Pane pane1();
     Pane pane2();
+    // Pane 1 or 2 with the view-only items of its menu.
+    EnlargedView::PaneView paneView(int pane);
 
     // Layout (design names).
     QWidget *Panel1 = nullptr;
@@ -99,13 +102,6 @@ public:
     QComboBox *ListPath = nullptr;
     QComboBox *ListPath2 = nullptr;
 
-    // The enlarged view, created on first use.
-    QPointer<TScrollBox> ViewBox;
-    QPointer<QLabel> PathLabel;
-    // The last pointer position over either picture, in that picture's coordinates.
-    int LastMouseX = 0;
-    int LastMouseY = 0;
-
     // The pane menus.
     TPopupMenu *PopupMenu1 = nullptr;
     TPopupMenu *PopupMenu2 = nullptr;
@@ -119,9 +115,6 @@ public:
     // after this window.
     TPrinterSetupDialog *PrinterSetupDialog1 = nullptr;
     TPreviewForm *PreviewForm = nullptr;
-
-    // Cursor number 1: the flat hand used for panning in the enlarged view.
-    QCursor HandCursor;
 
     // Pane paths: each pane's folder with a trailing separator.
     QString PanePath1;
@@ -242,12 +235,14 @@ private:
     void connectViewHandlers();
     void connectDragHandlers();
     void connectKeyHandlers();
+    void createPaneMenus();
     void setApplicationOptions();
     void fillFolderMemories();
     void restorePane(Pane pane, const QString &suffix, TRegistry &registry);
 
     std::unique_ptr<Printers> m_ownPrinters;
     Printers *m_printers;
+    std::unique_ptr<EnlargedView> m_enlargedView;
     // Last, so that a running job stops before any control it may still ask goes.
     std::unique_ptr<JobRunner> m_jobs;
 };

@@ -4,7 +4,6 @@
 #include "app/TForm2.h"
 #include "platform/desktop/SingleInstance.h"
 #include "platform/printers/Printers.h"
-#include "print/Preview.h"
 
 #include <QApplication>
 
@@ -21,7 +20,7 @@ int main(int argc, char **argv)
     Printers printers;
     TForm2 form(printers);
     // The print preview window, hidden until a print command shows it.
-    form.PreviewForm = new TPreviewForm(form);
+    form.previewForm();
     form.show();
     app.exec();
     return 0;

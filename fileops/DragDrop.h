@@ -16,7 +16,7 @@ class QObject;
 
 namespace DragDrop {
 
-// Host cursor numbers of a drag.
+// The cursor numbers of a drag, as the file lists store them.
 constexpr int crDrag = -12;
 constexpr int crNoDrop = -13;
 constexpr int crMultiDrag = -16;

@@ -9,7 +9,7 @@
 
 namespace {
 
-// Relative names resolve against the host's current folder, as the host did.
+// Relative names resolve against the process's current folder, as they always have.
 QString absoluteName(const QString &name)
 {
     if (QDir::isAbsolutePath(name))

@@ -1,6 +1,4 @@
 target_sources(brindlewick_app PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DragDrop.h
   ${CMAKE_CURRENT_LIST_DIR}/DragDrop.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/DragHandlers.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/KeyHandlers.cpp
 )

@@ -1,12 +1,12 @@
 #pragma once
 
-// The page setup component: runs the host's page-setup dialog modally, seeded with
+// The page setup component: runs the platform layer's page-setup dialog modally, seeded with
 // the current printer and with the paper size and margins kept from its last
 // confirmed run. Confirmed, it makes the chosen printer, paper and orientation
 // current in the printer service and keeps what the dialog returned. Its events
 // can take over the dialog's printer button and the painting of the page sample.
 //
-// Sizes and margins keep the host's units: hundredths of a millimetre under
+// Sizes and margins keep the dialog's units: hundredths of a millimetre under
 // pmMillimeters, thousandths of an inch under pmInches.
 
 #include "platform/dialogs/PageSetupDlg.h"

@@ -1,6 +1,5 @@
 #include "print/Preview.h"
 
-#include "app/TForm2.h"
 #include "platform/controls/TImage.h"
 #include "platform/desktop/ErrorBox.h"
 #include "platform/dialogs/PrintDialogs.h"
@@ -103,9 +102,11 @@ void TPreviewPage::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
 }
 
-TPreviewForm::TPreviewForm(TForm2 &mainWindow)
-    : QDialog(&mainWindow)
-    , m_mainWindow(mainWindow)
+TPreviewForm::TPreviewForm(Printers &printers, TImage &image1, TImage &image2, QWidget &owner)
+    : QDialog(&owner)
+    , m_printers(printers)
+    , m_image1(&image1)
+    , m_image2(&image2)
 {
     setObjectName(QStringLiteral("PreviewForm"));
     setWindowTitle(QStringLiteral("Brindlewick 1.02 - Print Preview"));
@@ -115,14 +116,14 @@ TPreviewForm::TPreviewForm(TForm2 &mainWindow)
     setSizeGripEnabled(false);
     createLayout();
 
-    PrintDialog1 = new TPrintDialog(mainWindow.printers(), this);
+    PrintDialog1 = new TPrintDialog(m_printers, this);
     PrintDialog1->setObjectName(QStringLiteral("PrintDialog1"));
-    PageSetupDialog1 = new TPageSetupDialog(mainWindow.printers(), this);
+    PageSetupDialog1 = new TPageSetupDialog(m_printers, this);
     PageSetupDialog1->setObjectName(QStringLiteral("PageSetupDialog1"));
     PageSetupDialog1->Measurements = pmMillimeters;
 
     // A new picture in a pane makes the reduced copy stale.
-    for (TImage *image : {mainWindow.Image1, mainWindow.Image2})
+    for (TImage *image : {m_image1, m_image2})
         connect(&image->picture(), &TPicture::changed, this, [this] { m_reduced = QImage(); });
 }
 
@@ -210,7 +211,7 @@ void TPreviewForm::createLayout()
 
 QString TPreviewForm::CurrentPrinterName() const
 {
-    const Printers &printers = m_mainWindow.printers();
+    const Printers &printers = m_printers;
     if (printers.printerIndex() < 0)
         return QString();
     return printers.printers().value(printers.printerIndex());
@@ -265,7 +266,7 @@ QRect TPreviewForm::pictureRect(int width, int height, double scale, int divisor
 TImage *TPreviewForm::markedImage() const
 {
     TImage *marked = nullptr;
-    for (TImage *image : {m_mainWindow.Image1, m_mainWindow.Image2})
+    for (TImage *image : {m_image1, m_image2})
         if (image->Tag == 1)
             marked = image;
     return marked;
@@ -273,7 +274,7 @@ TImage *TPreviewForm::markedImage() const
 
 void TPreviewForm::PreparePreview()
 {
-    Printers &printers = m_mainWindow.printers();
+    Printers &printers = m_printers;
     const int width = printers.pageWidth() / 5;
     const int height = printers.pageHeight() / 5;
     Image1->setPageSize(QSize(width, height));
@@ -313,20 +314,20 @@ void TPreviewForm::DrawPreview()
     if (page.isNull())
         return;
     QRect target(10, 10, 0, 0);
-    for (TImage *image : {m_mainWindow.Image1, m_mainWindow.Image2})
+    for (TImage *image : {m_image1, m_image2})
         if (image->Tag == 1)
             target = pictureRect(image->picture().width(), image->picture().height(), Scale, 5);
     QPainter painter(&page);
     // The page is whitened only where an opaque picture will not cover it.
     QRegion white(page.rect());
-    for (TImage *image : {m_mainWindow.Image1, m_mainWindow.Image2}) {
+    for (TImage *image : {m_image1, m_image2}) {
         const TGraphic *graphic = image->Tag == 1 ? image->picture().graphic() : nullptr;
         if (graphic && !graphic->empty() && !qobject_cast<const TIcon *>(graphic))
             white -= target & page.rect();
     }
     for (const QRect &part : white)
         painter.fillRect(part, Qt::white);
-    for (TImage *image : {m_mainWindow.Image1, m_mainWindow.Image2}) {
+    for (TImage *image : {m_image1, m_image2}) {
         const TGraphic *graphic = image->Tag == 1 ? image->picture().graphic() : nullptr;
         if (!graphic || graphic->empty() || target.isEmpty())
             continue;
@@ -411,7 +412,7 @@ void TPreviewForm::PrintButtonClick()
 
 void TPreviewForm::printPicture(const TGraphic &graphic, const QRect &target)
 {
-    Printers &printers = m_mainWindow.printers();
+    Printers &printers = m_printers;
     const QRect printable(0, 0, printers.pageWidth(), printers.pageHeight());
     printers.beginDoc(windowTitle());
     try {

@@ -16,7 +16,7 @@ class QPainter;
 class QScrollArea;
 class QSlider;
 class QToolButton;
-class TForm2;
+class Printers;
 class TGraphic;
 class TImage;
 class TPageSetupDialog;
@@ -43,7 +43,9 @@ private:
 class TPreviewForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TPreviewForm(TForm2 &mainWindow);
+    // The preview of whichever of `image1` and `image2` is marked (Tag 1), printed through `printers`,
+    // a dialog of `owner`; all three outlive it.
+    TPreviewForm(Printers &printers, TImage &image1, TImage &image2, QWidget &owner);
     ~TPreviewForm() override;
 
     // The factor applied to the picture's pixel size.
@@ -103,7 +105,9 @@ private:
     static void drawOnPaper(
         QPainter &canvas, const TGraphic &graphic, const QRect &target, const QRect &printable);
 
-    TForm2 &m_mainWindow;
+    Printers &m_printers;
+    TImage *m_image1;
+    TImage *m_image2;
     // The marked picture reduced to the page's scale, and what it was made from.
     QImage m_reduced;
     const TGraphic *m_reducedFrom = nullptr;

@@ -1,11 +1,11 @@
 #include "print/PrintCommands.h"
 
-#include "app/TForm2.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
 #include "platform/controls/TScrollBox.h"
 #include "platform/dialogs/PrintDialogs.h"
 #include "platform/printers/FormPrinting.h"
+#include "platform/printers/Printers.h"
 #include "print/Preview.h"
 #include "tools/EnlargedView.h"
 
@@ -14,20 +14,12 @@
 
 namespace PrintCommands {
 
-TPreviewForm &previewForm(TForm2 &form)
-{
-    if (!form.PreviewForm)
-        form.PreviewForm = new TPreviewForm(form);
-    return *form.PreviewForm;
-}
-
-void previewPicture(TForm2 &form, Pane &pane, PreviewOrder order)
+void previewPicture(TPreviewForm &preview, Pane &pane, Pane &other, PreviewOrder order)
 {
     if (pane.fileList.fileName().isEmpty())
         return;
-    form.Image1->Tag = &pane.image == form.Image1 ? 1 : 0;
-    form.Image2->Tag = &pane.image == form.Image2 ? 1 : 0;
-    TPreviewForm &preview = previewForm(form);
+    pane.image.Tag = 1;
+    other.image.Tag = 0;
     if (order == PreviewOrder::ResetTrackBar)
         preview.setTrackBarPosition(1);
     else
@@ -37,12 +29,6 @@ void previewPicture(TForm2 &form, Pane &pane, PreviewOrder order)
     if (order == PreviewOrder::ResetTrackBar)
         preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
     preview.exec();
-}
-
-bool inEnlargedView(TForm2 &form, TImage &image)
-{
-    // The enlarged view holds the pane's own picture control while it shows it.
-    return EnlargedView::inView(form, image);
 }
 
 namespace {
@@ -56,44 +42,45 @@ void setViewColour(QWidget &view, const QColor &colour)
 
 } // namespace
 
-void printForm(TForm2 &form)
+void printForm(
+    QWidget &window, const EnlargedView &enlarged, TImage &image1, TImage &image2, Printers &printers)
 {
     // Before the enlarged view was ever opened there is nothing to resize or recolour: the window
     // is printed as it is.
-    QPointer<TScrollBox> view = form.ViewBox;
-    QPointer<QLabel> pathLabel = form.PathLabel;
+    QPointer<TScrollBox> view = enlarged.box();
+    QPointer<QLabel> pathLabel = enlarged.pathLabel();
     if (pathLabel)
         pathLabel->hide();
-    const QSize outer = form.frameGeometry().size();
-    const QSize frame = outer - form.size();
+    const QSize outer = window.frameGeometry().size();
+    const QSize frame = outer - window.size();
     // A maximised (or full-screen) window takes the picture's size as a normal window, and gets its
     // state back afterwards, with its normal size under it.
-    const Qt::WindowStates state = form.windowState();
-    const QRect normal = form.normalGeometry();
+    const Qt::WindowStates state = window.windowState();
+    const QRect normal = window.normalGeometry();
     constexpr Qt::WindowStates filling = Qt::WindowMaximized | Qt::WindowFullScreen;
     // The window takes the picture's size even below the least its panes would take.
-    QLayout *layout = form.layout();
+    QLayout *layout = window.layout();
     const QLayout::SizeConstraint constraint
         = layout ? layout->sizeConstraint() : QLayout::SetDefaultConstraint;
-    const QSize minimum = form.minimumSize();
-    const bool resized = inEnlargedView(form, *form.Image1) || inEnlargedView(form, *form.Image2);
+    const QSize minimum = window.minimumSize();
+    const bool resized = enlarged.inView(image1) || enlarged.inView(image2);
     if (resized && (state & filling))
-        form.setWindowState(state & ~filling);
+        window.setWindowState(state & ~filling);
     if (layout && resized) {
         layout->setSizeConstraint(QLayout::SetNoConstraint);
-        form.setMinimumSize(0, 0);
+        window.setMinimumSize(0, 0);
     }
-    for (TImage *image : {form.Image1, form.Image2}) {
-        if (inEnlargedView(form, *image)) {
-            form.resize(form.width(), image->height());
-            form.resize(image->width(), form.height());
+    for (TImage *image : {&image1, &image2}) {
+        if (enlarged.inView(*image)) {
+            window.resize(window.width(), image->height());
+            window.resize(image->width(), window.height());
         }
     }
     if (view)
         setViewColour(*view, Qt::white);
     // The window gets its size, colour and caption back also when the print fails.
     struct Restore {
-        TForm2 &form;
+        QWidget &window;
         QPointer<TScrollBox> &view;
         QPointer<QLabel> &pathLabel;
         QSize client;
@@ -106,43 +93,21 @@ void printForm(TForm2 &form)
         {
             if (view)
                 setViewColour(*view, QColor(192, 192, 192));
-            if (form.windowState() != state) {
-                form.setGeometry(normal);
-                form.setWindowState(state);
+            if (window.windowState() != state) {
+                window.setGeometry(normal);
+                window.setWindowState(state);
             } else {
-                form.resize(client);
+                window.resize(client);
             }
             if (layout) {
                 layout->setSizeConstraint(constraint);
-                form.setMinimumSize(minimum);
+                window.setMinimumSize(minimum);
             }
             if (pathLabel)
                 pathLabel->show();
         }
-    } restore {form, view, pathLabel, outer - frame, state, normal, layout, constraint, minimum};
-    FormPrinting::printClientArea(form, form.printers());
+    } restore {window, view, pathLabel, outer - frame, state, normal, layout, constraint, minimum};
+    FormPrinting::printClientArea(window, printers);
 }
 
 } // namespace PrintCommands
-
-void TForm2::Printimage1Click()
-{
-    auto pane = pane1();
-    PrintCommands::previewPicture(*this, pane, PrintCommands::PreviewOrder::ResetTrackBar);
-}
-
-void TForm2::Printpicture2Click()
-{
-    auto pane = pane2();
-    PrintCommands::previewPicture(*this, pane, PrintCommands::PreviewOrder::KeepTrackBar);
-}
-
-void TForm2::print21Click()
-{
-    PrintCommands::printForm(*this);
-}
-
-void TForm2::Printersetup1Click()
-{
-    PrinterSetupDialog1->Execute();
-}

@@ -6,7 +6,9 @@
 
 #include "panes/Pane.h"
 
-class TForm2;
+class EnlargedView;
+class Printers;
+class QWidget;
 class TImage;
 class TPreviewForm;
 
@@ -16,17 +18,13 @@ namespace PrintCommands {
 // maximises last; pane 2 maximises first and leaves the trackbar where it was.
 enum class PreviewOrder { ResetTrackBar, KeepTrackBar };
 
-// Marks `pane`'s picture, resets the scale, prepares the page and shows the preview modally.
-// Does nothing when the pane has no current selected file.
-void previewPicture(TForm2 &form, Pane &pane, PreviewOrder order);
+// Marks `pane`'s picture (and unmarks the `other` pane's), resets the scale, prepares the page and
+// shows `preview` modally. Does nothing when the pane has no current selected file.
+void previewPicture(TPreviewForm &preview, Pane &pane, Pane &other, PreviewOrder order);
 
-// Prints the main window's client area, sized to the picture shown in the enlarged view.
-void printForm(TForm2 &form);
-
-// Whether `image` is shown in the enlarged view now.
-bool inEnlargedView(TForm2 &form, TImage &image);
-
-// The preview window, created hidden on first need when start-up did not create it.
-TPreviewForm &previewForm(TForm2 &form);
+// Prints the client area of `window` through `printers`, sized to the picture of `image1` or
+// `image2` shown in `enlarged`, the window's enlarged view.
+void printForm(
+    QWidget &window, const EnlargedView &enlarged, TImage &image1, TImage &image2, Printers &printers);
 
 } // namespace PrintCommands

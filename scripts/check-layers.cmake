@@ -1,9 +1,11 @@
 # The layers' include rule, resolved the way the compiler resolves a quoted include: first
 # beside the including file, then under the include root. An include root alone cannot hold
 # the rule, since "../../app/TForm2.h" is found beside the file whatever the root is.
-#   - a file of platform/ (the host layer) includes nothing that lands outside platform/;
-#   - a file of the subsystems (panes/, fileops/, tools/, print/) does not climb into app/
-#     with "..": what they take from app/ is written "app/...", for everyone to see.
+#   - a file of platform/ (the platform layer) includes nothing that lands outside platform/;
+#   - a file of the subsystems (panes/, fileops/, tools/, print/) includes nothing of app/,
+#     however it is spelt: the window calls the subsystems, never the other way round;
+#   - a file of the subsystems names what it includes from the source root, without "..":
+#     a climb hides which folder a file depends on.
 # Run as: cmake -DROOT=<source root> -P check-layers.cmake; fails naming each offending include.
 # The build runs it before compiling (CMakeLists.txt), and so does scripts/check-style.sh.
 cmake_minimum_required(VERSION 3.25)
@@ -38,11 +40,22 @@ foreach(folder platform panes fileops tools print)
       string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" target "${include}")
       landing_places("${file}" "${target}" places)
       file(RELATIVE_PATH shown "${ROOT}" "${file}")
+      # A subsystem's include of app/ that is not there (yet) is refused as well as one that is.
+      if(NOT folder STREQUAL "platform" AND target MATCHES "^(\\./)*app/")
+        message(NOTICE "${shown}: #include \"${target}\" names app/")
+        set(offended TRUE)
+        continue()
+      endif()
+      if(NOT folder STREQUAL "platform" AND target MATCHES "(^|/)\\.\\./")
+        message(NOTICE "${shown}: #include \"${target}\" climbs with \"..\"; name it from the source root")
+        set(offended TRUE)
+        continue()
+      endif()
       foreach(place IN LISTS places)
         if(folder STREQUAL "platform" AND NOT place MATCHES "^platform/")
           message(NOTICE "${shown}: #include \"${target}\" leaves platform/ (lands on ${place})")
-        elseif(NOT folder STREQUAL "platform" AND target MATCHES "\\.\\." AND place MATCHES "^app/")
-          message(NOTICE "${shown}: #include \"${target}\" climbs into app/ (lands on ${place})")
+        elseif(NOT folder STREQUAL "platform" AND place MATCHES "^app/")
+          message(NOTICE "${shown}: #include \"${target}\" reaches into app/ (lands on ${place})")
         else()
           continue()
         endif()
@@ -54,5 +67,5 @@ foreach(folder platform panes fileops tools print)
 endforeach()
 
 if(offended)
-  message(FATAL_ERROR "platform/ sees only itself, and the subsystems name app/ plainly (lines above)")
+  message(FATAL_ERROR "platform/ sees only itself, and the subsystems see neither app/ nor a climb (lines above)")
 endif()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The house rules that need no build: every C++ file formatted as .clang-format says, and
-# the layers' includes (scripts/check-layers.cmake): platform/ sees only itself.
+# the layers' includes (scripts/check-layers.cmake): platform/ sees only itself, and panes/,
+# fileops/, tools/ and print/ see neither app/ nor a climb with "..".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,7 +12,7 @@ if ! clang-format --dry-run -Werror "${sources[@]}"; then
   failed=1
 fi
 
-# platform/ sees only itself, however an include is spelt; the subsystems do not climb into app/.
+# platform/ sees only itself, however an include is spelt; the subsystems never reach app/.
 if ! cmake -DROOT="$PWD" -P scripts/check-layers.cmake; then
   echo "check-style: an include crosses the layers (lines above)" >&2
   failed=1

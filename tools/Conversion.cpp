@@ -1,6 +1,5 @@
 #include "tools/Conversion.h"
 
-#include "app/TForm2.h"
 #include "fileops/SelectionCommands.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/dialogs/TSavePictureDialog.h"
@@ -112,10 +111,10 @@ void convertico(const QString &path, TSavePictureDialog &dialog)
     dialog.Filter.clear();
 }
 
-void convertSelection(TForm2 &form, Pane &pane, Pane &other)
+void convertSelection(TSavePictureDialog &dialog, Pane &pane, Pane &other)
 {
     for (const QString &name : SelectionCommands::selectedNames(pane.fileList))
-        form.convert(pane.panePath + name);
+        convert(pane.panePath + name, dialog);
     other.fileList.update();
     pane.fileList.update();
 }

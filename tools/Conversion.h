@@ -8,7 +8,6 @@
 
 #include <QString>
 
-class TForm2;
 class TSavePictureDialog;
 
 namespace Conversion {
@@ -26,8 +25,8 @@ void convert(const QString &path, TSavePictureDialog &dialog);
 // confirms the name; anything but an icon (an empty path included) is passed over.
 void convertico(const QString &path, TSavePictureDialog &dialog);
 
-// `form.convert` on each selected file of `pane`, top to bottom; then both lists are read again,
+// `convert` on each selected file of `pane`, top to bottom; then both lists are read again,
 // the other pane's first.
-void convertSelection(TForm2 &form, Pane &pane, Pane &other);
+void convertSelection(TSavePictureDialog &dialog, Pane &pane, Pane &other);
 
 } // namespace Conversion

@@ -1,13 +1,11 @@
 #include "tools/EnlargedView.h"
 
-#include "app/TForm2.h"
 #include "panes/PanePreview.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
 #include "platform/controls/TMenuItem.h"
 #include "platform/controls/TPopupMenu.h"
 #include "platform/controls/TScrollBox.h"
-#include "tools/PaneMenus.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -16,9 +14,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 
-namespace EnlargedView {
-
 namespace {
+
+using PaneView = EnlargedView::PaneView;
 
 bool anySelected(const TFileListBox &list)
 {
@@ -28,9 +26,16 @@ bool anySelected(const TFileListBox &list)
     return false;
 }
 
-void create(TForm2 &form)
+} // namespace
+
+EnlargedView::EnlargedView(QWidget &window, const QCursor &hand)
+    : m_window(window)
+    , m_hand(hand)
+{ }
+
+void EnlargedView::create()
 {
-    auto *box = new TScrollBox(&form);
+    auto *box = new TScrollBox(&m_window);
     box->setObjectName(QStringLiteral("ViewBox"));
     QPalette palette = box->palette();
     palette.setColor(QPalette::Window, QColor(192, 192, 192));
@@ -41,7 +46,7 @@ void create(TForm2 &form)
 
     auto *label = new QLabel(box);
     label->setObjectName(QStringLiteral("PathLabel"));
-    QFont bold = form.font();
+    QFont bold = m_window.font();
     bold.setBold(true);
     label->setFont(bold);
     QPalette blue = label->palette();
@@ -49,10 +54,12 @@ void create(TForm2 &form)
     label->setPalette(blue);
     box->dockTop(label);
 
-    box->OnClick = [&form] { form.ScrollBox1Click(); };
-    form.ViewBox = box;
-    form.PathLabel = label;
+    connect(box, &TScrollBox::clicked, this, &EnlargedView::backgroundClicked);
+    m_box = box;
+    m_pathLabel = label;
 }
+
+namespace {
 
 void setItemsVisible(std::initializer_list<const PaneView *> panes, bool visible)
 {
@@ -89,26 +96,28 @@ void putIntoFrame(Pane &pane, bool fill)
     }
 }
 
-// Whether the picture is larger than the main window, frame included.
-bool largerThanWindow(const TForm2 &form, const TImage &image)
-{
-    const QRect outer = form.frameGeometry();
-    return image.height() > outer.height() || image.width() > outer.width();
-}
-
 // The current file of the pane: the focused entry joined to the folder when it is selected.
 QString currentPath(const Pane &pane)
 {
     return pane.fileList.fileName();
 }
 
-void liftIntoView(TForm2 &form, PaneView &target, PaneView &other)
+} // namespace
+
+// Whether the picture is larger than the main window, frame included.
+bool EnlargedView::largerThanWindow(const TImage &image) const
+{
+    const QRect outer = m_window.frameGeometry();
+    return image.height() > outer.height() || image.width() > outer.width();
+}
+
+void EnlargedView::liftIntoView(PaneView &target, PaneView &other)
 {
     TImage &image = target.pane.image;
     // The same offsets as inside the frame, now from the view's visible corner.
     const QPoint offset = image.pos() - offsetInFrame(target.pane);
     const bool visible = !image.isHidden();
-    image.setParent(form.ViewBox);
+    image.setParent(m_box);
     image.move(offset);
     image.setVisible(visible);
     image.raise();
@@ -117,36 +126,27 @@ void liftIntoView(TForm2 &form, PaneView &target, PaneView &other)
     image.setAutoSize(true);
 }
 
-} // namespace
-
-PaneView paneView(TForm2 &form, int pane)
+bool EnlargedView::inView(const TImage &image) const
 {
-    if (pane == 1)
-        return {form.pane1(), {form.paneMenus->pane1.printForm, form.paneMenus->pane1.saveWithThisSize}};
-    return {form.pane2(), {form.paneMenus->pane2.printForm, form.paneMenus->pane2.saveWithThisSize}};
+    return m_box && image.parentWidget() == m_box;
 }
 
-bool inView(const TForm2 &form, const TImage &image)
-{
-    return form.ViewBox && image.parentWidget() == form.ViewBox;
-}
-
-void toggle(TForm2 &form, PaneView &target, PaneView &other)
+void EnlargedView::toggle(PaneView &target, PaneView &other)
 {
     if (!anySelected(target.pane.fileList))
         return;
-    if (!form.ViewBox)
-        create(form);
-    form.PathLabel->setText(currentPath(target.pane));
-    form.ViewBox->show();
-    form.ViewBox->raise();
-    if (!inView(form, target.pane.image)) {
-        liftIntoView(form, target, other);
+    if (!m_box)
+        create();
+    m_pathLabel->setText(currentPath(target.pane));
+    m_box->show();
+    m_box->raise();
+    if (!inView(target.pane.image)) {
+        liftIntoView(target, other);
         // The neighbours are now wanted at their own size.
         PanePreview::readAround(target.pane);
         return;
     }
-    form.ViewBox->hide();
+    m_box->hide();
     putIntoFrame(target.pane, true);
     putIntoFrame(other.pane, false);
     setItemsVisible({&target, &other}, false);
@@ -156,14 +156,14 @@ void toggle(TForm2 &form, PaneView &target, PaneView &other)
     PanePreview::readAround(target.pane);
 }
 
-void close(TForm2 &form, PaneView &first, PaneView &second)
+void EnlargedView::close(PaneView &first, PaneView &second)
 {
-    if (!form.ViewBox)
+    if (!m_box)
         return;
-    form.ViewBox->hide();
+    m_box->hide();
     setItemsVisible({&first, &second}, false);
     for (PaneView *view : {&first, &second}) {
-        if (!inView(form, view->pane.image))
+        if (!inView(view->pane.image))
             continue;
         putIntoFrame(view->pane, true);
         view->pane.image.setStretch(view->pane.optionStretch.isChecked());
@@ -171,58 +171,60 @@ void close(TForm2 &form, PaneView &first, PaneView &second)
     }
 }
 
-void pressOnPicture(TForm2 &form, Pane &pane, QMouseEvent *event)
+void EnlargedView::discard()
+{
+    delete m_box.data();
+}
+
+void EnlargedView::pressOnPicture(Pane &pane, QMouseEvent *event)
 {
     TImage &image = pane.image;
-    if (!inView(form, image) && event->button() == Qt::LeftButton) {
+    if (!inView(image) && event->button() == Qt::LeftButton) {
         pane.fileList.beginDragFrom(event->globalPosition().toPoint());
         return;
     }
-    if ((event->buttons() & Qt::LeftButton) && largerThanWindow(form, image)) {
-        showHandCursor(form.HandCursor);
+    if ((event->buttons() & Qt::LeftButton) && largerThanWindow(image)) {
+        showHandCursor(m_hand);
         // The new cursor shows at once, without waiting for the pointer to move.
         QCursor::setPos(QCursor::pos());
     }
-    const QPoint pos = event->position().toPoint();
-    form.LastMouseX = pos.x();
-    form.LastMouseY = pos.y();
+    m_lastMouse = event->position().toPoint();
 }
 
-void moveOverPicture(TForm2 &form, TImage &image, QMouseEvent *event)
+void EnlargedView::moveOverPicture(TImage &image, QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
     if (!(event->buttons() & Qt::LeftButton)) {
-        showDefaultCursor(form.HandCursor);
-    } else if (largerThanWindow(form, image) && form.ViewBox) {
-        showHandCursor(form.HandCursor);
+        showDefaultCursor(m_hand);
+    } else if (largerThanWindow(image) && m_box) {
+        showHandCursor(m_hand);
         // Half the pointer's travel, truncated toward zero: the picture follows the pointer slowly.
-        TScrollBox &box = *form.ViewBox;
-        box.setHorzPosition(box.horzPosition() - (pos.x() - form.LastMouseX) / 2);
-        box.setVertPosition(box.vertPosition() - (pos.y() - form.LastMouseY) / 2);
+        TScrollBox &box = *m_box;
+        box.setHorzPosition(box.horzPosition() - (pos.x() - m_lastMouse.x()) / 2);
+        box.setVertPosition(box.vertPosition() - (pos.y() - m_lastMouse.y()) / 2);
     }
-    form.LastMouseX = pos.x();
-    form.LastMouseY = pos.y();
+    m_lastMouse = pos;
 }
 
-void releaseOverPicture(TForm2 &form)
+void EnlargedView::releaseOverPicture()
 {
-    showDefaultCursor(form.HandCursor);
+    showDefaultCursor(m_hand);
 }
 
-int zoomedIn(int side)
+int EnlargedView::zoomedIn(int side)
 {
     return int(qint64(side) * 105 / 100);
 }
 
-int zoomedOut(int side)
+int EnlargedView::zoomedOut(int side)
 {
     return int(qint64(side) * 100 / 105);
 }
 
-void zoom(TForm2 &form, Pane &pane, QChar key)
+void EnlargedView::zoom(Pane &pane, QChar key)
 {
     TImage &image = pane.image;
-    if (!inView(form, image) || (key != QLatin1Char('+') && key != QLatin1Char('-')))
+    if (!inView(image) || (key != QLatin1Char('+') && key != QLatin1Char('-')))
         return;
     image.setStretch(true);
     image.setAutoSize(false);
@@ -235,24 +237,22 @@ void zoom(TForm2 &form, Pane &pane, QChar key)
     }
 }
 
-bool handCursorShown(const QCursor &hand)
+bool EnlargedView::handCursorShown(const QCursor &hand)
 {
     const QCursor *cursor = QGuiApplication::overrideCursor();
     return cursor && cursor->shape() == Qt::BitmapCursor
         && cursor->pixmap().cacheKey() == hand.pixmap().cacheKey();
 }
 
-void showHandCursor(const QCursor &hand)
+void EnlargedView::showHandCursor(const QCursor &hand)
 {
     if (!handCursorShown(hand))
         QGuiApplication::setOverrideCursor(hand);
 }
 
-void showDefaultCursor(const QCursor &hand)
+void EnlargedView::showDefaultCursor(const QCursor &hand)
 {
     // Only the hand this view set is taken back; a drag's own cursor stays.
     while (handCursorShown(hand))
         QGuiApplication::restoreOverrideCursor();
 }
-
-} // namespace EnlargedView

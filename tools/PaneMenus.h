@@ -5,11 +5,27 @@
 
 #include "panes/Pane.h"
 
-class TForm2;
+#include <functional>
+
+class QWidget;
 class TMenuItem;
 class TPopupMenu;
 
 namespace PaneMenus {
+
+// What the program does with an item after the menu is built.
+enum class Role { None, Print, ConvertIcoBmp, ConvertBmpJpg, Wallpaper, PrintForm, SaveWithThisSize };
+
+// One row of a pane's menu: a separator ("-") or a command with its handler, none for commands
+// that have no handler yet.
+struct Row {
+    const char *name;
+    const char *caption;
+    int shortCut;
+    bool visible;
+    std::function<void()> onClick;
+    Role role = Role::None;
+};
 
 // The items a pane's opening rule adapts.
 struct RuleItems {
@@ -33,9 +49,9 @@ struct Menus {
     PaneMenu pane2;
 };
 
-// Builds PopupMenu1 and PopupMenu2 with their items, shortcuts and handlers, opened from
-// their pane's list and picture, and returns them.
-Menus create(TForm2 &form);
+// Builds a pane's menu, owned by `owner`, with its items, shortcuts and handlers, opened from the
+// pane's list and picture; its opening rule is the caller's to connect.
+PaneMenu create(QWidget &owner, const char *name, std::initializer_list<Row> rows, Pane &pane);
 
 // The opening rule of a pane. `hiddenForIcons` are hidden when the current file is an icon
 // (pane 1's rule hides both "Save with this size" items; pane 2's none).

@@ -1,6 +1,5 @@
 #include "tools/SaveWithThisSize.h"
 
-#include "app/TForm2.h"
 #include "panes/PanePreview.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
@@ -42,11 +41,10 @@ QString chooseName(TSavePictureDialog &dialog, const QString &currentFile)
 
 } // namespace
 
-void save(TForm2 &form, Pane &pane)
+void save(const EnlargedView &view, TSavePictureDialog &dialog, Pane &pane)
 {
-    if (EnlargedView::inView(form, pane.image)) {
+    if (view.inView(pane.image)) {
         const QImage shown = shownPicture(pane.image);
-        TSavePictureDialog &dialog = *form.SavePictureDialog1;
         dialog.InitialDir = pane.fileList.directory();
         // The content always matches the name: a JPEG current file is written as JPEG, a GIF or
         // an icon as that kind, a bitmap (or a pane without a current file) as a bitmap.
@@ -54,19 +52,6 @@ void save(TForm2 &form, Pane &pane)
             PictureWriter::save(shown, name);
     }
     pane.fileList.update();
-    form.ScrollBox1Click();
 }
 
 } // namespace SaveWithThisSize
-
-void TForm2::Savewiththissize1Click()
-{
-    auto pane = pane1();
-    SaveWithThisSize::save(*this, pane);
-}
-
-void TForm2::Savewiththissize2Click()
-{
-    auto pane = pane2();
-    SaveWithThisSize::save(*this, pane);
-}

@@ -5,13 +5,15 @@
 
 #include "panes/Pane.h"
 
-class TForm2;
+class EnlargedView;
+class TSavePictureDialog;
 
 namespace SaveWithThisSize {
 
 // Saves the pane's picture as shown when it is in the view (a JPEG current file as JPEG at the
-// output settings, any other kind with content that matches the chosen name's extension), then
-// re-reads the pane's list and closes the view, whether or not anything was saved.
-void save(TForm2 &form, Pane &pane);
+// output settings, any other kind with content that matches the chosen name's extension) to a name
+// chosen in `dialog`, then re-reads the pane's list, whether or not anything was saved. The caller
+// closes the view after.
+void save(const EnlargedView &view, TSavePictureDialog &dialog, Pane &pane);
 
 } // namespace SaveWithThisSize

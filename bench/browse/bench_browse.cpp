@@ -64,7 +64,7 @@ struct Browse {
 Browse holdDown(TForm2 &form, bool inView, int keys, qint64 interval)
 {
     TFileListBox &list = *form.filtre_rep;
-    if (form.ViewBox && form.Image1->parentWidget() == form.ViewBox)
+    if (form.enlargedView().box() && form.Image1->parentWidget() == form.enlargedView().box())
         form.ScrollBox1Click();
     for (int i = 0; i < list.count(); ++i)
         list.setSelected(i, false);

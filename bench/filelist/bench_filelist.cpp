@@ -1,5 +1,5 @@
 // Re-reading a folder of 100,000 files into the file list, against the least a
-// listing can cost: readdir, the host's matching (fnmatch without case) and a
+// listing can cost: readdir, the file mask's matching (fnmatch without case) and a
 // case-blind sort of plain byte strings. Selecting every entry is timed too.
 //
 // Usage: bench_filelist [file count]   (the folder is made once under the build tree)

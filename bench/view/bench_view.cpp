@@ -88,7 +88,7 @@ int main(int argc, char **argv)
         opens.push_back(double(opening.nsecsElapsed()) / 1e6);
         // The first move of the picture takes the whole one.
         form.ReadAhead1->waitUntilIdle();
-        form.ViewBox->setVertPosition(form.ViewBox->vertPosition() + 1);
+        form.enlargedView().box()->setVertPosition(form.enlargedView().box()->vertPosition() + 1);
         paint(form);
         wholes.push_back(double(opening.nsecsElapsed()) / 1e6);
         if (auto *jpeg = dynamic_cast<TJPEGImage *>(form.Image1->picture().graphic()))
@@ -103,14 +103,14 @@ int main(int argc, char **argv)
         for (int step = 0; step < 4; ++step) {
             zoomsIn.push_back(msOf([&] {
                 auto pane = form.pane1();
-                EnlargedView::zoom(form, pane, QLatin1Char('+'));
+                form.enlargedView().zoom(pane, QLatin1Char('+'));
                 paint(form);
             }));
         }
         zoomed.push_back(msOf([&] { paint(form); }));
         for (int step = 0; step < 8; ++step) {
             pans.push_back(msOf([&] {
-                TScrollBox &box = *form.ViewBox;
+                TScrollBox &box = *form.enlargedView().box();
                 box.setHorzPosition(box.horzPosition() + 37);
                 box.setVertPosition(box.vertPosition() + 23);
                 paint(form);
@@ -119,7 +119,7 @@ int main(int argc, char **argv)
         for (int step = 0; step < 4; ++step) {
             zoomsOut.push_back(msOf([&] {
                 auto pane = form.pane1();
-                EnlargedView::zoom(form, pane, QLatin1Char('-'));
+                form.enlargedView().zoom(pane, QLatin1Char('-'));
                 paint(form);
             }));
         }

@@ -78,7 +78,7 @@ bool FileMask::matchesPattern(const Pattern &pattern, QStringView name)
     const QStringView text(pattern.text);
     if (wildcardMatch(text, name))
         return true;
-    // The host reads a name without a dot as ending in an empty extension:
+    // A name without a dot reads as ending in an empty extension:
     // "a.*" and "*.*" take "a", and "*." takes only names without a dot.
     if (name.contains(u'.'))
         return false;

@@ -1,8 +1,8 @@
 #pragma once
 
 // A file list's mask: patterns separated by ";", each matched against a file
-// name as the host's file-name matching does it: "*" and "?" wildcards, letters
-// without regard to case, and the host's dot rules ("*.*" and "name.*" also
+// name as the program's settings expect it: "*" and "?" wildcards, letters
+// without regard to case, and dot rules of their own ("*.*" and "name.*" also
 // match names without an extension, "*." matches only names without one).
 
 #include <QList>

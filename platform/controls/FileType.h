@@ -1,7 +1,7 @@
 #pragma once
 
 // The attribute set of the platform's file controls: which attributes a listed
-// entry may carry. Each member stands for one attribute bit of the host
+// entry may carry. Each member stands for one file attribute bit
 // (FileAttributes.h), except ftNormal, which stands for none.
 
 #include <cstdint>
@@ -27,7 +27,7 @@ public:
     }
     constexpr friend bool operator==(TFileType, TFileType) = default;
 
-    // The host's attribute bits (faReadOnly, faHidden, ...) of the members that stand for one.
+    // The attribute bits (faReadOnly, faHidden, ...) of the members that stand for one.
     constexpr int attributeBits() const
     {
         constexpr int bits[] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x00};

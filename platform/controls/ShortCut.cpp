@@ -61,7 +61,7 @@ constexpr std::array keyPairs {
     KeyPair {222, Qt::Key_Apostrophe, false},
 };
 
-constexpr int firstFunctionKey = 112; // F1; the host numbers F1 to F24 in a row, as Qt does.
+constexpr int firstFunctionKey = 112; // F1; the key codes number F1 to F24 in a row, as Qt does.
 
 // The Qt key and keypad flag for a virtual key code: the first pair names the key.
 std::pair<int, bool> qtKeyOf(int virtualKey)

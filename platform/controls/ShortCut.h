@@ -1,6 +1,6 @@
 #pragma once
 
-// The host's shortcut value: a virtual key code plus modifier flags, as menu
+// A shortcut value: a virtual key code plus modifier flags, as menu
 // items store it (Delete is 46, Ctrl+C 16451, F5 116), its text in the
 // platform's French key names, and its reading from a Qt key press.
 

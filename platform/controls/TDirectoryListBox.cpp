@@ -329,7 +329,7 @@ void TDirectoryListBox::drawItem(QPainter &painter, int index, const QRect &rect
     if (glyph != Glyph::None) {
         const QPixmap &picture = m_glyphs[size_t(glyph)];
         glyphWidth = picture.width();
-        // The bottom edge is the first row below the item, as the host's rectangles have it.
+        // The bottom edge is the first row below the item, rectangles being bottom-exclusive.
         painter.drawPixmap(
             rect.left() + indent, (rect.top() + rect.top() + rect.height() - picture.height()) / 2, picture);
     }

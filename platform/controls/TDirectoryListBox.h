@@ -5,14 +5,14 @@
 // glyph and indented by its depth. Every folder change also moves the process's
 // current folder and the linked file list.
 //
-// Paths on this host: the drive part of a folder is the root of its mount
+// Paths on this machine: the drive part of a folder is the root of its mount
 // (Drives::driveOf), "/" or "/media/usb". The first item shows that root; the
 // folder's components below the root follow, one item each, the last with the
 // current-folder glyph; at the root itself the root item is the current one.
 // Item i of the path stands for the root joined with the first i components.
 // Path items are indented 4 × i + 2 pixels and subfolders 4 × depth + 6, where
 // the depth is the number of components below the root, but at least 1: the
-// root and its direct subfolders share the same subfolder indent, as on a host
+// root and its direct subfolders share the same subfolder indent, as on a system
 // whose root carries its own separator ("C:\" and "C:\A" both hold one).
 
 #include <QListWidget>

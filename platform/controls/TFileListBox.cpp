@@ -259,7 +259,7 @@ void TFileListBox::userMoved(const ViewState &before)
         reportClick();
 }
 
-// The list selects on the press, as the host's list does, and only for the left
+// The list selects on the press, as a file list always did here, and only for the left
 // button: a right press opens the menu on the selection as it stands.
 void TFileListBox::handlePress(QMouseEvent *event)
 {
@@ -332,14 +332,14 @@ void TFileListBox::keyPressEvent(QKeyEvent *event)
     guarded([&] {
         if (OnShortCut && OnShortCut(event))
             return;
-        // Like the host's character message: only keys that type a character, control characters included.
+        // Only keys that type a character, control characters included, count as typed.
         if (OnKeyPress && !event->text().isEmpty())
             OnKeyPress(event);
         const ViewState before = viewState();
         QListView::keyPressEvent(event);
         userMoved(before);
     });
-    // Keys stay with the list, as on the host: none reaches the window around it.
+    // Keys stay with the list: none reaches the window around it, whose handlers would run twice.
     event->accept();
 }
 

@@ -66,7 +66,7 @@ public:
     void followPendingDrag(const QPoint &globalPos, Qt::MouseButtons buttons);
     bool dragPending() const { return m_dragPending; }
 
-    // The cursor this list shows as a drag source, as the host's cursor number: -12 one file,
+    // The cursor this list shows as a drag source, as a cursor number: -12 one file,
     // -16 several. The drag-over step of a target sets it; the drag shows it (OnStartDrag).
     int DragCursor = -12;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// One item of a popup menu: a caption, a shortcut value in the host's encoding
+// One item of a popup menu: a caption, a shortcut value in ShortCut's encoding
 // and a click handler. The shortcut is only shown beside the caption; the menu's
 // own lookup runs it (Qt would not run the shortcut of a hidden action).
 

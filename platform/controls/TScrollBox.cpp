@@ -1,7 +1,5 @@
 #include "platform/controls/TScrollBox.h"
 
-#include "platform/desktop/ErrorBox.h"
-
 #include <QChildEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -203,6 +201,6 @@ void TScrollBox::mouseReleaseEvent(QMouseEvent *event)
         && childAt(pos) == nullptr;
     m_pressedOnBackground = false;
     event->accept();
-    if (click && OnClick)
-        guarded([this] { OnClick(); });
+    if (click)
+        Q_EMIT clicked();
 }

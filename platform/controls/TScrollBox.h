@@ -4,11 +4,10 @@
 // the scroll ranges follow the children's extent, a scroll bar shows only while
 // the content reaches beyond the visible area, and scrolling moves the children
 // themselves. A child may be docked along the top at the full client width.
-// A click on the uncovered background runs OnClick.
+// A click on the uncovered background emits clicked().
 
 #include <QPointer>
 #include <QWidget>
-#include <functional>
 
 class QScrollBar;
 
@@ -34,7 +33,10 @@ public:
     // `child` lies along the top edge at the client width, scrolling with the content.
     void dockTop(QWidget *child);
 
-    std::function<void()> OnClick;
+Q_SIGNALS:
+    // A left click that began and ended on the uncovered background. Listeners connect with
+    // guardedSlot: the box is a Qt frame no exception may cross.
+    void clicked();
 
 protected:
     bool event(QEvent *event) override;

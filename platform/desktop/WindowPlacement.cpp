@@ -110,7 +110,7 @@ WindowPlacement WindowPlacement::read(const QWidget *window)
         placement.showCmd = ShowMinimized;
     else if (window->isMaximized() || window->isFullScreen())
         placement.showCmd = ShowMaximized;
-    // The host answers -1 for positions the window never took.
+    // Positions the window never took are recorded as -1.
     placement.minX = placement.minY = placement.maxX = placement.maxY = -1;
     const QRect client = window->isWindow() && placement.showCmd != ShowNormal ? window->normalGeometry()
                                                                                : window->geometry();

@@ -1,6 +1,6 @@
 #pragma once
 
-// A top-level window's placement as the host records it: flags, show command,
+// A top-level window's placement as the settings record it: flags, show command,
 // minimised and maximised positions and the normal (restored) rectangle of the
 // outer frame, right and bottom exclusive, in desktop coordinates.
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The host's standard message boxes. Linux boxes carry no caption of their own,
-// so each names the host's French one.
+// The program's standard message boxes. Linux boxes carry no caption of their own,
+// so each takes the French one the program has always shown.
 
 #include <QString>
 
@@ -10,7 +10,7 @@ class QWidget;
 namespace MessageBoxes {
 
 // Warning icon, caption "Avertissement", buttons OK and "Annuler". True for OK; closing the box is
-// Cancel. A carriage return in `text` breaks the line, as on the host.
+// Cancel. A carriage return in `text` breaks the line, as the program's texts expect.
 bool warningOkCancel(const QString &text, QWidget *parent = nullptr);
 
 } // namespace MessageBoxes

@@ -1,6 +1,6 @@
 #pragma once
 
-// The host's page-setup dialog: a modal dialog that shows a printer with its
+// The page-setup dialog: a modal dialog that shows a printer with its
 // printer button, the paper, the orientation, the four margins in the unit the
 // caller chose and a painted sample of the page. The caller exchanges a record
 // with it and may watch it through a hook that receives the dialog's messages:

@@ -20,7 +20,7 @@ QStringList toNameFilters(const QString &hostFilter)
 {
     const QStringList parts = hostFilter.split(QLatin1Char('|'));
     QStringList filters;
-    // A description without its patterns, as the host does, is left out.
+    // A description without its patterns is left out.
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QStringList patterns;
         const QStringList hostPatterns = parts.at(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);

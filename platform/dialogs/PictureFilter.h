@@ -1,6 +1,6 @@
 #pragma once
 
-// The host's file filter ("Fichiers image (*.bmp)|*.BMP": description and
+// A file filter as the program writes it ("Fichiers image (*.bmp)|*.BMP": description and
 // patterns in pairs, all separated by "|", patterns separated by ";") as the
 // name filters of a Qt file dialog.
 
@@ -8,7 +8,7 @@
 
 namespace PictureFilter {
 
-// One Qt name filter per pair: the description, then the patterns in brackets. The host matches
+// One Qt name filter per pair: the description, then the patterns in brackets. The program's filters match
 // names without regard to case, so each letter of a pattern matches both cases; the dialog hides
 // these brackets and shows the description alone.
 QStringList toNameFilters(const QString &hostFilter);

@@ -13,7 +13,7 @@ class TCommonDialog : public QObject {
 public:
     explicit TCommonDialog(QObject *owner = nullptr);
 
-    // The host's three-dimensional look; this platform draws every dialog in its own style.
+    // A three-dimensional look that the settings may ask for; Qt draws every dialog in its own style.
     bool Ctl3D = true;
     // A help topic; this platform has no help viewer, so no dialog shows a help button.
     int HelpContext = 0;

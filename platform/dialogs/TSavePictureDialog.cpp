@@ -42,7 +42,7 @@ bool TSavePictureDialog::Execute()
 {
     LiteralNameDialog dialog(m_parentWidget, Title);
     dialog.setObjectName(QLatin1String(dialogName));
-    // The preview needs Qt's own dialog; the host shows the description without the patterns.
+    // The preview needs Qt's own dialog; its filter list shows the description without the patterns.
     dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

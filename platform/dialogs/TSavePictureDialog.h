@@ -1,6 +1,6 @@
 #pragma once
 
-// The host's save-picture dialog: a save dialog with a preview of the picture
+// The save-picture dialog: a save dialog with a preview of the picture
 // under the cursor beside the file list. It asks before an existing file is
 // returned and has no read-only box. Its properties keep what the last user set.
 
@@ -20,7 +20,7 @@ public:
     QString DefaultExt;
     // In: the proposed name; out: the full path that was confirmed.
     QString FileName;
-    // The host's filter text: "description|patterns|description|patterns...".
+    // The filter text: "description|patterns|description|patterns...".
     QString Filter;
     // The selected filter, counted from 1; set to the user's choice on confirmation.
     int FilterIndex = 1;

@@ -26,7 +26,7 @@ std::unique_ptr<QSettings> openStore(const QString &organisation, const QString 
 
 std::optional<int> parseHex(QStringView digits)
 {
-    // Eight digits at most: the host reads 32 bits, so 0xFFFFFFFF is -1.
+    // Eight digits at most: a stored number is 32 bits, so 0xFFFFFFFF is -1.
     if (digits.isEmpty() || digits.size() > 8)
         return std::nullopt;
     quint32 value = 0;

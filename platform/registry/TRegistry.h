@@ -3,7 +3,7 @@
 // The user's settings store: one key holding sections of named text values, kept
 // by QSettings in its native format (~/.config/<organisation>/<application>.conf).
 // Every value is stored as text; numbers and flags are read back from that text
-// by the host's rules, so a store written by the program stays readable.
+// by fixed rules (TRegistry.cpp), so a store written by the program stays readable.
 
 #include <QList>
 #include <QString>

@@ -30,7 +30,7 @@ bool canEnter(const QString &folder)
     return enterError(folder) == 0;
 }
 
-// Joins `path` to `base` part by part; ".." at a drive's root stays there, as the host's
+// Joins `path` to `base` part by part; ".." at a drive's root stays there, as the program's
 // parent of a drive root is the root itself.
 QString resolve(const QString &base, const QString &path)
 {

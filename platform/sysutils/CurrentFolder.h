@@ -1,7 +1,7 @@
 #pragma once
 
-// The process's current folder and the current folder of each drive, kept as the
-// host keeps them: every change records the folder for its drive, and making a
+// The process's current folder and the current folder of each drive, kept per
+// drive: every change records the folder for its drive, and making a
 // drive current returns to its recorded folder (its root when none or gone).
 
 #include <QHash>

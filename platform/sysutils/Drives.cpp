@@ -10,7 +10,7 @@
 
 QString DriveInfo::displayText() const
 {
-    // Removable volumes show their root alone, as the host's selector did.
+    // Removable volumes show their root alone: their labels change with each card.
     if (label.isEmpty() || kind == DriveKind::Removable)
         return root;
     return root + QLatin1String(" [") + label.toUpper() + QLatin1Char(']');

@@ -18,7 +18,7 @@ struct DriveInfo {
     DriveKind kind = DriveKind::Fixed;
 
     // The selector's text: the root, then the label in brackets in upper case when known
-    // (not for removable drives, whose label the host's selector never showed).
+    // (not for removable drives, whose label the selector never shows).
     QString displayText() const;
     friend bool operator==(const DriveInfo &, const DriveInfo &) = default;
 };
@@ -26,7 +26,7 @@ struct DriveInfo {
 class Drives : public QObject {
     Q_OBJECT
 public:
-    // The host's drive list, read from the mount table and kept up to date.
+    // The drive list, read from the mount table and kept up to date.
     static Drives &instance();
 
     QList<DriveInfo> list() const;

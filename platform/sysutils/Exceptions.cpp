@@ -5,7 +5,7 @@
 
 QString systemErrorText(int errnoValue)
 {
-    // The host's wording for the errors a user meets while browsing folders;
+    // The program's wording for the errors a user meets while browsing folders;
     // anything rarer falls back to the C library's text.
     switch (errnoValue) {
     case ENOENT: return QStringLiteral("Le chemin d'accès spécifié est introuvable");

@@ -1,6 +1,6 @@
 #pragma once
 
-// File attributes as the bits of the host: read-only, hidden, system, directory,
+// File attributes as the program's bits: read-only, hidden, system, directory,
 // archive. On Linux they are derived from the file's mode and name, or read as
 // they are from filesystems that keep DOS attributes (vfat, ntfs-3g, cifs).
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The host's file operations used by the file commands: rename (which never
+// The file operations used by the file commands: rename (which never
 // replaces), delete (which honours the read-only bit, also for root), the copy of a
 // file's contents onto a new or existing name, and the same-file test. They report by
 // result or by the program's errors and never show anything.
@@ -24,7 +24,7 @@ bool isSameFile(const QString &first, const QString &second);
 // then as they were.
 int renameFile(const QString &from, const QString &to);
 
-// Deletes the file `path`. Refuses a file whose read-only bit is set, as the host did,
+// Deletes the file `path`. Refuses a file whose read-only bit is set,
 // also when running as root, and refuses folders. True when the file is gone.
 bool deleteFile(const QString &path);
 

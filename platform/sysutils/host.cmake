@@ -1,4 +1,4 @@
-# Host state and queries: drives, the current folder, attributes, volume case, the folder scan.
+# The system's state and queries: drives, the current folder, attributes, volume case, the folder scan.
 target_sources(platform PRIVATE
   CurrentFolder.h
   CurrentFolder.cpp

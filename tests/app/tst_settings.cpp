@@ -1,5 +1,5 @@
 // The settings kept between runs, through the real main window: the first start,
-// a round trip of every value, stored texts the host reads its own way, values
+// a round trip of every value, stored texts read by the store's own rules, values
 // of the wrong type, panes that cannot be restored, a maximised close, a store
 // that fails, a damaged file and a store killed part-way.
 

@@ -77,8 +77,8 @@ private Q_SLOTS:
         QVERIFY(form.PanePath2.endsWith(QLatin1Char('/')));
         QCOMPARE(form.ListPath->count(), form.lecteur->count() + 1);
         QCOMPARE(form.ListPath->itemText(0), QStringLiteral(" "));
-        QVERIFY(!form.HandCursor.pixmap().isNull());
-        QCOMPARE(form.HandCursor.hotSpot(), QPoint(0, 0));
+        QVERIFY(!form.enlargedView().handCursor().pixmap().isNull());
+        QCOMPARE(form.enlargedView().handCursor().hotSpot(), QPoint(0, 0));
     }
 
     void everyCaptionFitsItsControl()

@@ -292,7 +292,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(form.Image1->picture().width(), 200, 30000);
 
         // The preview exists before its first showing; where its print button lies is known then.
-        TPreviewForm &window = PrintCommands::previewForm(form);
+        TPreviewForm &window = form.previewForm();
         const QPoint printButton = window.PrintButton->mapTo(&window, window.PrintButton->rect().center());
         ShownState shown(window);
 

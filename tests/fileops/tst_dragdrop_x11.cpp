@@ -155,7 +155,7 @@ QStringList returnPressedAndLetGo()
 
 bool viewShown(const TForm2 &form)
 {
-    return form.ViewBox && form.ViewBox->isVisible();
+    return form.enlargedView().box() && form.enlargedView().box()->isVisible();
 }
 
 QPoint rowCentre(TFileListBox &list, const QString &name)
@@ -461,7 +461,7 @@ private Q_SLOTS:
         QVERIFY(menuShown.done());
         QVERIFY(!QApplication::activePopupWidget());
         QVERIFY(viewShown(form));
-        QVERIFY(EnlargedView::inView(form, *form.Image1));
+        QVERIFY(form.enlargedView().inView(*form.Image1));
     }
 
     // A held Return repeats as pairs of release and press, not all of them flagged as repeats by
@@ -478,7 +478,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(releases.shiftReleases > 0, 20000);
         QCOMPARE(releases.returnsActed, 1);
         QVERIFY(viewShown(form));
-        QVERIFY(EnlargedView::inView(form, *form.Image1));
+        QVERIFY(form.enlargedView().inView(*form.Image1));
     }
 
     void enterZoomPanEscape()
@@ -493,8 +493,8 @@ private Q_SLOTS:
         QTRY_VERIFY(form.filtre_rep->hasFocus());
 
         Input enter({QStringLiteral("key"), QStringLiteral("Return")});
-        QTRY_VERIFY_WITH_TIMEOUT(form.ViewBox && form.ViewBox->isVisible(), 10000);
-        QVERIFY(EnlargedView::inView(form, *form.Image1));
+        QTRY_VERIFY_WITH_TIMEOUT(form.enlargedView().box() && form.enlargedView().box()->isVisible(), 10000);
+        QVERIFY(form.enlargedView().inView(*form.Image1));
         QCOMPARE(form.Image1->size(), QSize(2400, 300));
 
         Input plus({QStringLiteral("key"), QStringLiteral("plus")});
@@ -511,13 +511,14 @@ private Q_SLOTS:
         Input pan(steps);
         QTRY_VERIFY_WITH_TIMEOUT(pan.finished(), 10000);
         // The picture follows the pointer at half its speed or less (it moves under the pointer too).
-        QTRY_VERIFY(form.ViewBox->horzPosition() >= 20);
-        QVERIFY(form.ViewBox->horzPosition() <= 100);
-        QCOMPARE(form.ViewBox->vertPosition(), 0);
-        QVERIFY(!EnlargedView::handCursorShown(form.HandCursor)); // released: the default again
+        QTRY_VERIFY(form.enlargedView().box()->horzPosition() >= 20);
+        QVERIFY(form.enlargedView().box()->horzPosition() <= 100);
+        QCOMPARE(form.enlargedView().box()->vertPosition(), 0);
+        QVERIFY(
+            !EnlargedView::handCursorShown(form.enlargedView().handCursor())); // released: the default again
 
         Input escape({QStringLiteral("key"), QStringLiteral("Escape")});
-        QTRY_VERIFY_WITH_TIMEOUT(!form.ViewBox->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!form.enlargedView().box()->isVisible(), 10000);
         QCOMPARE(form.Image1->parentWidget(), form.Panel2);
     }
 

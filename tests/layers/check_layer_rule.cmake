@@ -12,8 +12,14 @@ set(cases
   "platform includes itself|platform/controls/Good.cpp|platform/sysutils/Errors.h|0"
   "a subsystem climbs into app|fileops/Bad.cpp|../app/TForm2.h|1"
   "a subsystem climbs deeper into app|tools/sub/Bad.cpp|../../app/TForm2.h|1"
-  "a subsystem names app plainly|fileops/Good.cpp|app/TForm2.h|0"
-  "a subsystem climbs to another subsystem|print/Good.cpp|../panes/Pane.h|0")
+  "a subsystem names app plainly|fileops/Bad.cpp|app/TForm2.h|1"
+  "a subsystem names app through the current folder|panes/Bad.cpp|./app/TForm2.h|1"
+  "a subsystem names a file app/ does not have|print/Bad.cpp|app/Missing.h|1"
+  "a subsystem climbs through another subsystem into app|tools/Bad.cpp|panes/../app/TForm2.h|1"
+  "a subsystem climbs to another subsystem|print/Bad.cpp|../panes/Pane.h|1"
+  "a subsystem climbs within itself|tools/sub/Bad.cpp|../EnlargedView.h|1"
+  "a subsystem names another subsystem|print/Good.cpp|panes/Pane.h|0"
+  "a subsystem names the platform layer|fileops/Good.cpp|platform/sysutils/Errors.h|0")
 
 set(passed 0)
 set(failed 0)

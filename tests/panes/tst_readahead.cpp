@@ -121,7 +121,7 @@ private Q_SLOTS:
         clickItem(browsing.list(), browsing.names.at(index));
         if (inView) {
             form.Image1DblClick(form.Image1);
-            QVERIFY(form.Image1->parentWidget() == form.ViewBox);
+            QVERIFY(form.Image1->parentWidget() == form.enlargedView().box());
         }
         browsing.readAhead().waitUntilIdle();
         for (int round = 0; round < 3; ++round) {
@@ -178,7 +178,7 @@ private Q_SLOTS:
         TJPEGImage *jpeg = jpegOf(*form.Image1);
         QVERIFY(jpeg);
         const auto viewColour = [&] {
-            const QImage shot = form.ViewBox->grab().toImage();
+            const QImage shot = form.enlargedView().box()->grab().toImage();
             return shot.pixelColor(shot.rect().center());
         };
         QVERIFY(near(viewColour(), colourOf(1)));
@@ -187,11 +187,11 @@ private Q_SLOTS:
         QVERIFY(jpeg->decodedRegion().height() <= form.height());
 
         browsing.readAhead().waitUntilIdle();
-        form.ViewBox->setVertPosition(photo.height());
+        form.enlargedView().box()->setVertPosition(photo.height());
         QVERIFY(near(viewColour(), bottom));
         QCOMPARE(jpeg->decodeCount(), ahead ? 1 : 2);
         QCOMPARE(jpeg->decodedRegion(), QRect(QPoint(0, 0), photo));
-        form.ViewBox->setVertPosition(0);
+        form.enlargedView().box()->setVertPosition(0);
         QVERIFY(near(viewColour(), colourOf(1)));
         QCOMPARE(jpeg->decodeCount(), ahead ? 1 : 2);
     }

@@ -72,9 +72,9 @@ ModalAnswerer *notePreview(TPreviewForm &preview, Seen &seen)
 // The pane's picture opened in the enlarged view (its list has a selection) and shown at `size`.
 void enlarge(TForm2 &form, TImage &image, const QSize &size)
 {
-    if (!EnlargedView::inView(form, image))
+    if (!form.enlargedView().inView(image))
         form.Image1DblClick(&image);
-    QVERIFY(EnlargedView::inView(form, image));
+    QVERIFY(form.enlargedView().inView(image));
     image.setGeometry(QRect(image.pos(), size));
 }
 
@@ -194,8 +194,8 @@ private Q_SLOTS:
         form.print21Click();
 
         QCOMPARE(form.size(), before);
-        QVERIFY(form.PathLabel->isVisibleTo(form.ViewBox.data()));
-        QCOMPARE(form.ViewBox->palette().color(QPalette::Window), QColor(192, 192, 192));
+        QVERIFY(form.enlargedView().pathLabel()->isVisibleTo(form.enlargedView().box()));
+        QCOMPARE(form.enlargedView().box()->palette().color(QPalette::Window), QColor(192, 192, 192));
         // Read back at the window's own pixels per inch, the page shows the client area at its
         // on-screen size: the picture's size, the picture filling it.
         const int dpi = form.logicalDpiX();
@@ -213,7 +213,7 @@ private Q_SLOTS:
         form.resize(628, 439);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QVERIFY(!form.ViewBox);
+        QVERIFY(!form.enlargedView().box());
         QTest::keyClick(form.filtre_rep, Qt::Key_P, Qt::ControlModifier);
         QCOMPARE(form.size(), QSize(628, 439));
         const QImage page = PdfPages::render(fixture.pdf, form.logicalDpiX());
@@ -232,12 +232,12 @@ private Q_SLOTS:
         enlarge(form, *form.Image1, QSize(100, 80));
         // A click on the view's free background puts the picture back and hides the view.
         form.ScrollBox1Click();
-        QVERIFY(!EnlargedView::inView(form, *form.Image1));
+        QVERIFY(!form.enlargedView().inView(*form.Image1));
         form.print21Click();
         QCOMPARE(form.size(), QSize(628, 439));
         QVERIFY(within1(
             PdfPages::markedBox(PdfPages::render(fixture.pdf, form.logicalDpiX())), QRect(0, 0, 628, 439)));
-        QCOMPARE(form.ViewBox->palette().color(QPalette::Window), QColor(192, 192, 192));
+        QCOMPARE(form.enlargedView().box()->palette().color(QPalette::Window), QColor(192, 192, 192));
     }
 
     void printFormFailureRestoresTheWindow()
@@ -252,8 +252,8 @@ private Q_SLOTS:
         enlarge(form, *form.Image1, QSize(300, 200));
         QVERIFY_THROWS_EXCEPTION(EFCreateError, form.print21Click());
         QCOMPARE(form.size(), QSize(628, 439));
-        QVERIFY(form.PathLabel->isVisibleTo(form.ViewBox.data()));
-        QCOMPARE(form.ViewBox->palette().color(QPalette::Window), QColor(192, 192, 192));
+        QVERIFY(form.enlargedView().pathLabel()->isVisibleTo(form.enlargedView().box()));
+        QCOMPARE(form.enlargedView().box()->palette().color(QPalette::Window), QColor(192, 192, 192));
         QVERIFY(!fixture.printers.printing());
     }
 

@@ -82,7 +82,7 @@ struct Window {
     {
         return image->parentWidget() == frame && frame->layout()->indexOf(image) >= 0;
     }
-    bool handShown() const { return EnlargedView::handCursorShown(form->HandCursor); }
+    bool handShown() const { return EnlargedView::handCursorShown(form->enlargedView().handCursor()); }
 };
 
 const QList<bool> allHidden {false, false, false, false};
@@ -105,8 +105,8 @@ private Q_SLOTS:
     {
         Window w;
         TForm2 &form = *w.form;
-        QVERIFY(!form.ViewBox);
-        QVERIFY(!form.PathLabel);
+        QVERIFY(!form.enlargedView().box());
+        QVERIFY(!form.enlargedView().pathLabel());
         QCOMPARE(w.viewItems(), allHidden);
         selectAndReport(*form.filtre_rep, {QStringLiteral("a.bmp")}, QStringLiteral("a.bmp"));
         QVERIFY(form.Image1->stretch()); // 300 x 200 is larger than the frame
@@ -114,28 +114,28 @@ private Q_SLOTS:
         QCOMPARE(form.Image1->pos() - form.Panel2->contentsRect().topLeft(), QPoint(1, 1));
 
         doubleClick(form.Image1);
-        QVERIFY(form.ViewBox);
-        TScrollBox *view = form.ViewBox;
+        QVERIFY(form.enlargedView().box());
+        TScrollBox *view = form.enlargedView().box();
         QVERIFY(view->isVisible());
         QCOMPARE(view->geometry(), form.rect());
         QCOMPARE(view->palette().color(QPalette::Window), QColor(192, 192, 192));
         QCOMPARE(form.Image1->parentWidget(), view);
-        QVERIFY(EnlargedView::inView(form, *form.Image1));
+        QVERIFY(form.enlargedView().inView(*form.Image1));
         QCOMPARE(form.Image1->pos(), QPoint(1, 1));
         QCOMPARE(form.Image1->size(), QSize(300, 200));
         QVERIFY(!form.Image1->stretch());
         QVERIFY(form.Image1->autoSize());
         QCOMPARE(w.viewItems(), allShown);
-        QCOMPARE(form.PathLabel->text(), w.drives.onA(QStringLiteral("a.bmp")));
-        QCOMPARE(form.PathLabel->parentWidget(), view);
-        QVERIFY(form.PathLabel->font().bold());
-        QCOMPARE(form.PathLabel->palette().color(QPalette::WindowText), QColor(0, 0, 255));
-        QCOMPARE(form.PathLabel->geometry().topLeft(), QPoint(0, 0));
-        QCOMPARE(form.PathLabel->width(), view->clientRect().width());
+        QCOMPARE(form.enlargedView().pathLabel()->text(), w.drives.onA(QStringLiteral("a.bmp")));
+        QCOMPARE(form.enlargedView().pathLabel()->parentWidget(), view);
+        QVERIFY(form.enlargedView().pathLabel()->font().bold());
+        QCOMPARE(form.enlargedView().pathLabel()->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+        QCOMPARE(form.enlargedView().pathLabel()->geometry().topLeft(), QPoint(0, 0));
+        QCOMPARE(form.enlargedView().pathLabel()->width(), view->clientRect().width());
         // It keeps covering the whole client area when the window changes size.
         form.resize(form.width() + 100, form.height() + 40);
         QTRY_COMPARE(view->geometry(), form.rect());
-        QCOMPARE(form.PathLabel->width(), view->clientRect().width());
+        QCOMPARE(form.enlargedView().pathLabel()->width(), view->clientRect().width());
 
         doubleClick(form.Image1);
         QVERIFY(!view->isVisible());
@@ -148,7 +148,7 @@ private Q_SLOTS:
         QVERIFY(!form.Image1->autoSize());
 
         doubleClick(form.Image1);
-        QCOMPARE(form.ViewBox.data(), view); // created once, reused after
+        QCOMPARE(form.enlargedView().box(), view); // created once, reused after
         QVERIFY(view->isVisible());
         QCOMPARE(form.Image1->parentWidget(), view);
     }
@@ -158,17 +158,17 @@ private Q_SLOTS:
         Window w;
         TForm2 &form = *w.form;
         doubleClick(form.Image1);
-        QVERIFY(!form.ViewBox); // no view is created either
+        QVERIFY(!form.enlargedView().box()); // no view is created either
         selectAndReport(*form.filtre_rep2, {QStringLiteral("c.bmp")}, QStringLiteral("c.bmp"));
         doubleClick(form.Image2);
-        QVERIFY(EnlargedView::inView(form, *form.Image2));
+        QVERIFY(form.enlargedView().inView(*form.Image2));
         doubleClick(form.Image1); // pane 1 still has no selection
-        QVERIFY(!EnlargedView::inView(form, *form.Image1));
+        QVERIFY(!form.enlargedView().inView(*form.Image1));
         QCOMPARE(form.Image1->parentWidget(), form.Panel2);
         selectAndReport(*form.filtre_rep2, {}, QString());
         doubleClick(form.Image2); // in the view, but its list has lost its selection
-        QVERIFY(EnlargedView::inView(form, *form.Image2));
-        QVERIFY(form.ViewBox->isVisible());
+        QVERIFY(form.enlargedView().inView(*form.Image2));
+        QVERIFY(form.enlargedView().box()->isVisible());
     }
 
     void captionIsEmptyWhenTheFocusIsNotSelected()
@@ -178,12 +178,12 @@ private Q_SLOTS:
         selectAndReport(*form.filtre_rep, {QStringLiteral("a.bmp")}, QStringLiteral("a.bmp"));
         doubleClick(form.Image1);
         doubleClick(form.Image1);
-        QCOMPARE(form.PathLabel->text(), w.drives.onA(QStringLiteral("a.bmp")));
+        QCOMPARE(form.enlargedView().pathLabel()->text(), w.drives.onA(QStringLiteral("a.bmp")));
         selectAndReport(*form.filtre_rep, {QStringLiteral("a.bmp"), QStringLiteral("b.bmp")}, QString());
         form.filtre_rep->setItemIndex(1);
         form.filtre_rep->setSelected(1, false);
         doubleClick(form.Image1);
-        QCOMPARE(form.PathLabel->text(), QString());
+        QCOMPARE(form.enlargedView().pathLabel()->text(), QString());
     }
 
     // Once the view exists, every selection change of either pane writes its path.
@@ -194,12 +194,12 @@ private Q_SLOTS:
         selectAndReport(*form.filtre_rep, {QStringLiteral("a.bmp")}, QStringLiteral("a.bmp"));
         doubleClick(form.Image1);
         selectAndReport(*form.filtre_rep, {QStringLiteral("b.bmp")}, QStringLiteral("b.bmp"));
-        QCOMPARE(form.PathLabel->text(), w.drives.onA(QStringLiteral("b.bmp")));
+        QCOMPARE(form.enlargedView().pathLabel()->text(), w.drives.onA(QStringLiteral("b.bmp")));
         // The new picture shows in the view at its own size.
-        QCOMPARE(form.Image1->parentWidget(), form.ViewBox.data());
+        QCOMPARE(form.Image1->parentWidget(), form.enlargedView().box());
         QCOMPARE(form.Image1->size(), QSize(60, 40));
         selectAndReport(*form.filtre_rep2, {QStringLiteral("c.bmp")}, QStringLiteral("c.bmp"));
-        QCOMPARE(form.PathLabel->text(), w.drives.onB(QStringLiteral("c.bmp")));
+        QCOMPARE(form.enlargedView().pathLabel()->text(), w.drives.onB(QStringLiteral("c.bmp")));
     }
 
     void backgroundClickClosesButNotTheLabelOrThePicture()
@@ -208,8 +208,8 @@ private Q_SLOTS:
         TForm2 &form = *w.form;
         selectAndReport(*form.filtre_rep, {QStringLiteral("b.bmp")}, QStringLiteral("b.bmp"));
         doubleClick(form.Image1);
-        TScrollBox *view = form.ViewBox;
-        click(form.PathLabel, QPoint(400, 3)); // right of the picture, on the caption
+        TScrollBox *view = form.enlargedView().box();
+        click(form.enlargedView().pathLabel(), QPoint(400, 3)); // right of the picture, on the caption
         QVERIFY(view->isVisible());
         click(form.Image1, QPoint(5, 5));
         QVERIFY(view->isVisible());
@@ -237,7 +237,7 @@ private Q_SLOTS:
         selectAndReport(*form.filtre_rep2, {QStringLiteral("c.bmp")}, QStringLiteral("c.bmp"));
         doubleClick(form.Image1);
         QTest::keyClick(form.filtre_rep2, Qt::Key_Return);
-        TScrollBox *view = form.ViewBox;
+        TScrollBox *view = form.enlargedView().box();
         QCOMPARE(form.Image1->parentWidget(), view);
         QCOMPARE(form.Image2->parentWidget(), view);
         const QObjectList order = view->children();
@@ -271,7 +271,7 @@ private Q_SLOTS:
         QCOMPARE(form.frameGeometry().size(), QSize(640, 480));
         selectAndReport(*form.filtre_rep, {QStringLiteral("wide.bmp")}, QStringLiteral("wide.bmp"));
         doubleClick(form.Image1);
-        TScrollBox *view = form.ViewBox;
+        TScrollBox *view = form.enlargedView().box();
         QVERIFY(view->horzScrollBar()->isVisible());
         QVERIFY(!view->vertScrollBar()->isVisible());
         const int left = form.Image1->x();
@@ -283,14 +283,14 @@ private Q_SLOTS:
 
         sendMouse(form.Image1, QEvent::MouseButtonPress, QPoint(900, 50), Qt::LeftButton, Qt::LeftButton);
         QVERIFY(w.handShown());
-        QCOMPARE(form.LastMouseX, 900);
-        QCOMPARE(form.LastMouseY, 50);
+        QCOMPARE(form.enlargedView().lastMouse().x(), 900);
+        QCOMPARE(form.enlargedView().lastMouse().y(), 50);
         // Right and down by 7: the positions drop by 3 (halved, truncated), the vertical one stays at 0.
         sendMouse(form.Image1, QEvent::MouseMove, QPoint(907, 57), Qt::NoButton, Qt::LeftButton);
         QCOMPARE(view->horzPosition(), 597);
         QCOMPARE(view->vertPosition(), 0);
         QCOMPARE(form.Image1->x(), left - 597);
-        QCOMPARE(form.LastMouseX, 907);
+        QCOMPARE(form.enlargedView().lastMouse().x(), 907);
         // Left by 3: +1 (-3 / 2 truncates to -1, negated).
         sendMouse(form.Image1, QEvent::MouseMove, QPoint(904, 57), Qt::NoButton, Qt::LeftButton);
         QCOMPARE(view->horzPosition(), 598);
@@ -298,7 +298,7 @@ private Q_SLOTS:
         for (int x = 905; x < 910; ++x) {
             sendMouse(form.Image1, QEvent::MouseMove, QPoint(x, 57), Qt::NoButton, Qt::LeftButton);
             QCOMPARE(view->horzPosition(), 598);
-            QCOMPARE(form.LastMouseX, x);
+            QCOMPARE(form.enlargedView().lastMouse().x(), x);
         }
         // Far left: clamped to 0.
         sendMouse(form.Image1, QEvent::MouseMove, QPoint(909 + 5000, 57), Qt::NoButton, Qt::LeftButton);
@@ -324,8 +324,8 @@ private Q_SLOTS:
         QVERIFY(!w.handShown());
         sendMouse(form.Image1, QEvent::MouseMove, QPoint(150, 150), Qt::NoButton, Qt::LeftButton);
         QVERIFY(!w.handShown());
-        QCOMPARE(form.ViewBox->horzPosition(), 0);
-        QCOMPARE(form.LastMouseX, 150);
+        QCOMPARE(form.enlargedView().box()->horzPosition(), 0);
+        QCOMPARE(form.enlargedView().lastMouse().x(), 150);
     }
 
     // In the frame, the left button begins a drag of the pane's list; the others record the position.
@@ -349,8 +349,8 @@ private Q_SLOTS:
         sendMouse(form.Image2, QEvent::MouseButtonPress, QPoint(12, 13), b, b);
         QCOMPARE(form.filtre_rep2->dragPending(), dragPending);
         QVERIFY(!form.filtre_rep->dragPending());
-        QCOMPARE(form.LastMouseX, dragPending ? 0 : 12);
-        QCOMPARE(form.LastMouseY, dragPending ? 0 : 13);
+        QCOMPARE(form.enlargedView().lastMouse().x(), dragPending ? 0 : 12);
+        QCOMPARE(form.enlargedView().lastMouse().y(), dragPending ? 0 : 13);
         // Four pixels with the button held: still only a press; the release makes it a click.
         sendMouse(form.Image2, QEvent::MouseMove, QPoint(16, 17), Qt::NoButton, b);
         QCOMPARE(form.filtre_rep2->dragPending(), dragPending);
@@ -369,10 +369,10 @@ private Q_SLOTS:
         const QSize inFrame = form.Image1->size();
         QTest::keyClicks(&list, QStringLiteral("+-"));
         QCOMPARE(form.Image1->size(), inFrame);
-        QVERIFY(!form.ViewBox);
+        QVERIFY(!form.enlargedView().box());
 
         QTest::keyClick(&list, Qt::Key_Return);
-        QVERIFY(EnlargedView::inView(form, *form.Image1));
+        QVERIFY(form.enlargedView().inView(*form.Image1));
         QCOMPARE(form.Image1->size(), QSize(200, 100));
         QTest::keyClicks(&list, QStringLiteral("+"));
         QVERIFY(form.Image1->stretch());
@@ -439,14 +439,14 @@ private Q_SLOTS:
         TForm2 &form = *w.form;
         selectAndReport(*form.filtre_rep2, {QStringLiteral("c.bmp")}, QStringLiteral("c.bmp"));
         QTest::keyClick(form.filtre_rep2, Qt::Key_Return);
-        QVERIFY(EnlargedView::inView(form, *form.Image2));
+        QVERIFY(form.enlargedView().inView(*form.Image2));
         QCOMPARE(w.viewItems(), allShown);
         QTest::keyClick(form.filtre_rep2, Qt::Key_Return);
-        QVERIFY(!form.ViewBox->isVisible());
+        QVERIFY(!form.enlargedView().box()->isVisible());
         QVERIFY(w.fills(form.Image2, form.Panel3));
         QTest::keyClick(form.filtre_rep2, Qt::Key_Return);
         QTest::keyClick(form.filtre_rep2, Qt::Key_Escape, Qt::ShiftModifier);
-        QVERIFY(!form.ViewBox->isVisible());
+        QVERIFY(!form.enlargedView().box()->isVisible());
         QVERIFY(w.fills(form.Image2, form.Panel3));
         QCOMPARE(w.viewItems(), allHidden);
         QCOMPARE(form.Image2->stretch(), form.OptionStretch2->isChecked());
@@ -471,7 +471,7 @@ private Q_SLOTS:
         QTest::keyClick(form.filtre_rep, Qt::Key_Return);
         QTest::keyClick(form.filtre_rep2, Qt::Key_Return);
         QTest::keyClick(escapeIn == 1 ? form.filtre_rep : form.filtre_rep2, Qt::Key_Escape);
-        QVERIFY(!form.ViewBox->isVisible());
+        QVERIFY(!form.enlargedView().box()->isVisible());
         QVERIFY(w.fills(form.Image1, form.Panel2));
         QVERIFY(w.fills(form.Image2, form.Panel3));
         QCOMPARE(w.viewItems(), allHidden);
@@ -499,13 +499,13 @@ private Q_SLOTS:
         Window w;
         TForm2 &form = *w.form;
         QTest::keyClick(form.filtre_rep, Qt::Key(key));
-        QVERIFY(!form.ViewBox);
+        QVERIFY(!form.enlargedView().box());
         QCOMPARE(QDir(w.drives.a).entryList(QDir::Files).size(), 2);
         if (key == Qt::Key_Escape) {
             // Escape with a selection, before any view: still nothing.
             selectAndReport(*form.filtre_rep, {QStringLiteral("a.bmp")}, QStringLiteral("a.bmp"));
             QTest::keyClick(form.filtre_rep, Qt::Key_Escape);
-            QVERIFY(!form.ViewBox);
+            QVERIFY(!form.enlargedView().box());
             QVERIFY(w.fills(form.Image1, form.Panel2));
         }
     }
@@ -516,11 +516,11 @@ private Q_SLOTS:
         TForm2 &form = *w.form;
         selectAndReport(*form.filtre_rep, {QStringLiteral("a.bmp")}, QStringLiteral("a.bmp"));
         doubleClick(form.Image1);
-        QPointer<TScrollBox> view = form.ViewBox.data();
+        QPointer<TScrollBox> view = form.enlargedView().box();
         QPointer<TImage> picture = form.Image1;
         QVERIFY(form.close());
         QVERIFY(!view);
-        QVERIFY(!form.PathLabel);
+        QVERIFY(!form.enlargedView().pathLabel());
         // The picture that was in the view is back in its frame, not destroyed with the view.
         QVERIFY(picture);
         QVERIFY(w.fills(form.Image1, form.Panel2));

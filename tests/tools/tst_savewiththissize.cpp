@@ -103,7 +103,7 @@ struct Window {
         form->repert_list2->setDirectory(drives.b);
         select(*form->filtre_rep, name);
         form->Image1DblClick(form->Image1);
-        QVERIFY(EnlargedView::inView(*form, *form->Image1));
+        QVERIFY(form->enlargedView().inView(*form->Image1));
     }
 };
 
@@ -196,7 +196,7 @@ private Q_SLOTS:
         expected.sort();
         QCOMPARE(QDir(w.drives.a).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), expected);
         // The view is closed and the list re-read.
-        QVERIFY(!EnlargedView::inView(form, image));
+        QVERIFY(!form.enlargedView().inView(image));
         QVERIFY(form.filtre_rep->fileName().isEmpty());
         // Chosen again, the pane's preview reads the new file, not the picture it showed before.
         select(*form.filtre_rep, typed);
@@ -225,7 +225,7 @@ private Q_SLOTS:
         QCOMPARE(answer.answered(), 1);
         QCOMPARE(QDir(w.drives.a).entryList(QDir::Files | QDir::Hidden), QStringList {"a.BMP"});
         QCOMPARE(contents(w.drives.onA(QStringLiteral("a.BMP"))), before);
-        QVERIFY(!EnlargedView::inView(form, *form.Image1));
+        QVERIFY(!form.enlargedView().inView(*form.Image1));
     }
 
     // Pane 2's picture is not in the view: no dialog, and the view still closes.
@@ -236,7 +236,7 @@ private Q_SLOTS:
         ModalAnswerer answer([](QWidget *modal) { modal->close(); });
         form.Savewiththissize2Click();
         QCOMPARE(answer.answered(), 0);
-        QVERIFY(!EnlargedView::inView(form, *form.Image1));
+        QVERIFY(!form.enlargedView().inView(*form.Image1));
     }
 };
 

@@ -1,4 +1,4 @@
-// The file list's mask: the host's wildcard matching without regard to case,
+// The file list's mask: the program's wildcard matching without regard to case,
 // and the order of the names.
 
 #include "platform/controls/FileMask.h"

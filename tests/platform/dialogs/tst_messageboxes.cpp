@@ -25,7 +25,8 @@ private Q_SLOTS:
         QCOMPARE(MessageBoxes::warningOkCancel(QStringLiteral("delete \r\r/tmp/a.bmp ?")), result);
         QCOMPARE(answer->answered(), 1);
         QCOMPARE(answer->seenTitles(), QStringList {"Avertissement"});
-        // The carriage returns break the line as on the host: "delete ", an empty line, the name.
+        // The carriage returns break the line as the program's texts expect: "delete ", an empty line, the
+        // name.
         QCOMPARE(answer->seenTexts(), QStringList {"delete \n\n/tmp/a.bmp ?"});
     }
 

@@ -1,4 +1,4 @@
-# Suites of the host state and queries: drives, current folder, scan, attributes.
+# Suites of the system's state and queries: drives, current folder, scan, attributes.
 brindlewick_add_test(tst_currentfolder tst_currentfolder.cpp)
 brindlewick_add_test(tst_findfiles tst_findfiles.cpp)
 brindlewick_add_test(tst_fileattributes tst_fileattributes.cpp)

@@ -1,4 +1,4 @@
-// The current folder as host state: resolving, checking that a folder can be
+// The current folder as the system's state: resolving, checking that a folder can be
 // entered, and the folder remembered for each drive.
 
 #include "platform/sysutils/CurrentFolder.h"

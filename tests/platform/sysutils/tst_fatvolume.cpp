@@ -21,7 +21,7 @@
 #include <cstdio>
 #include <utility>
 
-// The host layer on a real FAT volume, as a camera card is: an image mounted through
+// The platform layer on a real FAT volume, as a camera card is: an image mounted through
 // FUSE in a private mount namespace. The volume ignores case in lookups, takes no hard
 // link and no unnamed file, and (through FUSE) shows no DOS attribute.
 class TestFatVolume : public QObject {

@@ -17,7 +17,7 @@
 #include <sys/mount.h>
 #include <vector>
 
-// The host's rename, delete, same-file test and copy of contents, on real files.
+// The platform layer's rename, delete, same-file test and copy of contents, on real files.
 class TestFileSystem : public QObject {
     Q_OBJECT
 

@@ -38,8 +38,7 @@ struct PrintFixture {
             printers.setCurrent({0, {smallPage(), QPageLayout::Portrait}});
         printers.setPdfOutputFile(pdf);
         form = std::make_unique<TForm2>(printers);
-        preview = new TPreviewForm(*form);
-        form->PreviewForm = preview;
+        preview = &form->previewForm();
     }
 
     // A picture of one colour in pane `pane`'s image, marked for the preview.

@@ -1,6 +1,6 @@
 // The keys of the file lists: Delete, Enter and Escape on their release (the list reports only
 // releases of keys pressed in it, once each), "+" and "-" typed to zoom the enlarged picture.
-// Each runs what the menus and the pictures run.
+// Each runs what the menus, the pictures and the enlarged view run.
 
 #include "app/TForm2.h"
 #include "fileops/SelectionCommands.h"
@@ -15,7 +15,7 @@ namespace {
 
 enum class ReleasedKey { Other, Delete, Enter, Escape };
 
-// The host's key codes 46, 13 and 27, whatever the modifiers.
+// Delete, Enter (either key) and Escape, whatever the modifiers.
 ReleasedKey releasedKey(const QKeyEvent &event)
 {
     switch (event.key()) {
@@ -30,7 +30,7 @@ ReleasedKey releasedKey(const QKeyEvent &event)
 // A key released in pane `pane`'s list, which must have a selected file.
 void keyReleased(TForm2 &form, int pane, const QKeyEvent &event, void (TForm2::*deleteCommand)())
 {
-    auto view = EnlargedView::paneView(form, pane);
+    auto view = form.paneView(pane);
     if (SelectionCommands::selectedNames(view.pane.fileList).isEmpty())
         return;
     switch (releasedKey(event)) {
@@ -38,8 +38,8 @@ void keyReleased(TForm2 &form, int pane, const QKeyEvent &event, void (TForm2::*
     case ReleasedKey::Enter: form.Image1DblClick(&view.pane.image); break;
     case ReleasedKey::Escape: {
         // Both pictures come back, as when the view's background is clicked.
-        auto other = EnlargedView::paneView(form, 3 - pane);
-        EnlargedView::close(form, view, other);
+        auto other = form.paneView(3 - pane);
+        form.enlargedView().close(view, other);
         break;
     }
     case ReleasedKey::Other: break;
@@ -81,11 +81,11 @@ void TForm2::filtre_rep2KeyUp(QKeyEvent *event)
 void TForm2::filtre_repKeyPress(QKeyEvent *event)
 {
     auto pane = pane1();
-    EnlargedView::zoom(*this, pane, event->text().isEmpty() ? QChar() : event->text().front());
+    m_enlargedView->zoom(pane, event->text().isEmpty() ? QChar() : event->text().front());
 }
 
 void TForm2::filtre_rep2KeyPress(QKeyEvent *event)
 {
     auto pane = pane2();
-    EnlargedView::zoom(*this, pane, event->text().isEmpty() ? QChar() : event->text().front());
+    m_enlargedView->zoom(pane, event->text().isEmpty() ? QChar() : event->text().front());
 }

@@ -1,17 +1,27 @@
 // The enlarged view's handlers of the main window: the pictures' double click,
-// press, move and release, and the click on the view's background.
+// press, move and release, the click on the view's background, and "Save with
+// this size", which closes the view after.
 
 #include "app/TForm2.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
-#include "tools/EnlargedView.h"
+#include "platform/desktop/ErrorBox.h"
+#include "tools/PaneMenus.h"
+#include "tools/SaveWithThisSize.h"
 
 #include <QMouseEvent>
 
-using EnlargedView::paneView;
+EnlargedView::PaneView TForm2::paneView(int pane)
+{
+    if (pane == 1)
+        return {pane1(), {paneMenus->pane1.printForm, paneMenus->pane1.saveWithThisSize}};
+    return {pane2(), {paneMenus->pane2.printForm, paneMenus->pane2.saveWithThisSize}};
+}
 
 void TForm2::connectViewHandlers()
 {
+    connect(m_enlargedView.get(), &EnlargedView::backgroundClicked, this,
+        guardedSlot(this, &TForm2::ScrollBox1Click));
     Image1->OnDblClick = [this] { Image1DblClick(Image1); };
     Image2->OnDblClick = [this] { Image1DblClick(Image2); };
     Image1->OnMouseDown = [this](QMouseEvent *event) { Image1MouseDown(event); };
@@ -25,26 +35,26 @@ void TForm2::connectViewHandlers()
 void TForm2::Image1DblClick(TImage *sender)
 {
     const int pane = sender == Image1 ? 1 : 2;
-    auto target = paneView(*this, pane), other = paneView(*this, 3 - pane);
-    EnlargedView::toggle(*this, target, other);
+    auto target = paneView(pane), other = paneView(3 - pane);
+    m_enlargedView->toggle(target, other);
 }
 
 void TForm2::ScrollBox1Click()
 {
-    auto first = paneView(*this, 1), second = paneView(*this, 2);
-    EnlargedView::close(*this, first, second);
+    auto first = paneView(1), second = paneView(2);
+    m_enlargedView->close(first, second);
 }
 
 void TForm2::Image1MouseDown(QMouseEvent *event)
 {
     auto pane = pane1();
-    EnlargedView::pressOnPicture(*this, pane, event);
+    m_enlargedView->pressOnPicture(pane, event);
 }
 
 void TForm2::Image2MouseDown(QMouseEvent *event)
 {
     auto pane = pane2();
-    EnlargedView::pressOnPicture(*this, pane, event);
+    m_enlargedView->pressOnPicture(pane, event);
 }
 
 void TForm2::Image1MouseMove(TImage *sender, QMouseEvent *event)
@@ -52,12 +62,26 @@ void TForm2::Image1MouseMove(TImage *sender, QMouseEvent *event)
     // A press on the picture in its frame may have begun a drag of the pane's list.
     TFileListBox &list = sender == Image1 ? *filtre_rep : *filtre_rep2;
     list.followPendingDrag(event->globalPosition().toPoint(), event->buttons());
-    EnlargedView::moveOverPicture(*this, *sender, event);
+    m_enlargedView->moveOverPicture(*sender, event);
 }
 
 void TForm2::Image1MouseUp(TImage *sender, QMouseEvent *event)
 {
     TFileListBox &list = sender == Image1 ? *filtre_rep : *filtre_rep2;
     list.followPendingDrag(event->globalPosition().toPoint(), event->buttons()); // a click, no drag
-    EnlargedView::releaseOverPicture(*this);
+    m_enlargedView->releaseOverPicture();
+}
+
+void TForm2::Savewiththissize1Click()
+{
+    auto pane = pane1();
+    SaveWithThisSize::save(*m_enlargedView, *SavePictureDialog1, pane);
+    ScrollBox1Click();
+}
+
+void TForm2::Savewiththissize2Click()
+{
+    auto pane = pane2();
+    SaveWithThisSize::save(*m_enlargedView, *SavePictureDialog1, pane);
+    ScrollBox1Click();
 }

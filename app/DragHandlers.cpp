@@ -26,7 +26,6 @@ QDrag *runningDrag(QObject *source)
 
 void TForm2::connectDragHandlers()
 {
-    connectKeyHandlers();
     filtre_rep->OnMouseDown = [this](QMouseEvent *event) { filtre_repMouseDown(event); };
     filtre_rep2->OnMouseDown = [this](QMouseEvent *event) { filtre_rep2MouseDown(event); };
     filtre_rep->OnStartDrag = [this](QDrag *drag) {

@@ -8,13 +8,13 @@
 void TForm2::filtre_repChange()
 {
     auto pane = pane1();
-    PanePreview::showSelection(pane, PathLabel);
+    PanePreview::showSelection(pane, enlargedView().pathLabel());
 }
 
 void TForm2::filtre_rep2Change()
 {
     auto pane = pane2();
-    PanePreview::showSelection(pane, PathLabel);
+    PanePreview::showSelection(pane, enlargedView().pathLabel());
 }
 
 void TForm2::OptionStretchClick()
