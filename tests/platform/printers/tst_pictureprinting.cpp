@@ -2,6 +2,7 @@
 // on an image exactly and on the PDF printer's paper as pdftoppm reads it back; a job stopped after
 // its first band is dropped and leaves no file.
 
+#include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PictureDrawing.h"
 #include "platform/graphics/PictureWriter.h"
 #include "platform/graphics/TBitmap.h"
@@ -12,6 +13,7 @@
 #include "platform/sysutils/Exceptions.h"
 #include "tests/support/ExpectError.h"
 #include "tests/support/ImageCompare.h"
+#include "tests/support/MemoryLimit.h"
 #include "tests/support/PdfPages.h"
 #include "tests/support/StopAfterFirstStep.h"
 #include "tests/support/TestDir.h"
@@ -20,6 +22,7 @@
 
 #include <QPainter>
 #include <QTest>
+#include <QtEndian>
 
 namespace {
 
@@ -38,6 +41,16 @@ QImage drawnWhole(const TGraphic &graphic, QSize page, const QRect &target, cons
     painter.end();
     QPainter(&expected).drawImage(printable, picture, printable);
     return expected;
+}
+
+// A JPEG of 64 x 64 pixels whose frame header claims `claimed`: the decoder fills the rest grey.
+QByteArray jpegClaiming(QSize claimed)
+{
+    QByteArray data = JpegCodec::encode(TestDir::pattern(64, 64));
+    const qsizetype frame = data.indexOf(QByteArray("\xff\xc0", 2));
+    qToBigEndian(quint16(claimed.height()), data.data() + frame + 5);
+    qToBigEndian(quint16(claimed.width()), data.data() + frame + 7);
+    return data;
 }
 
 } // namespace
@@ -99,6 +112,32 @@ private Q_SLOTS:
         const QImage expected = photo.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         QVERIFY2(psnr(paper.convertToFormat(QImage::Format_RGB32), expected) > 30,
             qPrintable(QString::number(psnr(paper, expected))));
+    }
+
+    // A few hundred bytes claiming 30000 x 30000 pixels (3.6 GB decoded, within the budget of a
+    // large machine) cost the rows of one band, not the picture: the page is what the picture
+    // control draws of it, which decodes only what shows too.
+    void aHugeClaimCostsItsBandsOnly()
+    {
+        TestDir dir;
+        const QString path = dir.makeFile(QStringLiteral("claim.jpg"), jpegClaiming(QSize(30000, 30000)));
+        TPicture picture;
+        picture.loadFromFile(path);
+        const QSize page(600, 400);
+        const QRect target(0, 0, 30000, 30000);
+        const QRect printable(QPoint(0, 0), page);
+        const QImage expected = drawnWhole(*picture.graphic(), page, target, printable);
+        QImage printed(page, QImage::Format_RGB32);
+        printed.fill(Qt::white);
+        const auto outcome = MemoryLimit::run(qint64(64) << 20, [&] {
+            QPainter canvas(&printed);
+            NoProgress progress;
+            PicturePrinting::drawInBands(canvas,
+                PictureDrawing::of(*picture.graphic(), QRectF(target), false, true), printable, progress, 50);
+            return true;
+        });
+        QCOMPARE(outcome, MemoryLimit::Passed);
+        QVERIFY2(psnr(printed, expected) > 40, qPrintable(QString::number(psnr(printed, expected))));
     }
 
     void stoppedAfterTheFirstBandLeavesNoFile()
