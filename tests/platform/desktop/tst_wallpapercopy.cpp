@@ -25,6 +25,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 #include <QUrl>
 
 namespace {
@@ -172,6 +173,21 @@ private Q_SLOTS:
         const QImage::Format format
             = expected.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
         QCOMPARE(copy.convertToFormat(format), expected.convertToFormat(format));
+        QCOMPARE(shownPicture(), QDir(Wallpaper::storageFolder()).filePath(storedCopies().first()));
+    }
+
+    // As a job runs it: the copy encoded and the desktop's tool run on a worker thread, which has no
+    // event loop of its own.
+    void setFromAWorkerThread()
+    {
+        PictureWriter::save(TestDir::pattern(301, 157), m_dir->path(QStringLiteral("photo.bmp")));
+        bool shown = false;
+        std::unique_ptr<QThread> worker(
+            QThread::create([&] { shown = Wallpaper::set(m_dir->path(QStringLiteral("photo.bmp"))); }));
+        worker->start();
+        QVERIFY(worker->wait(60000));
+        QVERIFY(shown);
+        QCOMPARE(storedCopies().size(), 1);
         QCOMPARE(shownPicture(), QDir(Wallpaper::storageFolder()).filePath(storedCopies().first()));
     }
 

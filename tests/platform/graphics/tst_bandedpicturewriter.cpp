@@ -16,6 +16,8 @@
 
 #include <QPainter>
 #include <QTest>
+#include <QThread>
+#include <memory>
 
 namespace {
 
@@ -98,6 +100,45 @@ private Q_SLOTS:
         BandedPictureWriter::save(control.image.drawing(), shown, dir.path(target), progress, 7);
 
         QCOMPARE(contents(dir.path(target)), contents(expected));
+    }
+
+    // Taken on the window's thread, the drawing is written on a worker thread as a job writes it:
+    // the same bytes.
+    void sameBytesFromAWorkerThread_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("JPEG as JPEG") << "photo.jpg"
+                                      << "out.jpg";
+        QTest::newRow("bitmap as bitmap") << "photo.bmp"
+                                          << "out.bmp";
+    }
+    void sameBytesFromAWorkerThread()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, target);
+        TestDir dir;
+        PictureWriter::save(TestDir::pattern(77, 41), dir.path(source));
+        Control control(dir.path(source), QSize(231, 123), false);
+        const QString expected = dir.path(QStringLiteral("whole-") + target);
+        PictureWriter::save(wholeDrawing(control.image), expected);
+
+        const PictureDrawing drawing = control.image.drawing();
+        const QSize size = control.image.size();
+        const QString path = dir.path(target);
+        QString failure;
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            try {
+                NoProgress progress;
+                BandedPictureWriter::save(drawing, size, path, progress, 7);
+            } catch (const Exception &error) {
+                failure = error.message();
+            }
+        }));
+        worker->start();
+        QVERIFY(worker->wait(60000));
+        QCOMPARE(failure, QString());
+        QCOMPARE(contents(path), contents(expected));
     }
 
     // Stopped after the first band, the writer leaves no file and no staging file beside it, and a
