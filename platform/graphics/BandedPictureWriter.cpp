@@ -50,7 +50,9 @@ QByteArray bmpRowsOf(const QImage &band, qsizetype stride)
     return rows;
 }
 
-void writeBitmap(
+// False when the file refused to be positioned; a refused write is the device's error, which the
+// writer's commit reports.
+bool writeBitmap(
     const PictureDrawing &drawing, QSize size, int rowsPerBand, QIODevice &device, JobProgress &progress)
 {
     const qsizetype stride = (qsizetype(size.width()) * 3 + 3) & ~qsizetype(3);
@@ -61,11 +63,14 @@ void writeBitmap(
         const QImage band = drawBand(drawing, size.width(), top, count);
         // The file is bottom-up: the band's rows, reversed, lie together below those above it.
         const qint64 offset = headers.size() + qint64(stride) * (size.height() - top - count);
-        if (!device.seek(offset) || device.write(bmpRowsOf(band, stride)) < 0)
-            return; // the writer's commit reports the device's error
+        if (!device.seek(offset))
+            return false;
+        if (device.write(bmpRowsOf(band, stride)) < 0)
+            return true;
         progress.bytesDone(top + count, size.height());
         progress.stopIfCancelled();
     }
+    return true;
 }
 
 void writeJpeg(
@@ -128,8 +133,8 @@ void save(
     writer.open();
     if (kind == PictureWriter::Kind::Jpeg)
         writeJpeg(drawing, size, rowsPerBand, writer.device(), progress);
-    else
-        writeBitmap(drawing, size, rowsPerBand, writer.device(), progress);
+    else if (!writeBitmap(drawing, size, rowsPerBand, writer.device(), progress))
+        throw fileCreateError(path);
     writer.commit();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/jobs/JobProgress.h"
 #include "platform/sysutils/Exceptions.h"
 #include "tests/support/ExpectError.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/StopAfterFirstStep.h"
 #include "tests/support/TestDir.h"
 #include "tests/support/TestFiles.h"
@@ -173,6 +174,34 @@ private Q_SLOTS:
             filesIn(dir.path(QStringLiteral("pictures"))), existing ? QStringList {target} : QStringList {});
         if (existing)
             QCOMPARE(contents(path), QByteArray("old contents"));
+    }
+
+    // A disk that fills part-way (the first band of a bitmap lies at the file's end) keeps the old
+    // file whole and leaves nothing beside it.
+    void aFullDiskKeepsTheOldFile_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("bitmap") << "old.bmp";
+        QTest::newRow("JPEG") << "old.jpg";
+    }
+    void aFullDiskKeepsTheOldFile()
+    {
+        QFETCH(QString, target);
+        TestDir dir;
+        dir.makeDir(QStringLiteral("pictures"));
+        const QString path = dir.makeFile(QStringLiteral("pictures/") + target, "old contents");
+        const QString source = dir.makeImage(QStringLiteral("photo.bmp"), TestDir::pattern(60, 40));
+        Control control(source, QSize(400, 300), false);
+        const PictureDrawing drawing = control.image.drawing();
+        const auto error = errorFrom<EInOutError>([&] {
+            FileSizeLimit full(4096);
+            NoProgress progress;
+            BandedPictureWriter::save(drawing, control.image.size(), path, progress, 10);
+        });
+        QVERIFY2(error, "the picture fitted on a full disk");
+        QCOMPARE(error->message(), QStringLiteral("Le fichier est trop volumineux : ") + path);
+        QCOMPARE(contents(path), QByteArray("old contents"));
+        QCOMPARE(filesIn(dir.path(QStringLiteral("pictures"))), QStringList {target});
     }
 
     // A picture its kind cannot hold is refused before a band is drawn or the file is made.
