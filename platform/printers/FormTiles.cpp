@@ -39,7 +39,10 @@ FormTile FormTiles::render(int index) const
     const int top = (index / m_columns) * m_side;
     const QRect source = QRect(left, top, m_side, m_side) & m_window.rect();
     FormTile tile;
-    tile.image = QImage(source.size(), QImage::Format_RGB32);
+    // At the screen's pixels, as a grab of the window has them: a high-density screen prints finer.
+    const qreal ratio = m_window.devicePixelRatioF();
+    tile.image = QImage(source.size() * ratio, QImage::Format_RGB32);
+    tile.image.setDevicePixelRatio(ratio);
     tile.image.fill(Qt::white);
     m_window.render(
         &tile.image, QPoint(), QRegion(source), QWidget::DrawWindowBackground | QWidget::DrawChildren);

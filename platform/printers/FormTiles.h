@@ -21,7 +21,7 @@ struct FormTile {
 
 class FormTiles {
 public:
-    // The side of a tile in the window's pixels: 4 MB a tile.
+    // The side of a tile in the window's pixels: 4 MB a tile where a pixel is one of the screen's.
     static constexpr int DefaultSide = 1024;
 
     // Lays out `window` as it is sized now and cuts its client area in tiles of at most `side`
