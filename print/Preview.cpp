@@ -4,7 +4,8 @@
 #include "platform/desktop/ErrorBox.h"
 #include "platform/dialogs/PrintDialogs.h"
 #include "platform/graphics/TIcon.h"
-#include "platform/graphics/TJPEGImage.h"
+#include "platform/jobs/JobProgress.h"
+#include "platform/printers/PicturePrinting.h"
 #include "platform/printers/Printers.h"
 #include "print/PgSetup.h"
 
@@ -20,10 +21,6 @@
 #include <cmath>
 
 namespace {
-
-// Memory of one band of the printed picture: the picture reaches the printer in strips, so that a
-// page of 1200 dots per inch never needs its whole size in memory at once.
-constexpr qint64 PrintBandBytes = 32 * 1024 * 1024;
 
 // A printer with a sheet coming out of it.
 QIcon printerGlyph()
@@ -431,24 +428,9 @@ void TPreviewForm::drawOnPaper(
         graphic.draw(canvas, QRectF(target), true);
         return;
     }
-    // Only the part on the paper is sent, at its printed size, in bands of bounded memory.
-    const QRect visible = target & printable;
-    const qint64 rowsInBudget = PrintBandBytes / (qint64(qMax(1, visible.width())) * 4);
-    const int bandHeight = int(qBound<qint64>(1, rowsInBudget, qint64(qMax(1, visible.height()))));
-    for (int top = visible.top(); top <= visible.bottom(); top += bandHeight) {
-        const int rows = qMin(bandHeight, visible.bottom() + 1 - top);
-        QImage band(visible.width(), rows, QImage::Format_RGB32);
-        band.fill(Qt::white);
-        QPainter painter(&band);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.translate(-visible.left(), -top);
-        graphic.draw(painter, QRectF(target), false);
-        painter.end();
-        if (const auto *jpeg = qobject_cast<const TJPEGImage *>(&graphic);
-            jpeg && !jpeg->drawError().isEmpty())
-            throw EJPEG(jpeg->drawError());
-        canvas.drawImage(QPoint(visible.left(), top), band);
-    }
+    NoProgress progress;
+    PicturePrinting::drawInBands(
+        canvas, PictureDrawing::of(graphic, QRectF(target), false, true), printable, progress);
 }
 
 void TPreviewForm::ScrollBox1Click()

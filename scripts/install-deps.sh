@@ -15,6 +15,8 @@ run=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-translations-l10n libgl-dev
   # pictures
   libjpeg62-turbo-dev libwmf-dev libemf2svg-dev fonts-urw-base35 libgif-dev
+  # zlib: PNG rows compressed a band at a time (the wallpaper's copy)
+  zlib1g-dev
   # libwmf links expat (its pkg-config file says so) without its package depending on the headers
   libexpat1-dev
   # the keyboard's state on X11 (a held key's repeats)

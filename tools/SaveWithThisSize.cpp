@@ -4,25 +4,13 @@
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
 #include "platform/dialogs/TSavePictureDialog.h"
-#include "platform/graphics/PictureWriter.h"
+#include "platform/graphics/BandedPictureWriter.h"
+#include "platform/jobs/JobProgress.h"
 #include "tools/EnlargedView.h"
-
-#include <QPainter>
 
 namespace SaveWithThisSize {
 
 namespace {
-
-// The picture over white at the size of its control, drawn as the view draws it: a bitmap
-// stays opaque (its bottom-left colour is no hole), a zoomed picture is smoothed alike.
-QImage shownPicture(const TImage &image)
-{
-    QImage shown(image.size(), QImage::Format_RGB32);
-    shown.fill(Qt::white);
-    QPainter painter(&shown);
-    image.drawPicture(painter);
-    return shown;
-}
 
 // Runs the dialog for the pane's kind of file; the chosen name, or empty when cancelled.
 QString chooseName(TSavePictureDialog &dialog, const QString &currentFile)
@@ -44,12 +32,13 @@ QString chooseName(TSavePictureDialog &dialog, const QString &currentFile)
 void save(const EnlargedView &view, TSavePictureDialog &dialog, Pane &pane)
 {
     if (view.inView(pane.image)) {
-        const QImage shown = shownPicture(pane.image);
         dialog.InitialDir = pane.fileList.directory();
         // The content always matches the name: a JPEG current file is written as JPEG, a GIF or
         // an icon as that kind, a bitmap (or a pane without a current file) as a bitmap.
-        if (const QString name = chooseName(dialog, pane.fileList.fileName()); !name.isEmpty())
-            PictureWriter::save(shown, name);
+        if (const QString name = chooseName(dialog, pane.fileList.fileName()); !name.isEmpty()) {
+            NoProgress progress;
+            BandedPictureWriter::save(pane.image.drawing(), pane.image.size(), name, progress);
+        }
     }
     pane.fileList.update();
 }

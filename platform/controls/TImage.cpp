@@ -108,6 +108,14 @@ void TImage::drawPicture(QPainter &painter) const
     graphic->draw(painter, destRect(), m_transparent);
 }
 
+PictureDrawing TImage::drawing() const
+{
+    const TGraphic *graphic = m_picture.graphic();
+    if (!graphic)
+        return {};
+    return PictureDrawing::of(*graphic, destRect(), m_transparent, m_stretch);
+}
+
 void TImage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

@@ -5,6 +5,7 @@
 // take the picture's size. Mouse events reach the program through the On* members,
 // each run guarded so that no error crosses Qt.
 
+#include "platform/graphics/PictureDrawing.h"
 #include "platform/graphics/TPicture.h"
 
 #include <QWidget>
@@ -40,6 +41,9 @@ public:
     // smoothed when stretched. What is written of the shown picture is drawn here too, so the
     // file holds what the user saw.
     void drawPicture(QPainter &painter) const;
+    // The same drawing taken away from the control, for work that draws it elsewhere (a worker
+    // thread, in bands). A JPEG picture is decoded here for the control's size.
+    PictureDrawing drawing() const;
 
     QSize sizeHint() const override;
 

@@ -2,7 +2,10 @@
 
 #include "platform/desktop/WallpaperStrategy.h"
 #include "platform/graphics/ConversionReader.h"
+#include "platform/graphics/PictureBudget.h"
+#include "platform/graphics/PngBandWriter.h"
 #include "platform/graphics/TPicture.h"
+#include "platform/jobs/JobProgress.h"
 #include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/SafeFileWriter.h"
 
@@ -11,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QLoggingCategory>
 #include <QStandardPaths>
@@ -37,37 +41,87 @@ QString newCopyName(const QString &extension)
         + QString::number(QDateTime::currentMSecsSinceEpoch()) + QLatin1Char('.') + extension;
 }
 
-QString storeCopy(const QString &path)
+bool keptAsItIs(const QString &suffix)
 {
+    return suffix == QLatin1String("JPG") || suffix == QLatin1String("JPEG")
+        || suffix == QLatin1String("PNG");
+}
+
+// The picture's size as its decoder reads it from the header: what the file claims to be.
+// A PNG file, which the picture loader does not read, is asked of Qt's reader.
+QSize claimedSize(const QString &path, TPicture &picture)
+{
+    if (upperSuffix(path) != QLatin1String("PNG")) {
+        picture.loadFromFile(path);
+        return {picture.width(), picture.height()};
+    }
+    QImageReader reader(path, "png");
+    const QSize size = reader.size();
+    if (!reader.canRead() || size.isEmpty())
+        throw EInvalidGraphic(QStringLiteral("Image PNG incorrecte"));
+    return size;
+}
+
+// Refuses what is no picture, or one too large to be decoded, before a byte is copied: a
+// desktop handed such a copy would fail on it, or take the machine's memory decoding it.
+void checkPicture(const QString &path, TPicture &picture)
+{
+    ConversionReader::openRegularFile(path); // a fifo must not stall the loader
+    const QSize size = claimedSize(path, picture);
+    if (!PictureBudget::fits(size, 4))
+        throw EInvalidGraphic(PictureBudget::tooLargeText(size));
+}
+
+void copyBytes(const QString &path, const QString &copy, JobProgress &progress)
+{
+    const std::unique_ptr<QFile> source = ConversionReader::openRegularFile(path);
+    SafeFileWriter writer(copy);
+    writer.open();
+    const qint64 total = source->size();
+    QByteArray block;
+    while (!(block = source->read(1 << 20)).isEmpty()) {
+        progress.stopIfCancelled();
+        writer.device().write(block);
+        progress.bytesDone(source->pos(), total);
+    }
+    if (source->error() != QFileDevice::NoError)
+        throw EFOpenError(QStringLiteral("Ne peut ouvrir le fichier %1").arg(path));
+    writer.commit();
+}
+
+// The picture as PNG, a strip of rows at a time: only the decoded picture and one strip are held.
+void encodePng(const QImage &image, const QString &copy, JobProgress &progress)
+{
+    constexpr int StripRows = 64;
+    SafeFileWriter writer(copy);
+    writer.open();
+    PngBandWriter png(writer.device(), image.size(), image.hasAlphaChannel());
+    for (int top = 0; top < image.height(); top += StripRows) {
+        const int rows = qMin(StripRows, image.height() - top);
+        png.write(image.copy(0, top, image.width(), rows));
+        progress.bytesDone(top + rows, image.height());
+        progress.stopIfCancelled();
+    }
+    png.finish();
+    writer.commit();
+}
+
+QString storeCopy(const QString &path, JobProgress &progress)
+{
+    TPicture picture;
+    checkPicture(path, picture);
     if (!QDir().mkpath(storageFolder()))
         throw EFCreateError(QStringLiteral("Ne peut créer le dossier %1").arg(storageFolder()));
     const QString suffix = upperSuffix(path);
-    if (suffix == QLatin1String("JPG") || suffix == QLatin1String("JPEG") || suffix == QLatin1String("PNG")) {
+    if (keptAsItIs(suffix)) {
         const QString copy
             = newCopyName(suffix == QLatin1String("PNG") ? QStringLiteral("png") : QStringLiteral("jpg"));
-        const std::unique_ptr<QFile> source = ConversionReader::openRegularFile(path);
-        SafeFileWriter writer(copy);
-        writer.open();
-        QByteArray block;
-        while (!(block = source->read(1 << 16)).isEmpty())
-            writer.device().write(block);
-        if (source->error() != QFileDevice::NoError)
-            throw EFOpenError(QStringLiteral("Ne peut ouvrir le fichier %1").arg(path));
-        writer.commit();
+        copyBytes(path, copy, progress);
         return copy;
     }
     // Drawn as the program shows it (an icon at its standard size, a metafile at its own).
-    ConversionReader::openRegularFile(path); // a fifo must not stall the loader
-    TPicture picture;
-    picture.loadFromFile(path);
-    const QImage image = picture.graphic()->toImage();
     const QString copy = newCopyName(QStringLiteral("png"));
-    SafeFileWriter writer(copy);
-    writer.open();
-    QImageWriter png(&writer.device(), "png");
-    if (!png.write(image))
-        throw EFCreateError(QStringLiteral("Ne peut créer le fichier %1").arg(copy));
-    writer.commit();
+    encodePng(picture.graphic()->toImage(), copy, progress);
     return copy;
 }
 
@@ -106,6 +160,12 @@ QString blankPicture()
 
 bool set(const QString &path)
 {
+    NoProgress progress;
+    return set(path, progress);
+}
+
+bool set(const QString &path, JobProgress &progress)
+{
     const auto strategy = WallpaperStrategy::forDesktop(qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
         !qEnvironmentVariableIsEmpty("DISPLAY"), !qEnvironmentVariableIsEmpty("SWAYSOCK"));
     if (!strategy) {
@@ -113,13 +173,22 @@ bool set(const QString &path)
             qPrintable(qEnvironmentVariable("XDG_CURRENT_DESKTOP")));
         return false;
     }
+    strategy->setProgress(progress);
     QString copy;
     try {
         if (!path.isEmpty())
-            copy = storeCopy(path);
+            copy = storeCopy(path, progress);
+    } catch (const EAbort &) {
+        throw;
     } catch (const Exception &error) {
         qCWarning(wallpaperLog, "%s: %s", qPrintable(path), qPrintable(error.message()));
         return false;
+    }
+    if (progress.cancelled()) {
+        // No desktop was told yet: the copy is nobody's.
+        if (!copy.isEmpty())
+            QFile::remove(copy);
+        progress.stopIfCancelled();
     }
     const QString failure = strategy->apply(copy);
     if (!failure.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "platform/desktop/DesktopTool.h"
 #include "platform/desktop/Wallpaper.h"
+#include "platform/jobs/JobProgress.h"
 
 #include <QDBusConnection>
 #include <QDBusError>
@@ -92,8 +93,7 @@ public:
     QString apply(const QString &file) override
     {
         const QString gsettings = QStringLiteral("gsettings");
-        const DesktopTool::Result listed
-            = DesktopTool::run(gsettings, {QStringLiteral("list-keys"), m_schema});
+        const DesktopTool::Result listed = runTool(gsettings, {QStringLiteral("list-keys"), m_schema});
         if (!listed.ok())
             return listed.describe(gsettings);
         const QStringList present = QString::fromUtf8(listed.output).split(QLatin1Char('\n'));
@@ -103,12 +103,11 @@ public:
             // Older versions lack the dark variant.
             if (!present.contains(key))
                 continue;
-            const DesktopTool::Result set = DesktopTool::run(
+            const DesktopTool::Result set = runTool(
                 gsettings, {QStringLiteral("set"), m_schema, key, WallpaperText::gvariantString(value)});
             if (!set.ok())
                 return set.describe(gsettings);
-            const DesktopTool::Result got
-                = DesktopTool::run(gsettings, {QStringLiteral("get"), m_schema, key});
+            const DesktopTool::Result got = runTool(gsettings, {QStringLiteral("get"), m_schema, key});
             if (!got.ok())
                 return got.describe(gsettings);
             const QString stored = WallpaperText::parseGVariantString(QString::fromUtf8(got.output));
@@ -183,7 +182,7 @@ public:
         const QString tool = QStringLiteral("xfconf-query");
         const QString channel = QStringLiteral("xfce4-desktop");
         const DesktopTool::Result listed
-            = DesktopTool::run(tool, {QStringLiteral("-c"), channel, QStringLiteral("-l")});
+            = runTool(tool, {QStringLiteral("-c"), channel, QStringLiteral("-l")});
         QStringList properties;
         if (listed.ok())
             for (const QString &line : QString::fromUtf8(listed.output).split(QLatin1Char('\n')))
@@ -197,11 +196,11 @@ public:
             QStringList arguments {QStringLiteral("-c"), channel, QStringLiteral("-p"), property};
             if (create)
                 arguments << QStringLiteral("-n") << QStringLiteral("-t") << QStringLiteral("string");
-            const DesktopTool::Result set = DesktopTool::run(tool, arguments << QStringLiteral("-s") << file);
+            const DesktopTool::Result set = runTool(tool, arguments << QStringLiteral("-s") << file);
             if (!set.ok())
                 return set.describe(tool);
             const DesktopTool::Result got
-                = DesktopTool::run(tool, {QStringLiteral("-c"), channel, QStringLiteral("-p"), property});
+                = runTool(tool, {QStringLiteral("-c"), channel, QStringLiteral("-p"), property});
             QString stored = QString::fromUtf8(got.output);
             if (stored.endsWith(QLatin1Char('\n')))
                 stored.chop(1);
@@ -237,8 +236,7 @@ public:
                 return notReady;
         }
         const QString &program = file.isEmpty() ? m_clearProgram : m_program;
-        const DesktopTool::Result result
-            = DesktopTool::run(program, file.isEmpty() ? m_clear(file) : m_show(file));
+        const DesktopTool::Result result = runTool(program, file.isEmpty() ? m_clear(file) : m_show(file));
         return result.ok() ? QString() : result.describe(program);
     }
 
@@ -383,6 +381,13 @@ std::unique_ptr<WallpaperStrategy> byName(const QString &desktop)
 }
 
 } // namespace
+
+DesktopTool::Result WallpaperStrategy::runTool(const QString &program, const QStringList &arguments) const
+{
+    if (m_progress)
+        m_progress->stopIfCancelled();
+    return DesktopTool::run(program, arguments);
+}
 
 std::unique_ptr<WallpaperStrategy> WallpaperStrategy::forDesktop(
     const QString &currentDesktop, bool hasX11Display, bool hasSwaySocket)

@@ -5,8 +5,12 @@
 // service, and reads the setting back where the desktop lets it be read, since a
 // tool can end well without anything having been stored.
 
+#include "platform/desktop/DesktopTool.h"
+
 #include <QString>
 #include <memory>
+
+class JobProgress;
 
 class WallpaperStrategy {
 public:
@@ -23,6 +27,19 @@ public:
     // is set. Null when nothing here can show a wallpaper.
     static std::unique_ptr<WallpaperStrategy> forDesktop(
         const QString &currentDesktop, bool hasX11Display, bool hasSwaySocket);
+
+    // The job apply() runs in: before each call of a desktop tool it stops (EAbort) once the
+    // user chose "Annuler", so that a desktop asked several times is never asked again after
+    // that; a call under way runs to its end.
+    void setProgress(JobProgress &progress) { m_progress = &progress; }
+
+protected:
+    // Runs one of the desktop's tools from the calling thread (its own process, waited for
+    // without an event loop), unless the job was cancelled.
+    DesktopTool::Result runTool(const QString &program, const QStringList &arguments) const;
+
+private:
+    JobProgress *m_progress = nullptr;
 };
 
 namespace WallpaperText {

@@ -102,12 +102,14 @@ QColor TBitmap::transparentColor() const
 
 void TBitmap::draw(QPainter &painter, const QRectF &target, bool transparent) const
 {
-    if (m_image.isNull())
-        return;
-    if (!transparent) {
-        painter.drawImage(target, m_image);
-        return;
-    }
+    if (!m_image.isNull())
+        painter.drawImage(target, drawnImage(transparent));
+}
+
+const QImage &TBitmap::drawnImage(bool transparent) const
+{
+    if (!transparent || m_image.isNull())
+        return m_image;
     if (m_masked.isNull()) {
         m_masked = m_image.convertToFormat(QImage::Format_ARGB32);
         const QRgb key = m_image.pixel(0, m_image.height() - 1);
@@ -119,7 +121,7 @@ void TBitmap::draw(QPainter &painter, const QRectF &target, bool transparent) co
             }
         }
     }
-    painter.drawImage(target, m_masked);
+    return m_masked;
 }
 
 qint64 TBitmap::bmpFileSize(QSize size)
@@ -139,14 +141,11 @@ void TBitmap::checkWritable(QSize size)
             .arg(size.height()));
 }
 
-void TBitmap::writeBmp(const QImage &image, QIODevice &device)
+QByteArray TBitmap::bmpHeaders(QSize size)
 {
-    checkWritable(image.size());
-    const int w = image.width();
-    const int h = image.height();
-    const qsizetype stride = (qsizetype(w) * 3 + 3) & ~qsizetype(3);
+    const qsizetype stride = (qsizetype(size.width()) * 3 + 3) & ~qsizetype(3);
     const quint32 headerSize = BmpHeadersSize;
-    const quint32 imageSize = quint32(stride * h);
+    const quint32 imageSize = quint32(stride * size.height());
 
     QByteArray header;
     header.append("BM", 2);
@@ -154,8 +153,8 @@ void TBitmap::writeBmp(const QImage &image, QIODevice &device)
     appendLE32(header, 0);
     appendLE32(header, headerSize);
     appendLE32(header, 40); // BITMAPINFOHEADER
-    appendLE32(header, quint32(w));
-    appendLE32(header, quint32(h)); // positive: rows bottom-up
+    appendLE32(header, quint32(size.width()));
+    appendLE32(header, quint32(size.height())); // positive: rows bottom-up
     appendLE16(header, 1);
     appendLE16(header, 24);
     appendLE32(header, 0); // BI_RGB
@@ -164,7 +163,16 @@ void TBitmap::writeBmp(const QImage &image, QIODevice &device)
     appendLE32(header, 3780);
     appendLE32(header, 0);
     appendLE32(header, 0);
-    device.write(header);
+    return header;
+}
+
+void TBitmap::writeBmp(const QImage &image, QIODevice &device)
+{
+    checkWritable(image.size());
+    const int w = image.width();
+    const int h = image.height();
+    const qsizetype stride = (qsizetype(w) * 3 + 3) & ~qsizetype(3);
+    device.write(bmpHeaders(image.size()));
 
     // Rows go out one at a time, bottom first, padding written as zeros. The usual layouts are
     // reordered by hand; others are converted a strip of rows at a time.

@@ -27,6 +27,9 @@ public:
     const QImage &image() const { return m_image; }
     void setImage(QImage image);
 
+    // The pixels draw() paints: the picture, or drawn see-through its copy whose bottom-left
+    // colour is transparent (made once, at the first such draw).
+    const QImage &drawnImage(bool transparent) const;
     // The colour drawn see-through: the bottom-left pixel.
     QColor transparentColor() const;
     // The BMP file's bytes: 24 bits per pixel, bottom-up, no compression.
@@ -35,6 +38,9 @@ public:
     // refuses bytes keeps its own error for its owner to report. A picture beyond the format
     // is refused before any byte is written (see checkWritable).
     static void writeBmp(const QImage &image, QIODevice &device);
+    // The headers of such a file for a picture of `size`; its rows follow them, bottom first,
+    // each padded to a multiple of 4 bytes.
+    static QByteArray bmpHeaders(QSize size);
     // The bytes of such a file for a picture of `size`, headers included.
     static qint64 bmpFileSize(QSize size);
     // The file's size and its pixels' size are 32-bit fields: a picture whose file would pass

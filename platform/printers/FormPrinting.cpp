@@ -1,9 +1,9 @@
 #include "platform/printers/FormPrinting.h"
 
+#include "platform/jobs/JobProgress.h"
+#include "platform/printers/FormTiles.h"
 #include "platform/printers/Printers.h"
 
-#include <QCoreApplication>
-#include <QLayout>
 #include <QPainter>
 #include <QWidget>
 
@@ -11,17 +11,23 @@ namespace FormPrinting {
 
 void printClientArea(QWidget &window, Printers &printers)
 {
+    NoProgress progress;
+    printClientArea(window, printers, progress);
+}
+
+void printClientArea(QWidget &window, Printers &printers, JobProgress &progress)
+{
     const int resolution = printers.resolution();
     printers.beginDoc(window.windowTitle());
     try {
-        // A size set just before must be laid out before the window is pictured.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        if (window.layout())
-            window.layout()->activate();
-        const QImage image = window.grab().toImage();
-        const QSize size(qRound(window.width() * double(resolution) / window.logicalDpiX()),
-            qRound(window.height() * double(resolution) / window.logicalDpiY()));
-        printers.drawCopies([&](QPainter &canvas) { canvas.drawImage(QRect(QPoint(0, 0), size), image); });
+        const FormTiles tiles(window, resolution);
+        printers.drawCopies([&tiles, &progress](QPainter &canvas) {
+            for (int i = 0; i < tiles.count(); ++i) {
+                FormTiles::draw(canvas, tiles.render(i));
+                progress.bytesDone(i + 1, tiles.count());
+                progress.stopIfCancelled();
+            }
+        });
         printers.endDoc();
     } catch (...) {
         printers.abort();

@@ -1,0 +1,113 @@
+#include "platform/graphics/PictureDrawing.h"
+
+#include "platform/graphics/JpegCodec.h"
+#include "platform/graphics/PictureBudget.h"
+#include "platform/graphics/TBitmap.h"
+#include "platform/graphics/TGIFImage.h"
+#include "platform/graphics/TIcon.h"
+#include "platform/graphics/TJPEGImage.h"
+#include "platform/graphics/TMetafile.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <cmath>
+
+namespace {
+
+// The size the target covers on a device that the painter reaches untransformed: what a
+// JPEG picture is decoded for when drawn there.
+QSize deviceSizeOf(const QRectF &target)
+{
+    return {int(std::ceil(target.width())), int(std::ceil(target.height()))};
+}
+
+} // namespace
+
+PictureDrawing PictureDrawing::of(
+    const TGraphic &graphic, const QRectF &target, bool transparent, bool smooth)
+{
+    PictureDrawing drawing;
+    drawing.m_target = target;
+    drawing.m_smooth = smooth;
+    if (graphic.empty())
+        return drawing;
+    if (const auto *bitmap = qobject_cast<const TBitmap *>(&graphic)) {
+        drawing.m_image = bitmap->drawnImage(transparent);
+    } else if (const auto *jpeg = qobject_cast<const TJPEGImage *>(&graphic)) {
+        // The whole picture at the scale its draw() would take for a target this size.
+        if (!target.isEmpty()) {
+            const QSize natural(jpeg->width(), jpeg->height());
+            const int scaleNum = JpegCodec::scaleFor(natural, deviceSizeOf(target));
+            const QSize scaled = JpegCodec::scaledSize(natural, scaleNum);
+            if (qint64(scaled.width()) * scaled.height() * 4 <= PictureBudget::bytes() / 4) {
+                drawing.m_image = jpeg->imageAtScale(scaleNum);
+            } else {
+                auto part = std::make_shared<JpegPart>();
+                part->file = jpeg->file();
+                if (!part->file)
+                    part->bytes = jpeg->data();
+                part->scaleNum = scaleNum;
+                part->scaled = scaled;
+                drawing.m_jpegPart = std::move(part);
+            }
+        }
+    } else if (const auto *gif = qobject_cast<const TGIFImage *>(&graphic)) {
+        drawing.m_image = gif->currentImage();
+        if (!transparent && !drawing.m_image.isNull())
+            drawing.m_fill = gif->transparentColor().isValid() ? gif->transparentColor() : QColor(Qt::white);
+    } else if (qobject_cast<const TIcon *>(&graphic)) {
+        drawing.m_image = graphic.toImage();
+        drawing.m_target = QRectF(target.topLeft(), QSizeF(TIcon::StandardSize, TIcon::StandardSize));
+    } else if (const auto *metafile = qobject_cast<const TMetafile *>(&graphic)) {
+        drawing.m_svg = metafile->svg();
+    } else {
+        drawing.m_image = graphic.toImage();
+    }
+    return drawing;
+}
+
+void PictureDrawing::draw(QPainter &painter) const
+{
+    if (empty())
+        return;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, m_smooth);
+    if (m_fill.isValid())
+        painter.fillRect(m_target, m_fill);
+    if (m_jpegPart) {
+        drawJpegPart(painter);
+        return;
+    }
+    if (!m_svg.isEmpty()) {
+        // A renderer of its own: the graphic's belongs to the window's thread.
+        QSvgRenderer renderer(m_svg);
+        renderer.render(&painter, m_target);
+        return;
+    }
+    painter.drawImage(m_target, m_image);
+}
+
+void PictureDrawing::drawJpegPart(QPainter &painter) const
+{
+    // What the device shows of the target, in the picture's pixels at its scale, with two pixels
+    // more on each side: the smoothing at the part's edge reads its neighbours.
+    const QPaintDevice &device = *painter.device();
+    const QRectF shown
+        = painter.deviceTransform().inverted().mapRect(QRectF(0, 0, device.width(), device.height()))
+        & m_target;
+    if (shown.isEmpty())
+        return;
+    const QSize scaled = m_jpegPart->scaled;
+    const double sx = scaled.width() / m_target.width(), sy = scaled.height() / m_target.height();
+    const QRect part = QRectF((shown.x() - m_target.x()) * sx, (shown.y() - m_target.y()) * sy,
+                           shown.width() * sx, shown.height() * sy)
+                           .toAlignedRect()
+                           .adjusted(-2, -2, 2, 2)
+        & QRect(QPoint(0, 0), scaled);
+    const QImage pixels = m_jpegPart->file
+        ? JpegCodec::decodeRegion(JpegCodec::Source(*m_jpegPart->file), m_jpegPart->scaleNum, part)
+        : JpegCodec::decodeRegion(JpegCodec::Source(m_jpegPart->bytes), m_jpegPart->scaleNum, part);
+    const QRectF onTarget(
+        m_target.x() + part.x() / sx, m_target.y() + part.y() / sy, part.width() / sx, part.height() / sy);
+    painter.drawImage(onTarget, pixels);
+}

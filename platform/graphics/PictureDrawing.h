@@ -1,0 +1,62 @@
+#pragma once
+
+// A picture as a control draws it, taken from its graphic on the window's thread so that the
+// drawing can be done again anywhere (a worker thread, a band of rows at a time) without the
+// graphic: the decoded pixels shared with the graphic (never copied), where they go, and how.
+// Drawn onto a QImage, a printer or a PDF writer, never onto a widget.
+//
+// Its draw() paints what the graphic's own draw() paints into the same target, pixel for pixel,
+// whatever part of the device the painter reaches: a band drawn through a painter moved up by
+// the band's top holds the rows of the whole drawing.
+//
+// A JPEG picture whose decoded size at the drawn scale passes a quarter of the picture budget
+// (a few hundred bytes may claim 30000 x 30000 pixels) is not decoded whole: each draw() decodes
+// the part of it that the painter's device shows, with a margin for the smoothing, so that a
+// band costs its own rows only. Such a picture's pixels may then differ from the whole
+// drawing's by the rounding of the smoothing at a band's edge.
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QRectF>
+#include <memory>
+
+class PictureFile;
+class QPainter;
+class TGraphic;
+
+class PictureDrawing {
+public:
+    PictureDrawing() = default;
+
+    // What `graphic` draws into `target` (transparent or opaque as the control says), smoothed
+    // or not. A JPEG picture is decoded here at the scale it is drawn at (within the picture
+    // budget: EJPEG beyond it), so that the drawing needs no decoder later.
+    static PictureDrawing of(const TGraphic &graphic, const QRectF &target, bool transparent, bool smooth);
+
+    bool empty() const { return m_image.isNull() && m_svg.isEmpty() && !m_jpegPart; }
+    const QRectF &target() const { return m_target; }
+    // The bytes of decoded pixels it holds (shared with the graphic).
+    qint64 pixelBytes() const { return m_image.sizeInBytes(); }
+
+    // Nothing is drawn for an empty drawing. EJPEG when a part of a large JPEG picture cannot
+    // be decoded.
+    void draw(QPainter &painter) const;
+
+private:
+    void drawJpegPart(QPainter &painter) const;
+
+    // A large JPEG picture, decoded a part at a time.
+    struct JpegPart {
+        std::shared_ptr<const PictureFile> file;
+        QByteArray bytes; // when it was not read from a file
+        int scaleNum = 8;
+        QSize scaled;
+    };
+    std::shared_ptr<const JpegPart> m_jpegPart;
+    QImage m_image;
+    QByteArray m_svg; // a metafile, drawn as vectors at the target's size
+    QRectF m_target;
+    QColor m_fill; // painted under the picture when valid (an opaque GIF)
+    bool m_smooth = false;
+};
