@@ -51,7 +51,7 @@ void save(TForm2 &form, Pane &pane)
         // The content always matches the name: a JPEG current file is written as JPEG, a GIF or
         // an icon as that kind, a bitmap (or a pane without a current file) as a bitmap.
         if (const QString name = chooseName(dialog, pane.fileList.fileName()); !name.isEmpty())
-            PictureWriter::save(shown, name);
+            PictureWriter::save(shown, name, PictureWriter::carriedFrom(pane.image.picture()));
     }
     pane.fileList.update();
     form.ScrollBox1Click();

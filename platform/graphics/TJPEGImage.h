@@ -1,11 +1,11 @@
 #pragma once
 
-// A JPEG picture. Loading reads only the header (the size); the pixels are decoded
-// when the picture is drawn, at the smallest scale 1/8 ... 8/8 that still covers the
-// target, and at the first look only the part of it that the painter shows (a picture
-// larger than its control, drawn at its natural size, shows a part of itself). A later
-// draw of a part that was not decoded (the picture panned or zoomed) takes the whole
-// picture at that scale, made elsewhere meanwhile or decoded then, so that every
+// A JPEG picture, upright: a photo whose EXIF block says how the camera was held has the
+// upright size and draws upright (see JpegCodec). Loading reads only the header (the size); the pixels are
+// decoded when the picture is drawn, at the smallest scale 1/8 ... 8/8 that still covers the target, and at
+// the first look only the part of it that the painter shows (a picture larger than its control, drawn at its
+// natural size, shows a part of itself). A later draw of a part that was not decoded (the picture panned or
+// zoomed) takes the whole picture at that scale, made elsewhere meanwhile or decoded then, so that every
 // further step is drawn from it; where the whole would take more than a quarter of the
 // memory budget, parts are decoded as they show. What was decoded is kept while the object lives, so drawing
 // again decodes nothing. The full size is decoded where the full size is asked for,
@@ -61,6 +61,9 @@ public:
     // The file's bytes. A picture read from a file reads them from it again (what the file
     // holds now).
     QByteArray data() const;
+    // What a JPEG written from this photo keeps of it (its EXIF block and colour profile), read
+    // from the file again; EJPEG when it no longer reads.
+    JpegCodec::Markers carriedMarkers() const { return JpegCodec::readMarkers(source()); }
     bool progressive() const { return m_progressive; }
     // How many times this picture's pixels were decoded, at which scale the kept ones are,
     // and which part of the picture at that scale they hold.
