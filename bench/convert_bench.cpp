@@ -159,8 +159,8 @@ int main(int argc, char **argv)
     });
     const Run toBmp = best([&] {
         return measure([&] {
-            const QImage picture = ConversionReader::readJpeg(dir + QStringLiteral("/in.jpg"));
-            return writeWith(bmpOut, [&](QIODevice &d) { TBitmap::writeBmp(picture, d); });
+            const ConversionReader::JpegSource picture(dir + QStringLiteral("/in.jpg"));
+            return writeWith(bmpOut, [&](QIODevice &d) { picture.writeBmp(d); });
         });
     });
     const Run djpeg = best([&] {

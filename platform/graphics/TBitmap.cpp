@@ -124,8 +124,7 @@ void TBitmap::draw(QPainter &painter, const QRectF &target, bool transparent) co
 
 qint64 TBitmap::bmpFileSize(QSize size)
 {
-    const qint64 stride = (qint64(size.width()) * 3 + 3) & ~qint64(3);
-    return BmpHeadersSize + stride * size.height();
+    return BmpHeadersSize + qint64(bmpStride(size.width())) * size.height();
 }
 
 void TBitmap::checkWritable(QSize size)
@@ -139,23 +138,23 @@ void TBitmap::checkWritable(QSize size)
             .arg(size.height()));
 }
 
-void TBitmap::writeBmp(const QImage &image, QIODevice &device)
+qsizetype TBitmap::bmpStride(int width)
 {
-    checkWritable(image.size());
-    const int w = image.width();
-    const int h = image.height();
-    const qsizetype stride = (qsizetype(w) * 3 + 3) & ~qsizetype(3);
-    const quint32 headerSize = BmpHeadersSize;
-    const quint32 imageSize = quint32(stride * h);
+    return (qsizetype(width) * 3 + 3) & ~qsizetype(3);
+}
 
+QByteArray TBitmap::bmpHeaders(QSize size)
+{
+    const quint32 headerSize = BmpHeadersSize;
+    const quint32 imageSize = quint32(bmpStride(size.width()) * size.height());
     QByteArray header;
     header.append("BM", 2);
     appendLE32(header, headerSize + imageSize);
     appendLE32(header, 0);
     appendLE32(header, headerSize);
     appendLE32(header, 40); // BITMAPINFOHEADER
-    appendLE32(header, quint32(w));
-    appendLE32(header, quint32(h)); // positive: rows bottom-up
+    appendLE32(header, quint32(size.width()));
+    appendLE32(header, quint32(size.height())); // positive: rows bottom-up
     appendLE16(header, 1);
     appendLE16(header, 24);
     appendLE32(header, 0); // BI_RGB
@@ -164,7 +163,16 @@ void TBitmap::writeBmp(const QImage &image, QIODevice &device)
     appendLE32(header, 3780);
     appendLE32(header, 0);
     appendLE32(header, 0);
-    device.write(header);
+    return header;
+}
+
+void TBitmap::writeBmp(const QImage &image, QIODevice &device)
+{
+    checkWritable(image.size());
+    const int w = image.width();
+    const int h = image.height();
+    const qsizetype stride = bmpStride(w);
+    device.write(bmpHeaders(image.size()));
 
     // Rows go out one at a time, bottom first, padding written as zeros. The usual layouts are
     // reordered by hand; others are converted a strip of rows at a time.

@@ -37,6 +37,9 @@ public:
     static void writeBmp(const QImage &image, QIODevice &device);
     // The bytes of such a file for a picture of `size`, headers included.
     static qint64 bmpFileSize(QSize size);
+    // The headers of such a file, and the bytes of each row (padded to four).
+    static QByteArray bmpHeaders(QSize size);
+    static qsizetype bmpStride(int width);
     // The file's size and its pixels' size are 32-bit fields: a picture whose file would pass
     // 4 GiB cannot be written without lying about them. EFCreateError saying so.
     static void checkWritable(QSize size);
