@@ -276,12 +276,17 @@ struct RowWindow {
     bool whole = true;
 };
 
+// The library takes the sides of a crop for the picture's edges, where subsampled colour is not
+// blended with its neighbours: a margin beyond each side keeps the columns asked for as the
+// whole picture has them.
+constexpr unsigned CropMargin = 16;
+
 int cropColumns(Decoder *d, unsigned left, unsigned width, RowWindow *window)
 {
     if (setjmp(d->errors.jump))
         return d->errors.pub.msg_code;
-    JDIMENSION xoffset = left;
-    JDIMENSION cropWidth = width;
+    JDIMENSION xoffset = left > CropMargin ? left - CropMargin : 0;
+    JDIMENSION cropWidth = qMin(left + width + CropMargin, unsigned(d->cinfo.output_width)) - xoffset;
     jpeg_crop_scanline(&d->cinfo, &xoffset, &cropWidth);
     window->skipColumns = left - xoffset;
     return 0;
