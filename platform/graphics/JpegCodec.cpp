@@ -375,6 +375,23 @@ void checkBudget(const jpeg_decompress_struct &cinfo, QSize output)
         throw EJPEG(PictureBudget::tooLargeText(uprightSize(cinfo)));
 }
 
+// Rows become columns: the stored rows go through a band of their own into their places in the
+// upright picture, so that the whole is never held twice.
+void readTurned(Decoder &decoder, const RowWindow &window, int orientation, QImage &upright)
+{
+    constexpr int BandRows = 64;
+    const QSize stored(int(window.width), int(window.rowCount));
+    QImage band(stored.width(), qMin(BandRows, stored.height()), QImage::Format_RGB888);
+    if (band.isNull())
+        throwJpegError(JERR_OUT_OF_MEMORY);
+    for (int top = 0; top < stored.height(); top += BandRows) {
+        RowWindow rows = window;
+        rows.rowCount = unsigned(qMin(BandRows, stored.height() - top));
+        check(readRows(&decoder, band.bits(), long(band.bytesPerLine()), &rows));
+        PictureOrientation::placeStoredRows(band, top, int(rows.rowCount), stored, orientation, upright);
+    }
+}
+
 // `region` empty: the whole picture. The region is a part of the upright picture; the decoder
 // reads the part of the stored picture that holds it, and that part is turned upright at the
 // end, after any scaling, so a turned photo costs a turn of the pixels that are shown.
@@ -412,10 +429,14 @@ QImage decodeWith(const Source &data, int scaleNum, bool dcPreview, QRect region
     if (buffered)
         check(readDcScans(&decoder, &scansRead, &stoppedEarly));
 
-    QImage image(int(window.width), int(window.rowCount), QImage::Format_RGB888);
+    const QSize stored(int(window.width), int(window.rowCount));
+    QImage image(PictureOrientation::uprightSize(stored, orientation), QImage::Format_RGB888);
     if (image.isNull())
         throwJpegError(JERR_OUT_OF_MEMORY);
-    check(readRows(&decoder, image.bits(), long(image.bytesPerLine()), &window));
+    if (PictureOrientation::transposes(orientation))
+        readTurned(decoder, window, orientation, image);
+    else
+        check(readRows(&decoder, image.bits(), long(image.bytesPerLine()), &window));
     // The rest of the file would only refine what a 1/8 picture cannot show, or lies below
     // the rows asked for.
     if (!buffered && window.whole)
@@ -426,10 +447,10 @@ QImage decodeWith(const Source &data, int scaleNum, bool dcPreview, QRect region
         info->scansRead = buffered ? scansRead : decoder.cinfo.input_scan_number;
         info->stoppedEarly = stoppedEarly != 0 || !window.whole;
     }
-    image = PictureOrientation::upright(std::move(image), orientation);
-    if (image.isNull())
-        throwJpegError(JERR_OUT_OF_MEMORY);
-    return image;
+    // Mirrors are made in place.
+    return PictureOrientation::transposes(orientation)
+        ? image
+        : PictureOrientation::upright(std::move(image), orientation);
 }
 
 struct Encoder {

@@ -37,29 +37,44 @@ StoredMap storedMap(QSize stored, int orientation)
     }
 }
 
-// Copies every pixel of `into` from its place in `stored`, in tiles small enough that the
-// rows of both pictures that a tile touches stay in the cache.
-void transpose(const QImage &stored, QImage &into, const StoredMap &map)
+template<int Depth> struct Pixel {
+    uchar bytes[Depth];
+};
+
+// Copies every pixel of `part` of `into` from its place in the stored picture, of which `band`
+// holds the rows from `bandTop` on, in tiles small enough that the rows of both pictures that a
+// tile touches stay in the cache.
+template<int Depth>
+void copyTiles(const QImage &band, int bandTop, QImage &into, QRect part, const StoredMap &map)
 {
     constexpr int Tile = 64;
-    const int depth = stored.depth() / 8;
-    const qsizetype inStride = stored.bytesPerLine();
-    const uchar *in = stored.constBits();
+    const qsizetype inStride = band.bytesPerLine();
+    const uchar *in = band.constBits();
     // One step right in the upright picture is this many bytes in the stored one.
-    const qsizetype step = map.xFromX * depth + map.yFromX * inStride;
-    for (int tileY = 0; tileY < into.height(); tileY += Tile) {
-        const int endY = std::min(tileY + Tile, into.height());
-        for (int tileX = 0; tileX < into.width(); tileX += Tile) {
-            const int endX = std::min(tileX + Tile, into.width());
+    const qsizetype step = map.xFromX * Depth + map.yFromX * inStride;
+    for (int tileY = part.top(); tileY <= part.bottom(); tileY += Tile) {
+        const int endY = std::min(tileY + Tile, part.bottom() + 1);
+        for (int tileX = part.left(); tileX <= part.right(); tileX += Tile) {
+            const int endX = std::min(tileX + Tile, part.right() + 1);
             for (int y = tileY; y < endY; ++y) {
                 const QPoint first = map(tileX, y);
-                const uchar *from = in + first.y() * inStride + first.x() * depth;
-                uchar *to = into.scanLine(y) + tileX * depth;
-                for (int x = tileX; x < endX; ++x, from += step, to += depth)
-                    std::memcpy(to, from, size_t(depth));
+                const uchar *from = in + qsizetype(first.y() - bandTop) * inStride + first.x() * Depth;
+                auto *to = reinterpret_cast<Pixel<Depth> *>(into.scanLine(y) + tileX * Depth);
+                for (int x = tileX; x < endX; ++x, from += step, ++to)
+                    std::memcpy(to, from, Depth);
             }
         }
     }
+}
+
+// The orientation that turns the upright picture back into the stored one.
+int inverse(int orientation)
+{
+    if (orientation == ExifData::QuarterTurnClockwise)
+        return ExifData::QuarterTurnAnticlockwise;
+    if (orientation == ExifData::QuarterTurnAnticlockwise)
+        return ExifData::QuarterTurnClockwise;
+    return orientation;
 }
 
 } // namespace
@@ -95,6 +110,21 @@ QRect storedRegion(QRect upright, QSize stored, int orientation)
         QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
 }
 
+QRect uprightRegion(QRect stored, QSize storedSize, int orientation)
+{
+    return storedRegion(stored, uprightSize(storedSize, orientation), inverse(orientation));
+}
+
+void placeStoredRows(const QImage &band, int top, int count, QSize stored, int orientation, QImage &upright)
+{
+    const QRect part = uprightRegion(QRect(0, top, stored.width(), count), stored, orientation);
+    const StoredMap map = storedMap(stored, orientation);
+    if (band.depth() == 32)
+        copyTiles<4>(band, top, upright, part, map);
+    else
+        copyTiles<3>(band, top, upright, part, map);
+}
+
 QImage upright(QImage stored, int orientation)
 {
     if (stored.isNull() || orientation <= ExifData::Upright
@@ -105,7 +135,7 @@ QImage upright(QImage stored, int orientation)
     QImage into(uprightSize(stored.size(), orientation), stored.format());
     if (into.isNull())
         return into;
-    transpose(stored, into, storedMap(stored.size(), orientation));
+    placeStoredRows(stored, 0, stored.height(), stored.size(), orientation, into);
     return into;
 }
 

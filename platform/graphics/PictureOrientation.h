@@ -25,6 +25,15 @@ QSize uprightSize(QSize stored, int orientation);
 // upright picture.
 QRect storedRegion(QRect upright, QSize stored, int orientation);
 
+// The part of the upright picture that `stored`, a part of the stored picture, holds.
+QRect uprightRegion(QRect stored, QSize storedSize, int orientation);
+
+// Puts the stored rows `top` .. `top + count - 1`, held in `band` from its first row on, at their
+// places in `upright`, the upright picture of a stored one of size `stored` (24 or 32 bits a
+// pixel, both alike): a transposing orientation turns a picture a band at a time as it is
+// decoded, without a second copy of the whole.
+void placeStoredRows(const QImage &band, int top, int count, QSize stored, int orientation, QImage &upright);
+
 // The upright picture of `stored` (24 or 32 bits a pixel). Mirrors are made in place; a
 // transposing orientation makes a new picture, a null one when memory runs out.
 QImage upright(QImage stored, int orientation);
