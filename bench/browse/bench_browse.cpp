@@ -150,13 +150,15 @@ int main(int argc, char **argv)
         bool inView;
         qint64 interval;
     };
+    // Before the view takes the picture control: the size of the preview frame.
+    const QSize frame = form.Image1->size();
     for (const bool turned : {false, true}) {
         if (turned) {
             std::printf("\nthe same photos tagged as turned a quarter clockwise (shown 4000 x 6000)\n");
             form.repert_list->setDirectory(turnedFolder);
         }
         const QSize shown = turned ? natural.transposed() : natural;
-        const int previewScale = JpegCodec::scaleFor(shown, form.Image1->size());
+        const int previewScale = JpegCodec::scaleFor(shown, frame);
         // The view once more at a pace where one full-size decode fits between two keys.
         for (const Run run : {Run {false, KeyRepeat}, Run {true, KeyRepeat}, Run {true, 400}}) {
             const int scale = run.inView ? 8 : previewScale;

@@ -1,16 +1,18 @@
 #pragma once
 
-// A JPEG picture, upright: a photo whose EXIF block says how the camera was held has the
-// upright size and draws upright (see JpegCodec). Loading reads only the header (the size); the pixels are
-// decoded when the picture is drawn, at the smallest scale 1/8 ... 8/8 that still covers the target, and at
-// the first look only the part of it that the painter shows (a picture larger than its control, drawn at its
-// natural size, shows a part of itself). A later draw of a part that was not decoded (the picture panned or
-// zoomed) takes the whole picture at that scale, made elsewhere meanwhile or decoded then, so that every
+// A JPEG picture. Loading reads only the header (the size); the pixels are decoded
+// when the picture is drawn, at the smallest scale 1/8 ... 8/8 that still covers the
+// target, and at the first look only the part of it that the painter shows (a picture
+// larger than its control, drawn at its natural size, shows a part of itself). A later
+// draw of a part that was not decoded (the picture panned or zoomed) takes the whole
+// picture at that scale, made elsewhere meanwhile or decoded then, so that every
 // further step is drawn from it; where the whole would take more than a quarter of the
 // memory budget, parts are decoded as they show. What was decoded is kept while the object lives, so drawing
 // again decodes nothing. The full size is decoded where the full size is asked for,
 // within the memory budget. A file cut short shows what could be read and grey below
-// it. JPEG pictures are always opaque.
+// it. JPEG pictures are always opaque. A photo whose EXIF block says how the camera was
+// held is upright here: its size, its pixels and its parts are those of the upright
+// picture (see JpegCodec).
 
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/TGraphic.h"
