@@ -3,7 +3,11 @@
 // - BMP to JPEG (the bitmap's rows streamed into the encoder at quality 90, into a safely
 //   written file)
 //   against `cjpeg -quality 90` from the same picture as PPM;
-// - JPEG to BMP (decode at full size, write the bitmap) against `djpeg -bmp`.
+// - JPEG to BMP (rows from the decoder into the file in bands) against `djpeg -bmp`;
+// - the memory of JPEG to BMP against the full decode alone: for the photo (at most the decode
+//   plus 64 MB), the photo tagged as turned a quarter (decoded whole, then written in bands), and
+//   a 632-byte JPEG claiming 30000 x 30000 pixels (at most 100 MB: the output's 2.5 GiB never
+//   in memory).
 // Every run is a child process of its own, so its peak memory (the kernel's high-water
 // mark of resident pages) is its own; an empty child gives the floor to subtract.
 // Usage: convert_bench [photo.jpg]; without an argument it makes a photo-like picture of its own.
@@ -12,13 +16,16 @@
 #include "platform/graphics/ConversionReader.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/TBitmap.h"
+#include "platform/sysutils/PictureFile.h"
 #include "platform/sysutils/SafeFileWriter.h"
+#include "tests/support/TaggedPhoto.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -115,6 +122,47 @@ bool makeInputs(const QString &photo, const QString &folder)
             folder + QStringLiteral("/in.jpg"), [&](QIODevice &d) { JpegCodec::encodeTo(picture, d, 90); });
 }
 
+// A small JPEG whose frame header claims `size`: the decoder fills what the data lacks.
+QByteArray claimingJpeg(QSize size)
+{
+    QByteArray data = JpegCodec::encode(QImage(16, 16, QImage::Format_RGB32), 90);
+    const qsizetype frame = data.indexOf(QByteArray("\xff\xc0", 2));
+    qToBigEndian(quint16(size.height()), data.data() + frame + 5);
+    qToBigEndian(quint16(size.width()), data.data() + frame + 7);
+    return data;
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The peak of JPEG to BMP against the full decode of the same file alone.
+void reportMemory(const char *what, const QString &jpeg, const QString &bmp, long floorKiB,
+    double limitAboveDecodeMiB, double limitMiB)
+{
+    const Run decode = measure([&] {
+        const QImage whole = JpegCodec::decode(*PictureFile::open(jpeg), 8);
+        return !whole.isNull();
+    });
+    const Run convert = measure([&] {
+        const ConversionReader::JpegSource picture(jpeg);
+        return writeWith(bmp, [&](QIODevice &d) { picture.writeBmp(d); });
+    });
+    QFile::remove(bmp);
+    if (!decode.ok || !convert.ok) {
+        std::printf("%-28s a run failed\n", what);
+        return;
+    }
+    const double decodeMiB = double(decode.peakKiB - floorKiB) / 1024.0;
+    const double convertMiB = double(convert.peakKiB - floorKiB) / 1024.0;
+    const double limit = limitMiB > 0 ? limitMiB : decodeMiB + limitAboveDecodeMiB;
+    std::printf(
+        "%-28s JPEG to BMP %6.0f MiB peak in %.1f s | full decode alone %6.0f MiB | limit %.0f MiB: %s\n",
+        what, convertMiB, convert.seconds, decodeMiB, limit, convertMiB <= limit ? "within" : "BEYOND");
+}
+
 void report(const char *what, const Run &ours, const Run &baseline, long floorKiB)
 {
     const double pictureMiB = double(Width) * Height * 3 / (1024.0 * 1024.0);
@@ -159,8 +207,8 @@ int main(int argc, char **argv)
     });
     const Run toBmp = best([&] {
         return measure([&] {
-            const QImage picture = ConversionReader::readJpeg(dir + QStringLiteral("/in.jpg"));
-            return writeWith(bmpOut, [&](QIODevice &d) { TBitmap::writeBmp(picture, d); });
+            const ConversionReader::JpegSource picture(dir + QStringLiteral("/in.jpg"));
+            return writeWith(bmpOut, [&](QIODevice &d) { picture.writeBmp(d); });
         });
     });
     const Run djpeg = best([&] {
@@ -188,5 +236,23 @@ int main(int argc, char **argv)
     std::printf("BMP to JPEG bytes equal to the whole picture's: %s\n",
         streamed.readAll() == JpegCodec::encode(QImage(dir + QStringLiteral("/in.bmp"), "bmp"), 90) ? "yes"
                                                                                                     : "no");
+
+    QFile photoFile(dir + QStringLiteral("/in.jpg"));
+    photoFile.open(QIODevice::ReadOnly);
+    const QByteArray photoBytes = photoFile.readAll();
+    const QString turned = dir + QStringLiteral("/turned.jpg");
+    const QString claim = dir + QStringLiteral("/claim.jpg");
+    const QByteArray claimBytes = claimingJpeg(QSize(30000, 30000));
+    if (!writeBytes(
+            turned, TaggedPhoto::withMarkers(photoBytes, TaggedPhoto::exifBlock(6, QSize(Width, Height))))
+        || !writeBytes(claim, claimBytes)) {
+        std::fprintf(stderr, "cannot write the inputs\n");
+        return 1;
+    }
+    std::printf("\nmemory, peaks above an empty child's:\n");
+    reportMemory("photo", dir + QStringLiteral("/in.jpg"), bmpOut, floorKiB, 64, 0);
+    reportMemory("photo turned a quarter", turned, bmpOut, floorKiB, 64, 0);
+    reportMemory(qPrintable(QStringLiteral("%1-byte 30000 x 30000 claim").arg(claimBytes.size())), claim,
+        bmpOut, floorKiB, 0, 100);
     return 0;
 }

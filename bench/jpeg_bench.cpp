@@ -2,7 +2,8 @@
 // - a pane selection (load, then paint in a 191 x 193 frame) against a bare 1/8 decode;
 // - the full-size decode of the enlarged path against a bare full decode into a new buffer;
 // - the 1/8 preview of a progressive file against a bare 1/8 decode of every scan, and its PSNR;
-// - the memory taken while a 24 MP picture is shown in a picture control.
+// - the memory taken while a 24 MP picture is shown in a picture control;
+// - a pane selection of a 24 MP photo tagged as turned a quarter against the same photo untagged.
 // Usage: jpeg_bench [photo.jpg ...]; without arguments it makes photo-like pictures of its own.
 
 #include "bench/support/BareJpeg.h"
@@ -12,6 +13,7 @@
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/TJPEGImage.h"
 #include "tests/support/ImageCompare.h"
+#include "tests/support/TaggedPhoto.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -158,6 +160,47 @@ void memoryOf24MegapixelPicture(const QString &photo)
         (long long)QFileInfo(path).size(), heapAfter - heapBefore, double(after - before) / 1024.0);
 }
 
+// A phone's portrait: the pane shows it upright, decoding at the frame's small scale and turning
+// only that small picture.
+void turnedPhotoSelection(const QString &photo)
+{
+    QTemporaryDir dir;
+    const QSize natural(6000, 4000);
+    const QByteArray upright = JpegCodec::encode(
+        QImage(photo).scaled(natural, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 90);
+    const QByteArray turned = TaggedPhoto::withMarkers(upright, TaggedPhoto::exifBlock(6, natural));
+    const QString uprightPath = dir.filePath(QStringLiteral("upright.jpg"));
+    const QString turnedPath = dir.filePath(QStringLiteral("turned.jpg"));
+    QFile uprightFile(uprightPath), turnedFile(turnedPath);
+    if (!uprightFile.open(QIODevice::WriteOnly) || uprightFile.write(upright) != upright.size()
+        || !turnedFile.open(QIODevice::WriteOnly) || turnedFile.write(turned) != turned.size())
+        return;
+    uprightFile.close();
+    turnedFile.close();
+    Pane pane;
+    const auto selectMs = [&pane](const QString &path) {
+        return medianMs(9, [&] {
+            pane.image->picture().clear();
+            pane.image->picture().loadFromFile(path);
+            pane.image->grab();
+        });
+    };
+    // Interleaved, so that a busy moment of the machine weighs on both alike.
+    std::vector<double> uprightTimes, turnedTimes;
+    for (int round = 0; round < 3; ++round) {
+        uprightTimes.push_back(selectMs(uprightPath));
+        turnedTimes.push_back(selectMs(turnedPath));
+    }
+    const double uprightMs = median(uprightTimes), turnedMs = median(turnedTimes);
+    std::printf("24 MP photo in a pane, select-to-paint: turned a quarter %.1f ms, untagged %.1f ms: %.2fx "
+                "(target <= 1.15x)\n",
+        turnedMs, uprightMs, turnedMs / uprightMs);
+    const double uprightFull = medianMs(3, [&] { JpegCodec::decode(upright, 8); });
+    const double turnedFull = medianMs(3, [&] { JpegCodec::decode(turned, 8); });
+    std::printf("24 MP photo at full size: turned a quarter %.1f ms, untagged %.1f ms: %.2fx\n", turnedFull,
+        uprightFull, turnedFull / uprightFull);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -175,6 +218,7 @@ int main(int argc, char **argv)
     }
     std::printf("%lld photos\n", (long long)photos.size());
     memoryOf24MegapixelPicture(photos.first());
+    turnedPhotoSelection(photos.first());
     selectionAndFullDecode(photos);
     progressivePreview(photos.first());
     return 0;

@@ -42,6 +42,8 @@ test=(
   appstream desktop-file-utils lintian
   # conversion benchmark baseline: cjpeg and djpeg
   libjpeg-turbo-progs
+  # what a JPEG saved from a photo kept of its EXIF block and colour profile, read back
+  libimage-exiftool-perl
   # the desktops' own wallpaper tools and settings, for the wallpaper tests: gsettings with the
   # GNOME, Cinnamon and MATE schemas, xfconf on a private session bus, a JavaScript engine for the
   # Plasma script, xwallpaper and xsetroot on Xvfb (read back through Xlib)

@@ -51,13 +51,13 @@ void bitmapToJpeg(const QString &path, TSavePictureDialog &dialog)
 
 void jpegToBitmap(const QString &path, TSavePictureDialog &dialog)
 {
-    const QImage picture = ConversionReader::readJpeg(path);
+    const ConversionReader::JpegSource picture(path);
     dialog.Filter = bitmapFilter;
     // Proposed in upper case, written in lower case.
     const QString name
         = chooseName(dialog, replaceExtension(path, QStringLiteral(".BMP")), QStringLiteral(".bmp"));
     if (!name.isEmpty())
-        writeFileSafely(name, [&](QIODevice &device) { TBitmap::writeBmp(picture, device); });
+        writeFileSafely(name, [&](QIODevice &device) { picture.writeBmp(device); });
     dialog.Filter.clear();
 }
 

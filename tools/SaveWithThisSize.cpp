@@ -5,6 +5,7 @@
 #include "platform/controls/TImage.h"
 #include "platform/dialogs/TSavePictureDialog.h"
 #include "platform/graphics/BandedPictureWriter.h"
+#include "platform/graphics/PictureWriter.h"
 #include "platform/jobs/JobProgress.h"
 #include "tools/EnlargedView.h"
 
@@ -37,7 +38,8 @@ void save(const EnlargedView &view, TSavePictureDialog &dialog, Pane &pane)
         // an icon as that kind, a bitmap (or a pane without a current file) as a bitmap.
         if (const QString name = chooseName(dialog, pane.fileList.fileName()); !name.isEmpty()) {
             NoProgress progress;
-            BandedPictureWriter::save(pane.image.drawing(), pane.image.size(), name, progress);
+            BandedPictureWriter::save(pane.image.drawing(), pane.image.size(), name, progress, 0,
+                PictureWriter::carriedFrom(pane.image.picture()));
         }
     }
     pane.fileList.update();

@@ -7,7 +7,8 @@
 // is busy are taken together before its next paint, as its event loop does. The baseline,
 // measured in the same run: a bare libjpeg decode of the same files at the size shown (the
 // frame's DCT scale, or the full size in the view), from bytes in memory into a buffer of
-// its own.
+// its own. Then the same photos once more as a phone stores a portrait: the pixels as the sensor
+// saw them, tagged as turned a quarter clockwise, so that they show 4000 x 6000.
 //
 // Usage: bench_browse [keys]; the photos are generated in a temporary folder.
 
@@ -22,6 +23,7 @@
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PictureReadAhead.h"
 #include "platform/graphics/TJPEGImage.h"
+#include "tests/support/TaggedPhoto.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -116,12 +118,17 @@ int main(int argc, char **argv)
     const int keys = qBound(2, argc > 1 ? atoi(argv[1]) : 12, Photos - 3);
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("photos"));
-    QDir().mkpath(folder);
+    const QString turnedFolder = folder + QStringLiteral("/turned");
+    QDir().mkpath(turnedFolder);
     std::vector<QByteArray> files;
+    const QSize natural(6000, 4000);
     for (int i = 0; i < Photos; ++i) {
         files.push_back(JpegCodec::encode(SyntheticPhoto::make(i), 90));
-        QFile file(folder + QStringLiteral("/p%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
-        if (!file.open(QIODevice::WriteOnly) || file.write(files.back()) != files.back().size()) {
+        const QString name = QStringLiteral("/p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        const QByteArray turned = TaggedPhoto::withMarkers(files.back(), TaggedPhoto::exifBlock(6, natural));
+        QFile file(folder + name), turnedFile(turnedFolder + name);
+        if (!file.open(QIODevice::WriteOnly) || file.write(files.back()) != files.back().size()
+            || !turnedFile.open(QIODevice::WriteOnly) || turnedFile.write(turned) != turned.size()) {
             std::printf("cannot write the photos\n");
             return 1;
         }
@@ -133,8 +140,6 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    const QSize natural(6000, 4000);
-    const int previewScale = JpegCodec::scaleFor(natural, form.Image1->size());
     double fileMb = 0;
     for (const QByteArray &file : files)
         fileMb += file.size() / 1e6 / double(files.size());
@@ -145,31 +150,43 @@ int main(int argc, char **argv)
         bool inView;
         qint64 interval;
     };
-    // The view once more at a pace where one full-size decode fits between two keys.
-    for (const Run run : {Run {false, KeyRepeat}, Run {true, KeyRepeat}, Run {true, 400}}) {
-        const int scale = run.inView ? 8 : previewScale;
-        std::vector<double> bares;
-        for (int i = 0; i < 5; ++i) {
-            std::vector<unsigned char> out;
-            QElapsedTimer timer;
-            timer.start();
-            BareJpeg::decode(&files[size_t(i)], scale, &out);
-            bares.push_back(double(timer.nsecsElapsed()) / 1e6);
+    // Before the view takes the picture control: the size of the preview frame.
+    const QSize frame = form.Image1->size();
+    for (const bool turned : {false, true}) {
+        if (turned) {
+            std::printf("\nthe same photos tagged as turned a quarter clockwise (shown 4000 x 6000)\n");
+            form.repert_list->setDirectory(turnedFolder);
         }
-        const double bare = median(bares);
-        std::printf("\n%s, Down every %lld ms: bare libjpeg decode at scale %d/8: %.1f ms (median of 5)\n",
-            run.inView ? "enlarged view" : "preview frame", run.interval, scale, bare);
-        for (const bool ahead : {false, true}) {
-            form.ReadAhead1->stop();
-            form.ReadAhead1->setLimits(
-                ahead ? PictureReadAhead::defaultLimits() : PictureReadAhead::Limits {});
-            const Browse browse = holdDown(form, run.inView, keys, run.interval);
-            const double mid = median(browse.latencies);
-            const double worst = *std::max_element(browse.latencies.begin(), browse.latencies.end());
-            std::printf("  %-18s key to painted: median %.1f ms (%.2fx bare, target <= 0.3x), worst %.1f ms "
-                        "(%.2fx); %d pictures painted for %d keys, %d of them from the read-ahead\n",
-                ahead ? "with read-ahead" : "without read-ahead", mid, mid / bare, worst, worst / bare,
-                browse.paints, keys, browse.fromReadAhead);
+        const QSize shown = turned ? natural.transposed() : natural;
+        const int previewScale = JpegCodec::scaleFor(shown, frame);
+        // The view once more at a pace where one full-size decode fits between two keys.
+        for (const Run run : {Run {false, KeyRepeat}, Run {true, KeyRepeat}, Run {true, 400}}) {
+            const int scale = run.inView ? 8 : previewScale;
+            std::vector<double> bares;
+            for (int i = 0; i < 5; ++i) {
+                std::vector<unsigned char> out;
+                QElapsedTimer timer;
+                timer.start();
+                BareJpeg::decode(&files[size_t(i)], scale, &out);
+                bares.push_back(double(timer.nsecsElapsed()) / 1e6);
+            }
+            const double bare = median(bares);
+            std::printf(
+                "\n%s, Down every %lld ms: bare libjpeg decode at scale %d/8: %.1f ms (median of 5)\n",
+                run.inView ? "enlarged view" : "preview frame", run.interval, scale, bare);
+            for (const bool ahead : {false, true}) {
+                form.ReadAhead1->stop();
+                form.ReadAhead1->setLimits(
+                    ahead ? PictureReadAhead::defaultLimits() : PictureReadAhead::Limits {});
+                const Browse browse = holdDown(form, run.inView, keys, run.interval);
+                const double mid = median(browse.latencies);
+                const double worst = *std::max_element(browse.latencies.begin(), browse.latencies.end());
+                std::printf(
+                    "  %-18s key to painted: median %.1f ms (%.2fx bare, target <= 0.3x), worst %.1f ms "
+                    "(%.2fx); %d pictures painted for %d keys, %d of them from the read-ahead\n",
+                    ahead ? "with read-ahead" : "without read-ahead", mid, mid / bare, worst, worst / bare,
+                    browse.paints, keys, browse.fromReadAhead);
+            }
         }
     }
     form.ReadAhead1->stop();

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Writes small seed inputs for the fuzz targets, byte by byte, so that each field is known:
 BMP files of every header size and pixel layout in use, icons with a bitmap and a PNG entry,
-GIF pictures still and animated, and grey JPEG pictures of flat blocks. The pixel data is deliberately tiny; some
+GIF pictures still and animated, grey JPEG pictures of flat blocks, and the EXIF blocks that
+cameras write (APP1 payloads), also inside a JPEG. The pixel data is deliberately tiny; some
 files claim more than they hold, as damaged files do. Run it from this folder; it rewrites
-the folders bmp/, ico/, gif/ and jpeg/ beside it."""
+the folders bmp/, ico/, gif/, jpeg/ and exif/ beside it."""
 
 import os
 import struct
@@ -241,6 +242,33 @@ def jpeg_seeds(folder):
     write(folder, "claims-30000.jpg", bytes(claims))
     write(folder, "cut-short.jpg", data[:len(data) * 2 // 3])
     write(folder, "header-only.jpg", data[:data.index(b"\xff\xda")])
+    block = exif_block("<", 6, 24, 16)
+    write(folder, "turned-exif.jpg", data[:2] + b"\xff\xe1" + struct.pack(">H", len(block) + 2) + block + data[2:])
+
+
+# ---- EXIF ------------------------------------------------------------------------------
+
+def exif_block(order, orientation, width, height, exif_ifd=None):
+    """An EXIF block in byte order `order` ("<" Intel, ">" Motorola): IFD0 with the orientation
+    and the Exif IFD's offset, the Exif IFD with the date taken and the pixel size."""
+    def entry(tag, kind, count, value, length):
+        return struct.pack(order + "HHI", tag, kind, count) + struct.pack(order + ("H2x" if length == 2 else "I"), value)
+    exif_at = 8 + 2 + 2 * 12 + 4 if exif_ifd is None else exif_ifd
+    date_at = 8 + 2 + 2 * 12 + 4 + 2 + 3 * 12 + 4
+    tiff = (b"II" if order == "<" else b"MM") + struct.pack(order + "HI", 42, 8)
+    tiff += struct.pack(order + "H", 2) + entry(0x0112, 3, 1, orientation, 2) + entry(0x8769, 4, 1, exif_at, 4)
+    tiff += struct.pack(order + "I", 0)
+    tiff += struct.pack(order + "H", 3) + entry(0x9003, 2, 20, date_at, 4)
+    tiff += entry(0xA002, 4, 1, width, 4) + entry(0xA003, 3, 1, height, 2) + struct.pack(order + "I", 0)
+    return b"Exif\0\0" + tiff + b"2021:07:14 09:30:00\0"
+
+
+def exif_seeds(folder):
+    write(folder, "intel-turned.exif", exif_block("<", 6, 4000, 3000))
+    write(folder, "motorola-mirrored.exif", exif_block(">", 7, 640, 480))
+    # Offsets that point back into IFD0 and beyond the end, as damaged blocks do.
+    write(folder, "exif-ifd-is-ifd0.exif", exif_block("<", 8, 16, 16, exif_ifd=8))
+    write(folder, "exif-ifd-beyond.exif", exif_block(">", 3, 16, 16, exif_ifd=0xFFFFFFF0))
 
 
 if __name__ == "__main__":
@@ -250,3 +278,4 @@ if __name__ == "__main__":
     gif_seeds(os.path.join(here, "gif"))
     regression_seeds(os.path.join(here, "..", "regressions"))
     jpeg_seeds(os.path.join(here, "jpeg"))
+    exif_seeds(os.path.join(here, "exif"))

@@ -73,8 +73,8 @@ bool writeBitmap(
     return true;
 }
 
-void writeJpeg(
-    const PictureDrawing &drawing, QSize size, int rowsPerBand, QIODevice &device, JobProgress &progress)
+void writeJpeg(const PictureDrawing &drawing, QSize size, int rowsPerBand, QIODevice &device,
+    JobProgress &progress, const JpegCodec::Markers &carried)
 {
     QImage band;
     JpegCodec::encodeBands(
@@ -88,7 +88,7 @@ void writeJpeg(
             for (int i = 0; i < count; ++i)
                 rows[i] = band.constScanLine(i);
         },
-        device, JpegQuality);
+        device, JpegQuality, carried);
     progress.bytesDone(size.height(), size.height());
     progress.stopIfCancelled();
 }
@@ -110,8 +110,8 @@ int bandRows(int width)
     return int(qMax<qint64>(1, BandBytes / (qint64(qMax(width, 1)) * 4)));
 }
 
-void save(
-    const PictureDrawing &drawing, QSize size, const QString &path, JobProgress &progress, int rowsPerBand)
+void save(const PictureDrawing &drawing, QSize size, const QString &path, JobProgress &progress,
+    int rowsPerBand, const JpegCodec::Markers &carried)
 {
     if (size.isEmpty())
         throw fileCreateError(path);
@@ -132,7 +132,7 @@ void save(
     SafeFileWriter writer(path);
     writer.open();
     if (kind == PictureWriter::Kind::Jpeg)
-        writeJpeg(drawing, size, rowsPerBand, writer.device(), progress);
+        writeJpeg(drawing, size, rowsPerBand, writer.device(), progress, carried);
     else if (!writeBitmap(drawing, size, rowsPerBand, writer.device(), progress))
         throw fileCreateError(path);
     writer.commit();

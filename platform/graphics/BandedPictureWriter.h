@@ -8,6 +8,9 @@
 // the encoder as they are drawn. GIF and icon files, which their writers take whole, are drawn
 // whole, up to a size; a larger one is refused before anything is drawn.
 
+#include "platform/graphics/JpegCodec.h"
+
+
 #include <QSize>
 #include <QString>
 
@@ -27,8 +30,9 @@ int bandRows(int width);
 // Writes `drawing` over white on a canvas of `size` to `path`. Reports the rows written to
 // `progress` and stops between two bands once it is cancelled (EAbort), leaving no file. A
 // picture its kind cannot hold is refused (EFCreateError) before anything is drawn; the errors
-// of writing are PictureWriter::save's. `rowsPerBand` 0: as many as BandBytes hold.
+// of writing are PictureWriter::save's. `rowsPerBand` 0: as many as BandBytes hold. A JPEG
+// carries `carried` from the photo it was made from.
 void save(const PictureDrawing &drawing, QSize size, const QString &path, JobProgress &progress,
-    int rowsPerBand = 0);
+    int rowsPerBand = 0, const JpegCodec::Markers &carried = {});
 
 } // namespace BandedPictureWriter

@@ -5,12 +5,15 @@
 // than copied into memory first, so a picture is held once, as pixels.
 
 #include "platform/graphics/BitmapRows.h"
+#include "platform/graphics/JpegCodec.h"
 
 #include <QImage>
 #include <QString>
 #include <memory>
 #include <optional>
 
+class JobProgress;
+class PictureFile;
 class QFile;
 class QIODevice;
 class TIcon;
@@ -44,10 +47,38 @@ private:
     QImage m_image;
 };
 
-// A JPEG file decoded at full size in 24-bit colour, to be written as a BMP file. EFOpenError,
-// EJPEG with the decoder's message number, or EFCreateError before decoding when the picture
-// is too large for a BMP file (TBitmap::checkWritable).
-QImage readJpeg(const QString &path);
+// A JPEG file opened to be written as a BMP file, upright. Its header is read and checked when
+// it is opened, so that a damaged file or a picture too large is refused before a name is
+// asked; the rows then go from the decoder into the file a band at a time, so a picture of any
+// size takes a band's memory (a photo whose orientation swaps rows and columns is decoded
+// whole first, within the memory budget).
+class JpegSource {
+public:
+    // EFOpenError when the file cannot be opened, EJPEG with the decoder's message number when
+    // its header is damaged, EFCreateError when the picture is too large for a BMP file
+    // (TBitmap::checkWritable), EJPEG with the budget's text when its pixels are beyond the
+    // memory budget.
+    explicit JpegSource(const QString &path);
+    ~JpegSource();
+    JpegSource(const JpegSource &) = delete;
+    JpegSource &operator=(const JpegSource &) = delete;
+
+    // Upright.
+    QSize size() const { return m_header.size; }
+
+    // The uncompressed 24-bit BMP file into `device`, the same bytes as TBitmap::writeBmp of the
+    // whole decoded picture. The decoder gives the rows top down and the file holds them bottom
+    // up: `device` must be able to seek, each band is placed where it belongs. Between bands,
+    // `progress` hears the rows done and may stop the work (EAbort), as may a decoder error
+    // (EJPEG): the caller's safe writer then leaves nothing behind.
+    void writeBmp(QIODevice &device, JobProgress &progress) const;
+    // The same for work that nobody watches.
+    void writeBmp(QIODevice &device) const;
+
+private:
+    std::shared_ptr<const PictureFile> m_file;
+    JpegCodec::Header m_header;
+};
 
 // An icon file. EFOpenError, or EInvalidGraphic "Image icône incorrecte".
 std::unique_ptr<TIcon> readIcon(const QString &path);

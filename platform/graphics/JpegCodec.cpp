@@ -1,6 +1,8 @@
 #include "platform/graphics/JpegCodec.h"
 
+#include "platform/graphics/ExifData.h"
 #include "platform/graphics/PictureBudget.h"
+#include "platform/graphics/PictureOrientation.h"
 #include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/PictureFile.h"
 
@@ -55,6 +57,7 @@ struct Decoder {
     jpeg_decompress_struct cinfo;
     ErrorManager errors;
     bool created = false;
+    JSAMPARRAY spareRow = nullptr; // for rows that do not go straight into the caller's picture
 };
 
 // Owns the decoder on the C++ side of the jumps.
@@ -167,7 +170,13 @@ RawSource rawSource(const Source &source)
         static_cast<unsigned long>(bytes.size()), nullptr, nullptr};
 }
 
-int openHeader(Decoder *d, RawSource source)
+constexpr int ExifMarker = JPEG_APP0 + 1;
+constexpr int IccMarker = JPEG_APP0 + 2;
+constexpr unsigned MaxMarkerLength = 0xFFFF;
+
+// The EXIF block is always kept for its orientation (a few kilobytes read once); the colour
+// profile only when it is to be carried into a new file.
+int openHeader(Decoder *d, RawSource source, bool keepProfile = false)
 {
     installErrorManager(d->errors);
     d->cinfo.err = &d->errors.pub;
@@ -180,6 +189,9 @@ int openHeader(Decoder *d, RawSource source)
         useFileSource(&d->cinfo, source.file, source.cancel);
     else
         jpeg_mem_src(&d->cinfo, source.data, source.size);
+    jpeg_save_markers(&d->cinfo, ExifMarker, MaxMarkerLength);
+    if (keepProfile)
+        jpeg_save_markers(&d->cinfo, IccMarker, MaxMarkerLength);
     jpeg_read_header(&d->cinfo, TRUE);
     return 0;
 }
@@ -264,12 +276,17 @@ struct RowWindow {
     bool whole = true;
 };
 
+// The library takes the sides of a crop for the picture's edges, where subsampled colour is not
+// blended with its neighbours: a margin beyond each side keeps the columns asked for as the
+// whole picture has them.
+constexpr unsigned CropMargin = 16;
+
 int cropColumns(Decoder *d, unsigned left, unsigned width, RowWindow *window)
 {
     if (setjmp(d->errors.jump))
         return d->errors.pub.msg_code;
-    JDIMENSION xoffset = left;
-    JDIMENSION cropWidth = width;
+    JDIMENSION xoffset = left > CropMargin ? left - CropMargin : 0;
+    JDIMENSION cropWidth = qMin(left + width + CropMargin, unsigned(d->cinfo.output_width)) - xoffset;
     jpeg_crop_scanline(&d->cinfo, &xoffset, &cropWidth);
     window->skipColumns = left - xoffset;
     return 0;
@@ -290,11 +307,13 @@ int readRows(Decoder *d, unsigned char *bits, long stride, const RowWindow *wind
         return d->errors.pub.msg_code;
     jpeg_decompress_struct &cinfo = d->cinfo;
     const bool cmyk = cinfo.out_color_space == JCS_CMYK;
-    // Rows that are not written straight into the picture pass through one row of the library's.
+    // Rows that are not written straight into the picture pass through one row of the library's,
+    // made once for every band of the decode.
     const bool direct = !cmyk && window->whole;
-    JSAMPARRAY spare = direct ? nullptr
-                              : (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo),
-                                  JPOOL_IMAGE, cinfo.output_width * (cmyk ? 4 : 3), 1);
+    if (!direct && !d->spareRow)
+        d->spareRow = (*cinfo.mem->alloc_sarray)(
+            reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, cinfo.output_width * (cmyk ? 4 : 3), 1);
+    JSAMPARRAY spare = d->spareRow;
     for (unsigned y = 0; y < window->rowCount && cinfo.output_scanline < cinfo.output_height; ++y) {
         unsigned char *row = bits + long(y) * stride;
         if (direct) {
@@ -325,18 +344,63 @@ void check(int code)
         throwJpegError(code);
 }
 
+QByteArray markerBytes(const jpeg_saved_marker_ptr marker)
+{
+    return QByteArray(reinterpret_cast<const char *>(marker->data), qsizetype(marker->data_length));
+}
+
+// The orientation of the first EXIF block among the saved markers.
+int orientationOf(const jpeg_decompress_struct &cinfo)
+{
+    for (jpeg_saved_marker_ptr marker = cinfo.marker_list; marker; marker = marker->next) {
+        if (marker->marker != ExifMarker)
+            continue;
+        const QByteArray block = QByteArray::fromRawData(
+            reinterpret_cast<const char *>(marker->data), qsizetype(marker->data_length));
+        if (ExifData::isExif(block))
+            return ExifData::orientation(block);
+    }
+    return ExifData::Upright;
+}
+
+QSize uprightSize(const jpeg_decompress_struct &cinfo)
+{
+    return PictureOrientation::uprightSize(
+        QSize(int(cinfo.image_width), int(cinfo.image_height)), orientationOf(cinfo));
+}
+
 void checkBudget(const jpeg_decompress_struct &cinfo, QSize output)
 {
     if (!PictureBudget::fits(output, 3))
-        throw EJPEG(PictureBudget::tooLargeText(QSize(int(cinfo.image_width), int(cinfo.image_height))));
+        throw EJPEG(PictureBudget::tooLargeText(uprightSize(cinfo)));
 }
 
-// `region` empty: the whole picture.
+// Rows become columns: the stored rows go through a band of their own into their places in the
+// upright picture, so that the whole is never held twice.
+void readTurned(Decoder &decoder, const RowWindow &window, int orientation, QImage &upright)
+{
+    constexpr int BandRows = 64;
+    const QSize stored(int(window.width), int(window.rowCount));
+    QImage band(stored.width(), qMin(BandRows, stored.height()), QImage::Format_RGB888);
+    if (band.isNull())
+        throwJpegError(JERR_OUT_OF_MEMORY);
+    for (int top = 0; top < stored.height(); top += BandRows) {
+        RowWindow rows = window;
+        rows.rowCount = unsigned(qMin(BandRows, stored.height() - top));
+        check(readRows(&decoder, band.bits(), long(band.bytesPerLine()), &rows));
+        PictureOrientation::placeStoredRows(band, top, int(rows.rowCount), stored, orientation, upright);
+    }
+}
+
+// `region` empty: the whole picture. The region is a part of the upright picture; the decoder
+// reads the part of the stored picture that holds it, and that part is turned upright at the
+// end, after any scaling, so a turned photo costs a turn of the pixels that are shown.
 QImage decodeWith(const Source &data, int scaleNum, bool dcPreview, QRect region, DecodeInfo *info)
 {
     Decoder decoder {};
     DecoderGuard guard(decoder);
     check(openHeader(&decoder, rawSource(data)));
+    const int orientation = orientationOf(decoder.cinfo);
     const bool buffered
         = region.isNull() && dcPreview && scaleNum == 1 && jpeg_has_multiple_scans(&decoder.cinfo);
     check(startDecoder(&decoder, scaleNum, buffered));
@@ -346,9 +410,10 @@ QImage decodeWith(const Source &data, int scaleNum, bool dcPreview, QRect region
     window.rowCount = unsigned(full.height());
     window.width = unsigned(full.width());
     if (!region.isNull()) {
-        region &= QRect(QPoint(0, 0), full);
+        region &= QRect(QPoint(0, 0), PictureOrientation::uprightSize(full, orientation));
         if (region.isEmpty())
             return {};
+        region = PictureOrientation::storedRegion(region, full, orientation);
         window.whole = region == QRect(QPoint(0, 0), full);
     }
     if (!window.whole) {
@@ -364,10 +429,14 @@ QImage decodeWith(const Source &data, int scaleNum, bool dcPreview, QRect region
     if (buffered)
         check(readDcScans(&decoder, &scansRead, &stoppedEarly));
 
-    QImage image(int(window.width), int(window.rowCount), QImage::Format_RGB888);
+    const QSize stored(int(window.width), int(window.rowCount));
+    QImage image(PictureOrientation::uprightSize(stored, orientation), QImage::Format_RGB888);
     if (image.isNull())
         throwJpegError(JERR_OUT_OF_MEMORY);
-    check(readRows(&decoder, image.bits(), long(image.bytesPerLine()), &window));
+    if (PictureOrientation::transposes(orientation))
+        readTurned(decoder, window, orientation, image);
+    else
+        check(readRows(&decoder, image.bits(), long(image.bytesPerLine()), &window));
     // The rest of the file would only refine what a 1/8 picture cannot show, or lies below
     // the rows asked for.
     if (!buffered && window.whole)
@@ -378,7 +447,10 @@ QImage decodeWith(const Source &data, int scaleNum, bool dcPreview, QRect region
         info->scansRead = buffered ? scansRead : decoder.cinfo.input_scan_number;
         info->stoppedEarly = stoppedEarly != 0 || !window.whole;
     }
-    return image;
+    // Mirrors are made in place.
+    return PictureOrientation::transposes(orientation)
+        ? image
+        : PictureOrientation::upright(std::move(image), orientation);
 }
 
 struct Encoder {
@@ -487,6 +559,31 @@ int compressRowPointers(Encoder *e, const unsigned char **rows, int count)
     return 0;
 }
 
+int writeMarker(Encoder *e, int code, const unsigned char *data, unsigned length)
+{
+    if (setjmp(e->errors.jump))
+        return e->errors.pub.msg_code;
+    jpeg_write_marker(&e->cinfo, code, data, length);
+    return 0;
+}
+
+void writePayload(Encoder &encoder, int code, const QByteArray &payload)
+{
+    // A payload that would not fit a marker segment was never read from one.
+    if (payload.isEmpty() || payload.size() > qsizetype(MaxMarkerLength - 2))
+        return;
+    check(writeMarker(&encoder, code, reinterpret_cast<const unsigned char *>(payload.constData()),
+        unsigned(payload.size())));
+}
+
+// Right after the header the library writes itself, before the first row.
+void writeCarried(Encoder &encoder, const Markers &carried, QSize written)
+{
+    writePayload(encoder, ExifMarker, ExifData::forUprightPicture(carried.exif, written));
+    for (const QByteArray &chunk : carried.icc)
+        writePayload(encoder, IccMarker, chunk);
+}
+
 int finishCompress(Encoder *e)
 {
     if (setjmp(e->errors.jump))
@@ -523,9 +620,27 @@ Header readHeader(const Source &data)
     if (decoder.cinfo.image_width == 0 || decoder.cinfo.image_height == 0)
         throwJpegError(JERR_EMPTY_IMAGE);
     Header header;
-    header.size = QSize(int(decoder.cinfo.image_width), int(decoder.cinfo.image_height));
+    header.orientation = orientationOf(decoder.cinfo);
+    header.size = uprightSize(decoder.cinfo);
     header.progressive = jpeg_has_multiple_scans(&decoder.cinfo);
     return header;
+}
+
+Markers readMarkers(const Source &data)
+{
+    Decoder decoder {};
+    DecoderGuard guard(decoder);
+    check(openHeader(&decoder, rawSource(data), true));
+    static const QByteArray iccSignature("ICC_PROFILE\0", 12);
+    Markers markers;
+    for (jpeg_saved_marker_ptr marker = decoder.cinfo.marker_list; marker; marker = marker->next) {
+        const QByteArray payload = markerBytes(marker);
+        if (marker->marker == ExifMarker && markers.exif.isEmpty() && ExifData::isExif(payload))
+            markers.exif = payload;
+        else if (marker->marker == IccMarker && payload.startsWith(iccSignature))
+            markers.icc.append(payload);
+    }
+    return markers;
 }
 
 QSize scaledSize(QSize natural, int scaleNum)
@@ -563,6 +678,35 @@ QImage decodeAllScans(const Source &data, int scaleNum, DecodeInfo *info)
     return decodeWith(data, qBound(1, scaleNum, 8), false, QRect(), info);
 }
 
+int decodeStoredBands(const Source &data, int bandRows, const BandSink &sink, DecodeInfo *info)
+{
+    Decoder decoder {};
+    DecoderGuard guard(decoder);
+    check(openHeader(&decoder, rawSource(data)));
+    const int orientation = orientationOf(decoder.cinfo);
+    check(startDecoder(&decoder, 8, false));
+    const int width = int(decoder.cinfo.output_width);
+    const int height = int(decoder.cinfo.output_height);
+    bandRows = qBound(1, bandRows, qMax(1, height));
+    QImage band(width, bandRows, QImage::Format_RGB888);
+    if (band.isNull())
+        throwJpegError(JERR_OUT_OF_MEMORY);
+    for (int top = 0; top < height; top += bandRows) {
+        RowWindow window;
+        window.rowCount = unsigned(qMin(bandRows, height - top));
+        window.width = unsigned(width);
+        check(readRows(&decoder, band.bits(), long(band.bytesPerLine()), &window));
+        // Outside the jumps: the sink may throw.
+        sink(top, int(window.rowCount), band.constBits(), band.bytesPerLine());
+    }
+    check(finishDecoder(&decoder));
+    if (info) {
+        info->warnings = int(decoder.errors.pub.num_warnings);
+        info->scansRead = decoder.cinfo.input_scan_number;
+    }
+    return orientation;
+}
+
 QByteArray encode(const QImage &image, int quality)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
@@ -572,8 +716,8 @@ QByteArray encode(const QImage &image, int quality)
     return QByteArray(reinterpret_cast<const char *>(encoder.output), qsizetype(encoder.outputSize));
 }
 
-void encodeBands(
-    QSize size, QImage::Format format, int bandRows, const BandSource &source, QIODevice &device, int quality)
+void encodeBands(QSize size, QImage::Format format, int bandRows, const BandSource &source, QIODevice &device,
+    int quality, const Markers &carried)
 {
     if (size.isEmpty())
         throwJpegError(JERR_EMPTY_IMAGE);
@@ -594,6 +738,7 @@ void encodeBands(
     destination.device = &device;
     check(startStreamCompress(
         &encoder, &destination, size.width(), size.height(), quality, components, colourSpace));
+    writeCarried(encoder, carried, size);
     bandRows = qBound(1, bandRows, size.height());
     std::vector<const unsigned char *> rows(size_t(bandRows), nullptr);
     for (int top = 0; top < size.height(); top += bandRows) {
@@ -605,7 +750,7 @@ void encodeBands(
     check(finishCompress(&encoder));
 }
 
-void encodeTo(const QImage &image, QIODevice &device, int quality)
+void encodeTo(const QImage &image, QIODevice &device, int quality, const Markers &carried)
 {
     if (image.isNull())
         throwJpegError(JERR_EMPTY_IMAGE);
@@ -620,7 +765,7 @@ void encodeTo(const QImage &image, QIODevice &device, int quality)
                 for (int i = 0; i < count; ++i)
                     rows[i] = image.constScanLine(top + i);
             },
-            device, quality);
+            device, quality, carried);
         return;
     }
     // Other layouts a strip of rows at a time, converted as they go.
@@ -635,7 +780,7 @@ void encodeTo(const QImage &image, QIODevice &device, int quality)
             for (int i = 0; i < count; ++i)
                 rows[i] = strip.constScanLine(i);
         },
-        device, quality);
+        device, quality, carried);
 }
 
 void forEachStrip(

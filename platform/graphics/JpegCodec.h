@@ -3,9 +3,15 @@
 // libjpeg behind a few calls that throw EJPEG ("Erreur JPEG #%d", the library's
 // message number) instead of letting the library end the process. Every colour
 // space comes out as 24-bit RGB.
+//
+// A photo whose EXIF block gives an orientation other than upright is the upright picture
+// here: its header gives the upright size, every decode gives upright pixels, and a region is
+// a part of the upright picture, so that whoever shows, prints or converts it needs to know
+// nothing of it.
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QRect>
 #include <QSize>
 #include <atomic>
@@ -46,8 +52,18 @@ private:
 };
 
 struct Header {
-    QSize size;
+    QSize size; // upright
     bool progressive = false;
+    int orientation = 1; // EXIF, 1..8
+};
+
+// What a JPEG written from a photo carries over from it: the EXIF block (the APP1 payload
+// starting "Exif\0\0"; empty when none) and the colour profile's APP2 "ICC_PROFILE" chunks in
+// their order, each payload as it was.
+struct Markers {
+    QByteArray exif;
+    QList<QByteArray> icc;
+    bool isEmpty() const { return exif.isEmpty() && icc.isEmpty(); }
 };
 
 // What a decode read besides the pixels.
@@ -58,6 +74,9 @@ struct DecodeInfo {
 };
 
 Header readHeader(const Source &data);
+
+// The photo's EXIF block and colour profile; EJPEG when the header cannot be read.
+Markers readMarkers(const Source &data);
 
 // The smallest scale n/8 (n = 1..8) whose decoded size covers `target` in both directions;
 // 8 when even the full size does not.
@@ -79,11 +98,21 @@ QImage decodeRegion(const Source &data, int scaleNum, QRect region, DecodeInfo *
 // The same without the early stop, for comparing against it.
 QImage decodeAllScans(const Source &data, int scaleNum, DecodeInfo *info = nullptr);
 
+// Rows handed over by the decoder a band at a time, top to bottom: `count` rows from row `top`,
+// `stride` bytes apart, valid until the call returns. An exception from it ends the decoding.
+using BandSink = std::function<void(int top, int count, const uchar *rows, qsizetype stride)>;
+
+// Decodes the whole picture at full size in 24-bit RGB, `bandRows` at a time, as it is stored
+// (before its orientation applies: the caller places the rows), the same pixels as decode() at
+// scale 8/8 gives without ever holding more than a band. Returns the orientation.
+int decodeStoredBands(const Source &data, int bandRows, const BandSink &sink, DecodeInfo *info = nullptr);
+
 // Baseline colour JPEG with the library's defaults at `quality`.
 QByteArray encode(const QImage &image, int quality = 90);
-// The same, streamed into `device` as the rows are compressed. A device that refuses
-// bytes keeps its own error for its owner to report.
-void encodeTo(const QImage &image, QIODevice &device, int quality = 90);
+// The same, streamed into `device` as the rows are compressed, carrying `carried` from the
+// photo it was made from (its EXIF block told that the picture is upright at its new size). A
+// device that refuses bytes keeps its own error for its owner to report.
+void encodeTo(const QImage &image, QIODevice &device, int quality = 90, const Markers &carried = {});
 
 // Rows handed to the encoder a band at a time, top to bottom: the call sets `rows[i]` to where
 // row `top + i` begins, each valid until the next call. An exception from it ends the encoding.
@@ -93,7 +122,7 @@ using BandSource = std::function<void(int top, int count, const uchar **rows)>;
 // time, laid out as `format` (RGB888, BGR888 or RGB32: the library reads them as they are),
 // streamed into `device`. Neither side ever holds the whole picture.
 void encodeBands(QSize size, QImage::Format format, int bandRows, const BandSource &source, QIODevice &device,
-    int quality = 90);
+    int quality = 90, const Markers &carried = {});
 
 // Hands `image` to `use` a strip of rows at a time in `format`, from the top (or, with
 // `bottomUp`, from the bottom, each strip's rows in that order too), so that a writer never

@@ -2,6 +2,8 @@
 
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/TBitmap.h"
+#include "platform/graphics/TJPEGImage.h"
+#include "platform/graphics/TPicture.h"
 #include "platform/sysutils/SafeFileWriter.h"
 #include "platform/sysutils/StreamErrors.h"
 
@@ -97,7 +99,7 @@ Kind kindFor(const QString &path)
     return Kind::Bitmap;
 }
 
-void save(const QImage &image, const QString &path)
+void save(const QImage &image, const QString &path, const JpegCodec::Markers &carried)
 {
     if (image.isNull())
         throw fileCreateError(path);
@@ -109,7 +111,7 @@ void save(const QImage &image, const QString &path)
     writer.open();
     bool written = true;
     switch (kind) {
-    case Kind::Jpeg: JpegCodec::encodeTo(image, writer.device(), JpegQuality); break;
+    case Kind::Jpeg: JpegCodec::encodeTo(image, writer.device(), JpegQuality, carried); break;
     case Kind::Gif: written = writeGif(image, writer.device()); break;
     case Kind::Icon: written = writeIcon(image, writer.device()); break;
     case Kind::Bitmap: TBitmap::writeBmp(image, writer.device()); break;
@@ -117,6 +119,14 @@ void save(const QImage &image, const QString &path)
     if (!written)
         throw fileCreateError(path);
     writer.commit();
+}
+
+JpegCodec::Markers carriedFrom(const TPicture &picture)
+{
+    const auto *jpeg = qobject_cast<const TJPEGImage *>(picture.graphic());
+    if (!jpeg || jpeg->empty())
+        return {};
+    return jpeg->carriedMarkers();
 }
 
 } // namespace PictureWriter

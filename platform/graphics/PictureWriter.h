@@ -6,8 +6,12 @@
 // and an uncompressed 24-bit BMP for ".bmp" and any other name. The file appears
 // whole or not at all; an existing one is replaced only once the new one is complete.
 
+#include "platform/graphics/JpegCodec.h"
+
 #include <QImage>
 #include <QString>
+
+class TPicture;
 
 namespace PictureWriter {
 
@@ -18,6 +22,11 @@ Kind kindFor(const QString &path);
 // Throws EFCreateError "Ne peut créer le fichier <path>" when the file cannot be created or the
 // picture cannot be encoded, EInOutError when a write fails part-way (a full disk). A picture too
 // large for a BMP file (4 GiB) is refused with EFCreateError before the file is created.
-void save(const QImage &image, const QString &path);
+// A JPEG carries `carried` from the photo it was made from; other kinds have no room for it.
+void save(const QImage &image, const QString &path, const JpegCodec::Markers &carried = {});
+
+// What a picture made from what `picture` holds should carry: a JPEG photo's EXIF block and
+// colour profile; nothing for other kinds. EJPEG when the photo's file no longer reads.
+JpegCodec::Markers carriedFrom(const TPicture &picture);
 
 } // namespace PictureWriter

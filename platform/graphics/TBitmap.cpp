@@ -126,8 +126,7 @@ const QImage &TBitmap::drawnImage(bool transparent) const
 
 qint64 TBitmap::bmpFileSize(QSize size)
 {
-    const qint64 stride = (qint64(size.width()) * 3 + 3) & ~qint64(3);
-    return BmpHeadersSize + stride * size.height();
+    return BmpHeadersSize + qint64(bmpStride(size.width())) * size.height();
 }
 
 void TBitmap::checkWritable(QSize size)
@@ -141,12 +140,15 @@ void TBitmap::checkWritable(QSize size)
             .arg(size.height()));
 }
 
+qsizetype TBitmap::bmpStride(int width)
+{
+    return (qsizetype(width) * 3 + 3) & ~qsizetype(3);
+}
+
 QByteArray TBitmap::bmpHeaders(QSize size)
 {
-    const qsizetype stride = (qsizetype(size.width()) * 3 + 3) & ~qsizetype(3);
     const quint32 headerSize = BmpHeadersSize;
-    const quint32 imageSize = quint32(stride * size.height());
-
+    const quint32 imageSize = quint32(bmpStride(size.width()) * size.height());
     QByteArray header;
     header.append("BM", 2);
     appendLE32(header, headerSize + imageSize);
@@ -171,7 +173,7 @@ void TBitmap::writeBmp(const QImage &image, QIODevice &device)
     checkWritable(image.size());
     const int w = image.width();
     const int h = image.height();
-    const qsizetype stride = (qsizetype(w) * 3 + 3) & ~qsizetype(3);
+    const qsizetype stride = bmpStride(w);
     device.write(bmpHeaders(image.size()));
 
     // Rows go out one at a time, bottom first, padding written as zeros. The usual layouts are

@@ -38,11 +38,11 @@ public:
     // refuses bytes keeps its own error for its owner to report. A picture beyond the format
     // is refused before any byte is written (see checkWritable).
     static void writeBmp(const QImage &image, QIODevice &device);
-    // The headers of such a file for a picture of `size`; its rows follow them, bottom first,
-    // each padded to a multiple of 4 bytes.
-    static QByteArray bmpHeaders(QSize size);
     // The bytes of such a file for a picture of `size`, headers included.
     static qint64 bmpFileSize(QSize size);
+    // The headers of such a file, and the bytes of each row (padded to four).
+    static QByteArray bmpHeaders(QSize size);
+    static qsizetype bmpStride(int width);
     // The file's size and its pixels' size are 32-bit fields: a picture whose file would pass
     // 4 GiB cannot be written without lying about them. EFCreateError saying so.
     static void checkWritable(QSize size);

@@ -10,7 +10,9 @@
 // memory budget, parts are decoded as they show. What was decoded is kept while the object lives, so drawing
 // again decodes nothing. The full size is decoded where the full size is asked for,
 // within the memory budget. A file cut short shows what could be read and grey below
-// it. JPEG pictures are always opaque.
+// it. JPEG pictures are always opaque. A photo whose EXIF block says how the camera was
+// held is upright here: its size, its pixels and its parts are those of the upright
+// picture (see JpegCodec).
 
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/TGraphic.h"
@@ -61,6 +63,9 @@ public:
     // The file's bytes. A picture read from a file reads them from it again (what the file
     // holds now).
     QByteArray data() const;
+    // What a JPEG written from this photo keeps of it (its EXIF block and colour profile), read
+    // from the file again; EJPEG when it no longer reads.
+    JpegCodec::Markers carriedMarkers() const { return JpegCodec::readMarkers(source()); }
     bool progressive() const { return m_progressive; }
     // How many times this picture's pixels were decoded, at which scale the kept ones are,
     // and which part of the picture at that scale they hold.

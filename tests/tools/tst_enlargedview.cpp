@@ -9,7 +9,9 @@
 #include "platform/controls/TMenuItem.h"
 #include "platform/controls/TPopupMenu.h"
 #include "platform/controls/TScrollBox.h"
+#include "platform/graphics/JpegCodec.h"
 #include "tests/support/FileLists.h"
+#include "tests/support/TaggedPhoto.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TwoDrives.h"
 #include "tools/EnlargedView.h"
@@ -18,6 +20,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
+#include <QPainter>
 #include <QScrollBar>
 #include <QtTest>
 #include <memory>
@@ -45,6 +48,12 @@ void click(QWidget *widget, const QPoint &pos)
 {
     sendMouse(widget, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton);
     sendMouse(widget, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
+}
+
+bool isNear(QRgb pixel, QColor colour)
+{
+    return qAbs(qRed(pixel) - colour.red()) < 40 && qAbs(qGreen(pixel) - colour.green()) < 40
+        && qAbs(qBlue(pixel) - colour.blue()) < 40;
 }
 
 // The shown window, 640 x 480, pane 1 on folder A and pane 2 on folder B.
@@ -311,6 +320,38 @@ private Q_SLOTS:
         QVERIFY(w.handShown());
         sendMouse(form.Image1, QEvent::MouseMove, QPoint(11, 57), Qt::NoButton, Qt::NoButton);
         QVERIFY(!w.handShown());
+    }
+
+    // A phone photo stored 300 x 200 with red above and blue below, tagged "turned a quarter
+    // clockwise": the preview and the view show it 200 x 300, blue on the left, red on the right,
+    // also once zoomed.
+    void turnedPhotoStandsUpright()
+    {
+        Window w(QList<std::pair<QString, QSize>> {});
+        TForm2 &form = *w.form;
+        QImage stored(300, 200, QImage::Format_RGB32);
+        stored.fill(Qt::red);
+        QPainter(&stored).fillRect(0, 100, 300, 100, Qt::blue);
+        w.drives.dir.makeFile(QStringLiteral("A/phone.jpg"),
+            TaggedPhoto::withMarkers(JpegCodec::encode(stored), TaggedPhoto::exifBlock(6, stored.size())));
+        form.filtre_rep->update();
+        selectAndReport(*form.filtre_rep, {QStringLiteral("phone.jpg")}, QStringLiteral("phone.jpg"));
+        QCOMPARE(QSize(form.Image1->picture().width(), form.Image1->picture().height()), QSize(200, 300));
+        const auto blueLeftRedRight = [&form] {
+            const QImage shown = form.Image1->grab().toImage();
+            const int middle = shown.height() / 2;
+            return isNear(shown.pixel(shown.width() / 5, middle), Qt::blue)
+                && isNear(shown.pixel(shown.width() * 4 / 5, middle), Qt::red);
+        };
+        QVERIFY(blueLeftRedRight());
+
+        doubleClick(form.Image1);
+        QVERIFY(form.enlargedView().inView(*form.Image1));
+        QCOMPARE(form.Image1->size(), QSize(200, 300));
+        QVERIFY(blueLeftRedRight());
+        QTest::keyClicks(form.filtre_rep, QStringLiteral("+"));
+        QCOMPARE(form.Image1->size(), QSize(EnlargedView::zoomedIn(200), EnlargedView::zoomedIn(300)));
+        QVERIFY(blueLeftRedRight());
     }
 
     // A picture no larger than the window never shows the hand and never pans.

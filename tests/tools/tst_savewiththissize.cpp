@@ -1,15 +1,17 @@
 // "Save with this size" through the main window: the enlarged picture written at the size
-// the view shows it, with content that matches its name, the save dialog answered as a user
-// would, and the view closed afterwards whatever the answer.
+// the view shows it, with content that matches its name and what a photo carries, the save
+// dialog answered as a user would, and the view closed afterwards whatever the answer.
 #include "app/TForm2.h"
 #include "panes/HideDirectoryListBox.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
+#include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PictureWriter.h"
 #include "platform/graphics/TGraphic.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/SaveDialogAnswer.h"
+#include "tests/support/TaggedPhoto.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TwoDrives.h"
@@ -22,6 +24,7 @@
 #include <QImageReader>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
 #include <memory>
@@ -92,9 +95,15 @@ struct Window {
     TwoDrives drives;
     std::unique_ptr<TForm2> form;
 
-    explicit Window(const QString &name)
+    // `bytes`: the file's content; a drawing written as its name says when there are none.
+    explicit Window(const QString &name, const QByteArray &bytes = {})
     {
-        PictureWriter::save(blackBackground(), drives.onA(name));
+        if (bytes.isEmpty()) {
+            PictureWriter::save(blackBackground(), drives.onA(name));
+        } else {
+            QFile file(drives.onA(name));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        }
         form = std::make_unique<TForm2>();
         form->resize(640, 480);
         form->show();
@@ -209,6 +218,43 @@ private Q_SLOTS:
             QCOMPARE(reread.size(), shown);
             QCOMPARE(reread, QImage(written, "jpeg").convertToFormat(QImage::Format_RGB888));
         }
+    }
+
+    // A phone photo taken turned, zoomed in the view and saved as JPEG: the file keeps the
+    // photo's EXIF block (the date it was taken) and its colour profile, says it is upright, and
+    // gives its new size, as the system's own EXIF reader sees it.
+    void photoKeepsItsExifAndProfile()
+    {
+        const QSize stored(300, 200);
+        const QByteArray profile = TaggedPhoto::iccProfile();
+        Window w(QStringLiteral("photo.JPG"),
+            TaggedPhoto::withMarkers(JpegCodec::encode(TaggedPhoto::quarters(stored)),
+                TaggedPhoto::exifBlock(6, stored), TaggedPhoto::iccChunks(profile, 50)));
+        TForm2 &form = *w.form;
+        QTest::keyClicks(form.filtre_rep, QStringLiteral("+"));
+        const QSize shown(EnlargedView::zoomedIn(200), EnlargedView::zoomedIn(300));
+        QCOMPARE(form.Image1->size(), shown);
+        ModalAnswerer answer(
+            [](QWidget *modal) { SaveDialogAnswer::typeAndSave(modal, QStringLiteral("kept.jpg")); });
+        form.Savewiththissize1Click();
+        QCOMPARE(answer.answered(), 1);
+        const QString written = w.drives.onA(QStringLiteral("kept.jpg"));
+        QCOMPARE(sizeOf(written), shown);
+
+        const auto exiftool = [&written](const QStringList &arguments) {
+            QProcess tool;
+            tool.start(QStringLiteral("exiftool"), arguments + QStringList {written});
+            if (!tool.waitForFinished(60000) || tool.exitCode() != 0)
+                return QByteArray("exiftool failed: ") + tool.readAllStandardError();
+            return tool.readAllStandardOutput();
+        };
+        const QByteArray tags = exiftool({QStringLiteral("-n"), QStringLiteral("-s3"),
+            QStringLiteral("-Orientation"), QStringLiteral("-DateTimeOriginal"),
+            QStringLiteral("-ExifImageWidth"), QStringLiteral("-ExifImageHeight")});
+        QCOMPARE(tags,
+            QByteArray("1\n") + TaggedPhoto::DateTaken + "\n" + QByteArray::number(shown.width()) + "\n"
+                + QByteArray::number(shown.height()) + "\n");
+        QCOMPARE(exiftool({QStringLiteral("-b"), QStringLiteral("-ICC_Profile")}), profile);
     }
 
     // A cancelled dialog writes nothing; the view closes all the same.

@@ -2,6 +2,7 @@
 // that shows decoded, full-size decoding within the memory budget, the encoder's
 // settings, colour conversion, files cut short and the 1/8 preview of progressive files.
 
+#include "platform/graphics/ExifData.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PictureBudget.h"
 #include "platform/graphics/TJPEGImage.h"
@@ -9,6 +10,7 @@
 #include "platform/sysutils/Exceptions.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/MemoryLimit.h"
+#include "tests/support/TaggedPhoto.h"
 #include "tests/support/TestDir.h"
 #include "tests/support/TestMain.h"
 
@@ -43,6 +45,12 @@ private Q_SLOTS:
     void cmykBecomesRgb();
     void truncatedFileShowsWhatWasRead();
     void progressivePreviewStopsAfterDcScans();
+    void turnedPhotoDecodesUpright_data();
+    void turnedPhotoDecodesUpright();
+    void turnedPhotoPreviewDecodesItsScaleOnly();
+    void damagedExifReadsUpright_data();
+    void damagedExifReadsUpright();
+    void carriedMarkersAreThePhotos();
 
 private:
     static QImage drawInto(const TGraphic &graphic, QSize size);
@@ -444,6 +452,169 @@ void TJPEGImageTest::progressivePreviewStopsAfterDcScans()
     // A larger target decodes every scan.
     QCOMPARE(jpeg.imageAtScale(8).size(), QSize(800, 640));
     QVERIFY(maxChannelDifference(jpeg.fullImage().pixel(400, 320), qRgb(255, 255, 255)) < 10);
+}
+
+namespace {
+
+// Whether the corners of `image`, a little inside them where the colours are flat, are `corners`.
+QString cornersDiffer(const QImage &image, const TaggedPhoto::Corners &corners)
+{
+    const int left = image.width() / 8, right = image.width() - 1 - image.width() / 8;
+    const int top = image.height() / 8, bottom = image.height() - 1 - image.height() / 8;
+    const QList<std::pair<QPoint, QColor>> expected {{{left, top}, corners.topLeft},
+        {{right, top}, corners.topRight}, {{left, bottom}, corners.bottomLeft},
+        {{right, bottom}, corners.bottomRight}};
+    for (const auto &[point, colour] : expected) {
+        if (maxChannelDifference(image.pixel(point), colour.rgb()) > 40)
+            return QStringLiteral("(%1, %2) is %3, not %4")
+                .arg(point.x())
+                .arg(point.y())
+                .arg(QColor(image.pixel(point)).name(), colour.name());
+    }
+    return {};
+}
+
+} // namespace
+
+void TJPEGImageTest::turnedPhotoDecodesUpright_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<bool>("bigEndian");
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        QTest::addRow("orientation %d", orientation) << orientation << false;
+        QTest::addRow("orientation %d, Motorola order", orientation) << orientation << true;
+    }
+}
+
+// Every way of decoding a photo gives the upright picture: its size, the full decode, a scaled
+// one, a part of it (the right half of the upright picture) and what a draw puts on a target.
+void TJPEGImageTest::turnedPhotoDecodesUpright()
+{
+    QFETCH(int, orientation);
+    QFETCH(bool, bigEndian);
+    const QSize stored(304, 200);
+    const bool turned = orientation >= 5;
+    const QSize upright = turned ? stored.transposed() : stored;
+    const TaggedPhoto::Corners corners = TaggedPhoto::uprightCorners(orientation);
+    const QString path = m_dir.makeFile(QStringLiteral("turned%1%2.jpg").arg(orientation).arg(bigEndian),
+        TaggedPhoto::photo(stored, orientation, bigEndian));
+    TPicture picture;
+    picture.loadFromFile(path);
+    auto *jpeg = qobject_cast<TJPEGImage *>(picture.graphic());
+    QVERIFY(jpeg);
+    QCOMPARE(QSize(jpeg->width(), jpeg->height()), upright);
+    QCOMPARE(JpegCodec::readHeader(*jpeg->file()).orientation, orientation);
+
+    const QImage full = jpeg->fullImage();
+    QCOMPARE(full.size(), upright);
+    QVERIFY2(cornersDiffer(full, corners).isEmpty(), qPrintable(cornersDiffer(full, corners)));
+
+    const QImage quarter = JpegCodec::decode(*jpeg->file(), 2);
+    QCOMPARE(quarter.size(), upright / 4);
+    QVERIFY2(cornersDiffer(quarter, corners).isEmpty(), qPrintable(cornersDiffer(quarter, corners)));
+
+    const QRect rightHalf(upright.width() / 2, 0, upright.width() / 2, upright.height());
+    const QImage part = JpegCodec::decodeRegion(*jpeg->file(), 8, rightHalf);
+    QCOMPARE(part.size(), rightHalf.size());
+    QCOMPARE(part, full.copy(rightHalf));
+
+    TJPEGImage drawn;
+    drawn.loadFromFile(path);
+    const QImage shown = drawInto(drawn, upright / 2);
+    QVERIFY2(cornersDiffer(shown, corners).isEmpty(), qPrintable(cornersDiffer(shown, corners)));
+}
+
+// The preview of a turned photo decodes at the small scale its frame needs, as an upright one
+// does, and a part of it shown at its natural size decodes that part only.
+void TJPEGImageTest::turnedPhotoPreviewDecodesItsScaleOnly()
+{
+    const QByteArray data = TaggedPhoto::photo(QSize(1600, 1200), ExifData::QuarterTurnClockwise);
+    TJPEGImage jpeg;
+    jpeg.loadFromBytes(data);
+    QCOMPARE(QSize(jpeg.width(), jpeg.height()), QSize(1200, 1600));
+    drawInto(jpeg, QSize(150, 200));
+    QCOMPARE(jpeg.decodedScale(), 1);
+    QCOMPARE(jpeg.decodedRegion(), QRect(0, 0, 150, 200));
+
+    TJPEGImage natural;
+    natural.loadFromBytes(data);
+    const QSize control(191, 193);
+    QImage frame(control, QImage::Format_RGB32);
+    QPainter painter(&frame);
+    natural.draw(painter, centred(QSize(1200, 1600), control), false);
+    painter.end();
+    QVERIFY(natural.decodedRegion().width() <= control.width() + 1);
+    QVERIFY(natural.decodedRegion().height() <= control.height() + 1);
+    // The middle of a picture turned a quarter clockwise: its right half was the stored top.
+    QVERIFY(maxChannelDifference(frame.pixel(150, 60), TaggedPhoto::TopLeft.rgb()) <= 40);
+    QVERIFY(maxChannelDifference(frame.pixel(40, 60), TaggedPhoto::BottomLeft.rgb()) <= 40);
+}
+
+void TJPEGImageTest::damagedExifReadsUpright_data()
+{
+    QTest::addColumn<QByteArray>("block");
+    QTest::addColumn<int>("orientation");
+    const QByteArray good = TaggedPhoto::exifBlock(6, QSize(640, 480));
+    const auto patched = [&good](int offset, QByteArray bytes) {
+        QByteArray block = good;
+        block.replace(offset, bytes.size(), bytes);
+        return block;
+    };
+    // Offsets count from the TIFF header, 6 bytes into the block.
+    QTest::newRow("cut inside the signature") << good.left(4) << 1;
+    QTest::newRow("cut inside the TIFF header") << good.left(10) << 1;
+    QTest::newRow("cut inside IFD0") << good.left(20) << 1;
+    QTest::newRow("unknown byte order") << patched(6, "XX") << 1;
+    QTest::newRow("not 42") << patched(8, QByteArray("\x2b\x00", 2)) << 1;
+    QTest::newRow("IFD0 beyond the end") << patched(10, QByteArray("\xf0\xff\xff\xff", 4)) << 1;
+    QTest::newRow("IFD0 at the last byte") << patched(10, QByteArray(1, char(good.size() - 7))) << 1;
+    QTest::newRow("entry count beyond the end") << patched(14, QByteArray("\xff\xff", 2)) << 1;
+    QTest::newRow("orientation of two values") << patched(20, QByteArray("\x02", 1)) << 1;
+    QTest::newRow("orientation as text") << patched(18, QByteArray("\x02", 1)) << 1;
+    QTest::newRow("orientation 0") << patched(24, QByteArray("\x00", 1)) << 1;
+    QTest::newRow("orientation 9") << patched(24, QByteArray("\x09", 1)) << 1;
+    QTest::newRow("Exif IFD beyond the end") << patched(36, QByteArray("\xfc\xff\xff\xff", 4)) << 6;
+}
+
+// A damaged or hostile block reads as no orientation where the damage hides it, and writing
+// from it changes nothing outside its bytes (the sanitizer build sees every read and write).
+void TJPEGImageTest::damagedExifReadsUpright()
+{
+    QFETCH(QByteArray, block);
+    QFETCH(int, orientation);
+    QCOMPARE(ExifData::orientation(block), orientation);
+    const QByteArray written = ExifData::forUprightPicture(block, QSize(10, 20));
+    QCOMPARE(written.size(), block.size());
+    QCOMPARE(ExifData::orientation(written), int(ExifData::Upright));
+    // The picture still loads.
+    const QSize size = orientation == ExifData::Upright ? QSize(64, 32) : QSize(32, 64);
+    TJPEGImage jpeg;
+    jpeg.loadFromBytes(TaggedPhoto::withMarkers(JpegCodec::encode(TestDir::pattern(64, 32)), block));
+    QCOMPARE(QSize(jpeg.width(), jpeg.height()), size);
+    QCOMPARE(jpeg.fullImage().size(), size);
+}
+
+// What a photo carries is its EXIF block and every chunk of its profile, as they were; the
+// block made for a new file says upright and the new size, and keeps everything else.
+void TJPEGImageTest::carriedMarkersAreThePhotos()
+{
+    const QByteArray exif = TaggedPhoto::exifBlock(8, QSize(300, 200), true);
+    const QList<QByteArray> icc = TaggedPhoto::iccChunks(TaggedPhoto::iccProfile(), 50);
+    QCOMPARE(icc.size(), 3);
+    TJPEGImage jpeg;
+    jpeg.loadFromBytes(
+        TaggedPhoto::withMarkers(JpegCodec::encode(TaggedPhoto::quarters({300, 200})), exif, icc));
+    const JpegCodec::Markers carried = jpeg.carriedMarkers();
+    QCOMPARE(carried.exif, exif);
+    QCOMPARE(carried.icc, icc);
+
+    const QByteArray written = ExifData::forUprightPicture(exif, QSize(150, 225));
+    QCOMPARE(ExifData::orientation(written), int(ExifData::Upright));
+    QCOMPARE(written, TaggedPhoto::exifBlock(1, QSize(150, 225), true));
+
+    TJPEGImage plain;
+    plain.assign(TestDir::pattern(40, 30));
+    QVERIFY(plain.carriedMarkers().isEmpty());
 }
 
 BRINDLEWICK_TEST_MAIN(TJPEGImageTest)
