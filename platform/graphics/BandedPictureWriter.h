@@ -10,7 +10,6 @@
 
 #include "platform/graphics/JpegCodec.h"
 
-
 #include <QSize>
 #include <QString>
 
