@@ -35,8 +35,9 @@ test=(
   poppler-utils dosfstools mtools fusefat util-linux xauth xvfb
   # the real-display suite: a window manager, real pointer input, the root window's properties
   openbox xdotool x11-utils libx11-dev
-  # the pointer's cursor read back during a real drag (XFixes)
-  libxfixes-dev
+  # the pointer's cursor read back during a real drag (XFixes); the window's repaints seen from
+  # another process while a job runs (XDamage)
+  libxfixes-dev libxdamage-dev
   # the installed desktop entry and metadata checked by the desktop's own validators, and the
   # Debian package by lintian
   appstream desktop-file-utils lintian

@@ -1,0 +1,462 @@
+// How long the window stands still during each long command: a timer at 5 ms on the window's
+// thread notes its largest lateness (the time between two of its timeouts less the interval) from
+// the moment the command is triggered through the real main window, as a user triggers it, with its
+// dialogs answered, until its job has ended and its boxes are answered. A command still done on
+// the window's thread shows as a stall as long as itself. The baseline: the same timer's largest
+// lateness over the same window left idle for as long, in the same process.
+// Each case runs in a process of its own (this program started again with the case's name), so
+// that its peak memory is its own: the growth of the high-water mark of resident pages (VmHWM)
+// over what the process held once its window was on screen.
+// Usage: bench_stall [case]; without a case it runs them all and prints a table. Exits 0: the
+// figures are what it is for, and the table says which exceed the goal.
+
+#include "app/TForm2.h"
+#include "bench/support/PhotoWindow.h"
+#include "bench/support/SyntheticPhoto.h"
+#include "panes/HideDirectoryListBox.h"
+#include "platform/controls/TFileListBox.h"
+#include "platform/controls/TImage.h"
+#include "platform/graphics/JpegCodec.h"
+#include "platform/graphics/PictureWriter.h"
+#include "platform/jobs/JobRunner.h"
+#include "platform/printers/Printers.h"
+#include "platform/sysutils/Drives.h"
+#include "platform/sysutils/Exceptions.h"
+#include "print/Preview.h"
+#include "tests/support/FileLists.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/SaveDialogAnswer.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QtEndian>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr double GoalMs = 50;
+constexpr int TickMs = 5;
+constexpr qint64 LargeFileBytes = 512LL * 1024 * 1024;
+constexpr int SmallFileCount = 1000;
+// Long enough for any of the commands; a job still running then is reported, not waited for.
+constexpr int JobTimeoutMs = 20 * 60 * 1000;
+constexpr qint64 LongestBaselineMs = 10000;
+
+long statusKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+// The largest lateness of a 5 ms timer on this thread while it runs.
+class StallMeter {
+public:
+    StallMeter()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(TickMs);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longestMs = qMax(m_longestMs, double(m_sinceTick.nsecsElapsed()) / 1e6 - TickMs);
+            m_sinceTick.restart();
+        });
+        m_sinceTick.start();
+        m_timer.start();
+    }
+    // Counts the time until now as well, for a stall still going on when the measure ends.
+    double longestMs() { return qMax(m_longestMs, double(m_sinceTick.nsecsElapsed()) / 1e6 - TickMs); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceTick;
+    double m_longestMs = 0;
+};
+
+// A JPEG of 16 x 16 pixels whose frame header claims `claimed`.
+QByteArray jpegClaiming(QSize claimed)
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(QColor(90, 140, 200));
+    QByteArray data = JpegCodec::encode(image);
+    const qsizetype frame = data.indexOf(QByteArray("\xff\xc0", 2));
+    qToBigEndian(quint16(claimed.height()), data.data() + frame + 5);
+    qToBigEndian(quint16(claimed.width()), data.data() + frame + 7);
+    return data;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Real bytes, not a sparse file, so that copying them is real work.
+bool writeLargeFile(const QString &path, qint64 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray chunk(8 * 1024 * 1024, '\0');
+    for (qsizetype i = 0; i < chunk.size(); ++i)
+        chunk[i] = char((i * 7919) >> 3);
+    for (qint64 written = 0; written < size; written += chunk.size())
+        if (file.write(chunk) != chunk.size())
+            return false;
+    return true;
+}
+
+// The inputs every case reads, made once by the parent, each in a folder of its own that stands
+// for the drive of pane 1.
+void makeInputs(const QString &folder)
+{
+    QDir root(folder);
+    for (const char *sub : {"bitmap", "large", "small", "photo", "print", "claim", "home"})
+        root.mkpath(QLatin1String(sub));
+    PictureWriter::save(SyntheticPhoto::make(1), root.filePath(QStringLiteral("bitmap/photo.bmp")));
+    writeLargeFile(root.filePath(QStringLiteral("large/large.bmp")), LargeFileBytes);
+    const QByteArray small(4096, 'x');
+    for (int i = 0; i < SmallFileCount; ++i)
+        writeFile(root.filePath(QStringLiteral("small/f%1.bmp").arg(i, 4, 10, QLatin1Char('0'))), small);
+    writeFile(
+        root.filePath(QStringLiteral("photo/photo.jpg")), JpegCodec::encode(SyntheticPhoto::make(2), 90));
+    writeFile(root.filePath(QStringLiteral("print/photo.jpg")),
+        JpegCodec::encode(SyntheticPhoto::make(3, QSize(8000, 6000)), 90));
+    writeFile(root.filePath(QStringLiteral("claim/claim.jpg")), jpegClaiming(QSize(30000, 30000)));
+}
+
+// Answers whatever the command opens as a user who goes on: a file dialog with `typedName`, the
+// preview with its print button, the print dialog with OK, a question with its first accepting
+// button. Notes the texts of the boxes.
+class GoingOn {
+public:
+    explicit GoingOn(const QString &typedName)
+        : m_answer([this, typedName](QWidget *modal) { answer(modal, typedName); }, 20)
+    { }
+    const QStringList &boxes() const { return m_boxes; }
+
+private:
+    void answer(QWidget *modal, const QString &typedName)
+    {
+        if (auto *preview = qobject_cast<TPreviewForm *>(modal)) {
+            QTimer::singleShot(0, preview, [preview] {
+                preview->PrintButton->click();
+                preview->close();
+            });
+        } else if (auto *dialog = qobject_cast<QPrintDialog *>(modal)) {
+            dialog->accept();
+        } else if (qobject_cast<QFileDialog *>(modal)) {
+            SaveDialogAnswer::typeAndSave(modal, typedName);
+        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            m_boxes << box->text();
+            for (QAbstractButton *button : box->buttons()) {
+                const QMessageBox::ButtonRole role = box->buttonRole(button);
+                if (role == QMessageBox::AcceptRole || role == QMessageBox::YesRole) {
+                    button->click();
+                    return;
+                }
+            }
+            box->close();
+        } else {
+            modal->close();
+        }
+    }
+
+    QStringList m_boxes;
+    ModalAnswerer m_answer;
+};
+
+struct Measured {
+    double stallMs = 0;
+    double baselineMs = 0;
+    long growthKb = 0;
+    double seconds = 0;
+    QString outcome = QStringLiteral("ok");
+};
+
+// The main window over pane 1's folder `source` and pane 2's folder `target`, printing to a PDF.
+class Bench {
+public:
+    Bench(const QString &runFolder, const QString &source, const QString &target)
+        : m_printers(QStringList {}, true)
+        , m_source(source)
+        , m_target(target)
+    {
+        PhotoWindow::prepare(runFolder, source);
+        Drives::instance().replaceForTesting({DriveInfo {source, QString(), DriveKind::Fixed},
+            DriveInfo {target, QString(), DriveKind::Fixed}});
+        m_printers.setPdfOutputFile(runFolder + QStringLiteral("/printed.pdf"));
+        form = std::make_unique<TForm2>(m_printers);
+        PhotoWindow::show(*form, source);
+        form->repert_list2->setDirectory(target);
+        form->filtre_rep->update();
+        form->filtre_rep2->update();
+    }
+
+    // Pane 1's `names` selected, `current` its current entry.
+    void select(const QStringList &names, const QString &current)
+    {
+        FileLists::select(*form->filtre_rep, names, current);
+    }
+
+    // Pane 1's picture `name` selected and shown, marked for printing.
+    void selectPicture(const QString &current)
+    {
+        select({current}, current);
+        form->Image1->picture().loadFromFile(QDir(m_source).filePath(current));
+        form->Image1->Tag = 1;
+        form->Image2->Tag = 0;
+    }
+
+    void openInView(QSize shown = {})
+    {
+        form->Image1DblClick(form->Image1);
+        if (shown.isValid())
+            form->Image1->setGeometry(QRect(form->Image1->pos(), shown));
+        QTest::qWait(100);
+    }
+
+    // Triggers the command, answered by `answers`, and measures it until its job has ended.
+    Measured measure(const GoingOn &answers, const std::function<void()> &trigger)
+    {
+        Measured result;
+        const long start = statusKb("VmRSS:");
+        QElapsedTimer clock;
+        clock.start();
+        {
+            StallMeter meter;
+            try {
+                trigger();
+            } catch (const Exception &error) {
+                result.outcome = QStringLiteral("ERROR ") + error.message();
+            }
+            if (!QTest::qWaitFor([this] { return !form->jobs().busy(); }, JobTimeoutMs))
+                result.outcome = QStringLiteral("the job did not end");
+            QTest::qWait(50); // a box shown at the job's end is answered on the answerer's next turn
+            result.stallMs = meter.longestMs();
+        }
+        result.seconds = double(clock.elapsed()) / 1000.0;
+        result.growthKb = statusKb("VmHWM:") - start;
+        if (!answers.boxes().isEmpty() && result.outcome == QLatin1String("ok"))
+            result.outcome = QStringLiteral("box: ") + answers.boxes().join(QStringLiteral(" | "));
+        StallMeter idle;
+        QTest::qWait(int(qMin(clock.elapsed(), LongestBaselineMs)));
+        result.baselineMs = idle.longestMs();
+        return result;
+    }
+
+    const QString &source() const { return m_source; }
+
+    std::unique_ptr<TForm2> form;
+
+private:
+    Printers m_printers;
+    QString m_source;
+    QString m_target;
+};
+
+struct Case {
+    const char *name;
+    const char *source; // pane 1's folder, under the run's folder
+    bool targetElsewhere; // pane 2 on another file system, so that a move copies the bytes
+    std::function<Measured(Bench &)> run;
+};
+
+Measured wallpaper(Bench &bench)
+{
+    bench.selectPicture(QStringLiteral("photo.bmp"));
+    GoingOn answers({});
+    return bench.measure(answers, [&] { bench.form->Makewallpaper1Click(); });
+}
+
+Measured keyOnSelection(Bench &bench, const QStringList &names, Qt::Key key)
+{
+    bench.select(names, names.first());
+    GoingOn answers({});
+    return bench.measure(answers, [&] { QTest::keyClick(bench.form->filtre_rep, key, Qt::ControlModifier); });
+}
+
+QStringList smallFiles()
+{
+    QStringList names;
+    for (int i = 0; i < SmallFileCount; ++i)
+        names << QStringLiteral("f%1.bmp").arg(i, 4, 10, QLatin1Char('0'));
+    return names;
+}
+
+Measured saveWithThisSize(Bench &bench, const QString &name, int zoom)
+{
+    bench.selectPicture(name);
+    const TPicture &picture = bench.form->Image1->picture();
+    bench.openInView(zoom > 1 ? QSize(picture.width() * zoom, picture.height() * zoom) : QSize());
+    GoingOn answers(QStringLiteral("saved.jpg"));
+    return bench.measure(answers, [&] { bench.form->Savewiththissize1Click(); });
+}
+
+Measured printPicture(Bench &bench)
+{
+    bench.selectPicture(QStringLiteral("photo.jpg"));
+    GoingOn answers({});
+    return bench.measure(answers, [&] { bench.form->Printimage1Click(); });
+}
+
+Measured printForm(Bench &bench)
+{
+    bench.selectPicture(QStringLiteral("claim.jpg"));
+    bench.openInView();
+    GoingOn answers({});
+    return bench.measure(answers, [&] { bench.form->print21Click(); });
+}
+
+Measured convert(Bench &bench, const QString &name, const QString &typed)
+{
+    bench.selectPicture(name);
+    GoingOn answers(typed);
+    return bench.measure(answers, [&] { bench.form->ConvertBmpJPG1Click(); });
+}
+
+const std::vector<Case> &cases()
+{
+    static const std::vector<Case> all = {
+        {"Make Walpaper: 6000 x 4000 BMP", "bitmap", false, wallpaper},
+        {"Move: one 512 MB file to another file system", "large", true,
+            [](Bench &b) { return keyOnSelection(b, {QStringLiteral("large.bmp")}, Qt::Key_V); }},
+        {"Copy: 1,000 small files", "small", false,
+            [](Bench &b) { return keyOnSelection(b, smallFiles(), Qt::Key_C); }},
+        {"Save with this size: 24 MP photo at 3x", "photo", false,
+            [](Bench &b) { return saveWithThisSize(b, QStringLiteral("photo.jpg"), 3); }},
+        {"Print: 8000 x 6000 photo to PDF", "print", false, printPicture},
+        {"Print Form: JPEG claiming 30000 x 30000", "claim", false, printForm},
+        {"Save with this size: JPEG claiming 30000 x 30000", "claim", false,
+            [](Bench &b) { return saveWithThisSize(b, QStringLiteral("claim.jpg"), 1); }},
+        {"Convert JPG to BMP: JPEG claiming 30000 x 30000", "claim", false,
+            [](Bench &b) { return convert(b, QStringLiteral("claim.jpg"), QStringLiteral("claimed.bmp")); }},
+        {"Convert BMP to JPG: 6000 x 4000 BMP", "bitmap", false,
+            [](Bench &b) {
+                return convert(b, QStringLiteral("photo.bmp"), QStringLiteral("converted.jpg"));
+            }},
+    };
+    return all;
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files);
+}
+
+// The files in `folder` that were not among `before`, with their sizes: what the command wrote.
+QString written(const QString &folder, const QStringList &before)
+{
+    QStringList shown;
+    for (const QString &name : filesIn(folder))
+        if (!before.contains(name))
+            shown << QStringLiteral("%1 (%2 MB)")
+                         .arg(name)
+                         .arg(double(QFileInfo(QDir(folder).filePath(name)).size()) / 1048576.0, 0, 'f', 1);
+    return shown.join(QLatin1Char(' '));
+}
+
+// In the child: runs the case and prints "<stall ms> <baseline ms> <growth kB> <s> <outcome>".
+int runCase(const QString &name, const QString &folder)
+{
+    for (const Case &c : cases()) {
+        if (name != QLatin1String(c.name))
+            continue;
+        QTemporaryDir elsewhere(QStringLiteral("/dev/shm/bench_stall-XXXXXX"));
+        QTemporaryDir beside(folder + QStringLiteral("/target-XXXXXX"));
+        const QString target = c.targetElsewhere && elsewhere.isValid() ? elsewhere.path() : beside.path();
+        Bench bench(
+            folder + QStringLiteral("/home"), folder + QLatin1Char('/') + QLatin1String(c.source), target);
+        const QString home = folder + QStringLiteral("/home");
+        const QStringList sourceBefore = filesIn(bench.source()), homeBefore = filesIn(home);
+        Measured m = c.run(bench);
+        m.outcome += QStringLiteral("; written: ") + written(bench.source(), sourceBefore) + QLatin1Char(' ')
+            + written(home, homeBefore)
+            + QStringLiteral("; pane 2 holds %1 files").arg(filesIn(target).size());
+        std::printf("%.1f %.1f %ld %.1f %s\n", m.stallMs, m.baselineMs, m.growthKb, m.seconds,
+            qPrintable(m.outcome.simplified().left(300)));
+        return 0;
+    }
+    return 2;
+}
+
+// The child's environment: a GNOME desktop whose settings are a key file in the run's folder, so
+// that the wallpaper's tool really runs and never touches the user's desktop.
+QProcessEnvironment childEnvironment(const QString &folder)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString home = folder + QStringLiteral("/home");
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+    environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
+    return environment;
+}
+
+struct Row {
+    QList<QByteArray> fields;
+    bool ok() const { return fields.size() >= 5; }
+};
+
+Row launch(const QString &name, const QString &folder)
+{
+    QProcess child;
+    child.setProcessEnvironment(childEnvironment(folder));
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--case"), name, folder});
+    child.waitForFinished(JobTimeoutMs + 120000);
+    return {child.readAllStandardOutput().trimmed().split(' ')};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() == 4 && arguments[1] == QLatin1String("--case"))
+        return runCase(arguments[2], arguments[3]);
+
+    QTemporaryDir dir;
+    makeInputs(dir.path());
+    const QString only = arguments.value(1);
+    double worstBaseline = 0;
+    std::printf(
+        "command\tlongest stall (ms)\tgoal (ms)\tbaseline, idle (ms)\tpeak memory growth (MB)\ts\tresult\n");
+    for (const Case &c : cases()) {
+        if (!only.isEmpty() && only != QLatin1String(c.name))
+            continue;
+        const Row row = launch(QLatin1String(c.name), dir.path());
+        if (!row.ok()) {
+            std::printf("%s\t-\t%.0f\t-\t-\t-\tchild failed\n", c.name, GoalMs);
+            continue;
+        }
+        const double stall = row.fields[0].toDouble(), baseline = row.fields[1].toDouble();
+        worstBaseline = qMax(worstBaseline, baseline);
+        std::printf("%s\t%.1f\t%.0f%s\t%.1f\t%.1f\t%s\t%s\n", c.name, stall, GoalMs,
+            stall > GoalMs ? " (exceeded)" : "", baseline, row.fields[2].toDouble() / 1024.0,
+            row.fields[3].constData(), row.fields.mid(4).join(' ').constData());
+        std::fflush(stdout);
+    }
+    std::printf("baseline: longest lateness of the same timer, window idle\t%.1f ms\n", worstBaseline);
+    return 0;
+}

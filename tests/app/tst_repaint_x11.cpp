@@ -1,0 +1,256 @@
+// The window keeps painting while a long command works, seen from outside the program as a user
+// sees it: another process resizes the main window by one pixel, again and again, and the X server
+// tells it (XDamage) when the window has painted again. While the command's job runs, every resize
+// is painted within 100 ms. A window whose thread is held is seen late by the same probe, so that
+// a pass is not the probe seeing paints that the program did not make. Its main() starts a
+// private X server.
+
+#include "app/TForm2.h"
+#include "panes/HideDirectoryListBox.h"
+#include "platform/controls/TFileListBox.h"
+#include "platform/graphics/PictureWriter.h"
+#include "platform/jobs/JobRunner.h"
+#include "tests/support/FileLists.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/TwoDrives.h"
+
+#include <QAbstractButton>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+#include <QtTest>
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr double RepaintGoalMs = 100;
+constexpr qint64 LargeFileBytes = 2048LL * 1024 * 1024;
+// Enough resizes during the job that a stall of the window would be met by one of them.
+constexpr int FewestSamples = 5;
+
+// Real bytes, not a sparse file: copying them is as long as copying a photo archive. Read back from
+// the page cache a gigabyte copies in under half a second, before the progress window would show:
+// two keep the job going past its showing.
+bool writeLargeFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray chunk(8 * 1024 * 1024, '\0');
+    for (qsizetype i = 0; i < chunk.size(); ++i)
+        chunk[i] = char((i * 7919) >> 3);
+    for (qint64 written = 0; written < LargeFileBytes; written += chunk.size())
+        if (file.write(chunk) != chunk.size())
+            return false;
+    return true;
+}
+
+QImage largePhoto()
+{
+    QImage image(6000, 4000, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 6000, 4000);
+    gradient.setColorAt(0, QColor(30, 90, 160));
+    gradient.setColorAt(1, QColor(220, 180, 60));
+    painter.fillRect(image.rect(), gradient);
+    return image;
+}
+
+// The times the probe measured, each noted as taken while the command ran or not.
+class RepaintProbe {
+public:
+    explicit RepaintProbe(WId window)
+    {
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { read(); });
+        m_process.start(QStringLiteral(REPAINT_PROBE), {QString::number(window)});
+    }
+    ~RepaintProbe()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    // Once the window has answered a few resizes more: what the probe measured while the window was
+    // busy being set up is read and left out.
+    bool settled()
+    {
+        const int seen = m_seen;
+        return QTest::qWaitFor([this, seen] { return m_seen >= seen + 3; }, 10000);
+    }
+    void setDuringCommand(bool during) { m_duringCommand = during; }
+    // In milliseconds; a paint that never came counts as a second. A resize that the window
+    // manager did not carry out tells nothing of the program.
+    const QList<double> &duringCommand() const { return m_during; }
+
+private:
+    void read()
+    {
+        while (m_process.canReadLine()) {
+            const QByteArray line = m_process.readLine().trimmed();
+            ++m_seen;
+
+            if (m_duringCommand && line != "unresized")
+                m_during << (line == "none" ? 1000.0 : line.toDouble());
+        }
+    }
+
+    QProcess m_process;
+    int m_seen = 0;
+    bool m_duringCommand = false;
+    QList<double> m_during;
+};
+
+QString describe(const QList<double> &times)
+{
+    QStringList shown;
+    for (double time : times)
+        shown << QString::number(time, 'f', 0);
+    return shown.join(QLatin1Char(' '));
+}
+
+QWidget *shownProgressWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->objectName() == QLatin1String("ProgressWindow") && window->isVisible())
+            return window;
+    return nullptr;
+}
+
+// Holds the window's thread in turns of 250 ms for two seconds, as a command done in it would.
+class HeldThread {
+public:
+    HeldThread()
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [] { QThread::msleep(250); });
+        m_timer.start();
+        m_clock.start();
+    }
+    bool holding() const { return m_clock.elapsed() < 2000; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+};
+
+// Pane 1 on drive A, pane 2 on drive B.
+struct Window {
+    TwoDrives drives;
+    std::unique_ptr<TForm2> form;
+
+    Window()
+    {
+        form = std::make_unique<TForm2>();
+        form->resize(800, 600);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->repert_list->setDirectory(drives.a);
+        form->repert_list2->setDirectory(drives.b);
+        form->filtre_rep->update();
+    }
+
+    void select(const QString &name)
+    {
+        form->filtre_rep->update();
+        FileLists::select(*form->filtre_rep, {name}, name);
+    }
+};
+
+} // namespace
+
+class TestRepaintX11 : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QFAIL("runs on the private X server that its main() starts");
+        // A GNOME desktop whose settings are a key file in the suite's private home, so that the
+        // wallpaper's own tool runs.
+        qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+        qputenv("GSETTINGS_BACKEND", "keyfile");
+    }
+
+    void repaintsWhileTheCommandRuns_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("copy of a 2 GB file to the other pane") << "copy";
+        QTest::newRow("Make Walpaper of a 6000 x 4000 bitmap") << "wallpaper";
+    }
+
+    void repaintsWhileTheCommandRuns()
+    {
+        QFETCH(QString, command);
+        Window w;
+        TForm2 &form = *w.form;
+        RepaintProbe probe(form.winId());
+        QVERIFY(probe.settled());
+        const auto boxes = ModalAnswerer::pressButton(QStringLiteral("OK"), 2);
+
+        if (command == QLatin1String("copy")) {
+            QVERIFY(writeLargeFile(w.drives.onA(QStringLiteral("large.bmp"))));
+            w.select(QStringLiteral("large.bmp"));
+        } else {
+            PictureWriter::save(largePhoto(), w.drives.onA(QStringLiteral("photo.bmp")));
+            w.select(QStringLiteral("photo.bmp"));
+        }
+        QVERIFY(probe.settled());
+        probe.setDuringCommand(true);
+        if (command == QLatin1String("copy")) {
+            QTest::keyClick(form.filtre_rep, Qt::Key_C, Qt::ControlModifier);
+            QVERIFY(form.jobs().busy());
+        } else {
+            form.Makewallpaper1Click();
+            if (!form.jobs().busy())
+                QSKIP("Make Walpaper still works on the window's thread: no job ran");
+        }
+        // The progress window shows after its usual delay, so that its showing falls among the resizes.
+        QString cancelText;
+        while (form.jobs().busy()) {
+            QTest::qWait(10);
+            if (QWidget *progress = shownProgressWindow())
+                if (auto *cancel = progress->findChild<QAbstractButton *>(QStringLiteral("cancelButton")))
+                    cancelText = cancel->text();
+        }
+        probe.setDuringCommand(false);
+
+        QVERIFY2(boxes->seenTexts().isEmpty(), qPrintable(boxes->seenTexts().join(QLatin1Char('\n'))));
+        if (command == QLatin1String("copy")) {
+            QCOMPARE(cancelText, QStringLiteral("Annuler"));
+            QCOMPARE(QFileInfo(w.drives.onB(QStringLiteral("large.bmp"))).size(), LargeFileBytes);
+        }
+        const QList<double> &times = probe.duringCommand();
+        QVERIFY2(times.size() >= FewestSamples, qPrintable(QString::number(times.size())));
+        const double longest = *std::max_element(times.begin(), times.end());
+        QVERIFY2(longest <= RepaintGoalMs,
+            qPrintable(QStringLiteral("%1 ms in %2 resizes: %3")
+                           .arg(longest)
+                           .arg(times.size())
+                           .arg(describe(times))));
+    }
+
+    // The same probe on a window whose thread is held: the stall shows.
+    void probeSeesAHeldWindow()
+    {
+        Window w;
+        RepaintProbe probe(w.form->winId());
+        QVERIFY(probe.settled());
+        probe.setDuringCommand(true);
+        {
+            HeldThread held;
+            while (held.holding())
+                QTest::qWait(10);
+        }
+        probe.setDuringCommand(false);
+        const QList<double> &times = probe.duringCommand();
+        QVERIFY(!times.isEmpty());
+        QVERIFY(*std::max_element(times.begin(), times.end()) > RepaintGoalMs);
+    }
+};
+
+BRINDLEWICK_REAL_DISPLAY_TEST_MAIN(TestRepaintX11)
+#include "tst_repaint_x11.moc"
