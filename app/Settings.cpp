@@ -86,8 +86,8 @@ void TForm2::restorePane(Pane pane, const QString &suffix, TRegistry &registry)
         pane.repertList.setDirectory(folder);
     } catch (const Exception &) {
         // Whatever the failed steps left as the current folder is where the pane opens, silently.
-        const QString current = CurrentFolder::instance().get();
-        pane.lecteur.setDrive(Drives::instance().driveOf(current));
+        const QString current = pane.lecteur.drives().current().get();
+        pane.lecteur.setDrive(pane.lecteur.drives().driveOf(current));
         pane.repertList.setDirectory(current);
     }
 }

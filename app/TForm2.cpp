@@ -13,6 +13,7 @@
 #include "platform/graphics/PictureReadAhead.h"
 #include "platform/jobs/JobRunner.h"
 #include "platform/printers/Printers.h"
+#include "platform/sysutils/Drives.h"
 #include "resources/ProgramPictures.h"
 #include "tools/PaneMenus.h"
 
@@ -27,20 +28,32 @@
 #include <QToolTip>
 #include <exception>
 
+TForm2::TForm2(Printers &printers, Drives &drives, QWidget *parent)
+    : TForm2(nullptr, &printers, nullptr, &drives, parent)
+{ }
+
 TForm2::TForm2(Printers &printers, QWidget *parent)
-    : TForm2(nullptr, &printers, parent)
+    : TForm2(nullptr, &printers, std::make_unique<Drives>(), nullptr, parent)
+{ }
+
+TForm2::TForm2(Drives &drives, QWidget *parent)
+    : TForm2(std::make_unique<Printers>(QStringList {}, true), nullptr, nullptr, &drives, parent)
 { }
 
 TForm2::TForm2(QWidget *parent)
-    : TForm2(std::make_unique<Printers>(QStringList {}, true), nullptr, parent)
+    : TForm2(std::make_unique<Printers>(QStringList {}, true), nullptr, std::make_unique<Drives>(), nullptr,
+        parent)
 { }
 
-TForm2::TForm2(std::unique_ptr<Printers> ownPrinters, Printers *printers, QWidget *parent)
+TForm2::TForm2(std::unique_ptr<Printers> ownPrinters, Printers *printers, std::unique_ptr<Drives> ownDrives,
+    Drives *drives, QWidget *parent)
     : QWidget(parent)
     , ReadAhead1(std::make_shared<PictureReadAhead>())
     , ReadAhead2(std::make_shared<PictureReadAhead>())
     , m_ownPrinters(std::move(ownPrinters))
     , m_printers(printers ? printers : m_ownPrinters.get())
+    , m_ownDrives(std::move(ownDrives))
+    , m_drives(drives ? drives : m_ownDrives.get())
     , m_jobs(std::make_unique<JobRunner>(this))
 {
     setObjectName(QStringLiteral("Form2"));

@@ -21,6 +21,7 @@ class QMimeData;
 class QFrame;
 class QSplitter;
 class QToolButton;
+class Drives;
 class JobRunner;
 class PictureReadAhead;
 class Printers;
@@ -41,15 +42,21 @@ class TSavePictureDialog;
 class TForm2 : public QWidget {
     Q_OBJECT
 public:
-    // The window prints through `printers`, which the program makes once and which outlives it.
+    // The window prints through `printers` and shows `drives`, which the program makes once and
+    // which outlive it.
+    TForm2(Printers &printers, Drives &drives, QWidget *parent = nullptr);
+    // A window with drives of its own, read from the mount table.
     explicit TForm2(Printers &printers, QWidget *parent = nullptr);
     // A window with a printer service of its own that lists the PDF printer alone and never asks the
     // print server: for windows that print nowhere else.
+    explicit TForm2(Drives &drives, QWidget *parent = nullptr);
     explicit TForm2(QWidget *parent = nullptr);
     ~TForm2() override;
 
     // The printer service the print commands use.
     Printers &printers() const { return *m_printers; }
+    // The drives the panes show, with the current folder of each.
+    Drives &drives() const { return *m_drives; }
     // Runs the long commands, one at a time, off the window's thread.
     JobRunner &jobs() const { return *m_jobs; }
     // The enlarged view of either pane's picture.
@@ -225,7 +232,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    TForm2(std::unique_ptr<Printers> ownPrinters, Printers *printers, QWidget *parent);
+    TForm2(std::unique_ptr<Printers> ownPrinters, Printers *printers, std::unique_ptr<Drives> ownDrives,
+        Drives *drives, QWidget *parent);
     void createLayout();
     void createPane1Column();
     void createCentreColumn();
@@ -242,6 +250,8 @@ private:
 
     std::unique_ptr<Printers> m_ownPrinters;
     Printers *m_printers;
+    std::unique_ptr<Drives> m_ownDrives;
+    Drives *m_drives;
     std::unique_ptr<EnlargedView> m_enlargedView;
     // Last, so that a running job stops before any control it may still ask goes.
     std::unique_ptr<JobRunner> m_jobs;

@@ -92,13 +92,13 @@ struct Header {
     TRadioGroup *extensions;
 };
 
-Header paneHeader(
-    QWidget *column, const char *panelName, int height, int left, int stretchTop, const char *const names[5])
+Header paneHeader(Drives &drives, QWidget *column, const char *panelName, int height, int left,
+    int stretchTop, const char *const names[5])
 {
     Header h;
     h.panel = panel(column, panelName, QFrame::Panel);
     h.panel->setFixedHeight(height);
-    h.drive = named(new TDriveComboBox(h.panel), names[0]);
+    h.drive = named(new TDriveComboBox(drives, h.panel), names[0]);
     h.drive->setGeometry(left, 7, 146, 19);
     styleDriveSelector(h.drive);
     h.root = speedButton(h.panel, names[1], QRect(left + 148, 4, 25, 25));
@@ -138,22 +138,22 @@ struct Column {
 
 // A pane's column: its header, then the folder list over the file list; the splitter drags the
 // height of the folder list and the file list takes what remains.
-Column paneColumn(const ColumnDesign &design)
+Column paneColumn(Drives &drives, const ColumnDesign &design)
 {
     Column c;
     c.panel = named(new QWidget, design.panelName);
     auto *layout = new QVBoxLayout(c.panel);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
-    c.header = paneHeader(c.panel, design.headerName, design.headerHeight, design.headerLeft,
+    c.header = paneHeader(drives, c.panel, design.headerName, design.headerHeight, design.headerLeft,
         design.stretchTop, design.headerControls);
     layout->addWidget(c.header.panel);
 
     c.splitter = named(new QSplitter(Qt::Vertical, c.panel), design.splitterName);
     c.splitter->setHandleWidth(3);
     c.splitter->setChildrenCollapsible(false);
-    c.folders = named(new TExtDirectoryListBox(c.splitter), design.folderListName);
-    c.files = named(new TFileListBox(c.splitter), design.fileListName);
+    c.folders = named(new TExtDirectoryListBox(drives, c.splitter), design.folderListName);
+    c.files = named(new TFileListBox(drives, c.splitter), design.fileListName);
     c.splitter->addWidget(c.folders);
     c.splitter->addWidget(c.files);
     c.splitter->setStretchFactor(1, 1);
@@ -218,7 +218,7 @@ void TForm2::createPane1Column()
     static const ColumnDesign design {"Panel6", "Panel7", 78, 7, 29,
         {"lecteur", "BtnRacine", "BtnPrecRep", "OptionStretch", "RadioExt1"}, "Splitter4", "repert_list",
         "filtre_rep", 160, 196};
-    const Column column = paneColumn(design);
+    const Column column = paneColumn(*m_drives, design);
     Panel6 = column.panel;
     Panel7 = column.header.panel;
     lecteur = column.header.drive;
@@ -283,7 +283,7 @@ void TForm2::createPane2Column()
     static const ColumnDesign design {"Panel5", "Panel8", 79, 5, 30,
         {"lecteur2", "BtnRacine2", "BtnPrecRep2", "OptionStretch2", "RadioExt2"}, "Splitter5", "repert_list2",
         "filtre_rep2", 162, 193};
-    const Column column = paneColumn(design);
+    const Column column = paneColumn(*m_drives, design);
     Panel5 = column.panel;
     Panel8 = column.header.panel;
     lecteur2 = column.header.drive;

@@ -4,6 +4,7 @@
 #include "app/TForm2.h"
 #include "platform/desktop/SingleInstance.h"
 #include "platform/printers/Printers.h"
+#include "platform/sysutils/Drives.h"
 
 #include <QApplication>
 
@@ -18,7 +19,8 @@ int main(int argc, char **argv)
     ApplicationSetup::prepare(app);
     // The system's printers, asked for once, for every print of the window.
     Printers printers;
-    TForm2 form(printers);
+    Drives drives;
+    TForm2 form(printers, drives);
     // The print preview window, hidden until a print command shows it.
     form.previewForm();
     form.show();

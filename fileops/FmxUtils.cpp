@@ -9,12 +9,13 @@
 
 namespace {
 
-// Relative names resolve against the process's current folder, as they always have.
+// Relative names resolve against the process's working folder: the commands name their
+// targets in full, so only a caller of its own passes a relative name.
 QString absoluteName(const QString &name)
 {
     if (QDir::isAbsolutePath(name))
         return cleanAbsolutePath(name);
-    return cleanAbsolutePath(CurrentFolder::instance().get() + QLatin1Char('/') + name);
+    return cleanAbsolutePath(QDir::currentPath() + QLatin1Char('/') + name);
 }
 
 } // namespace

@@ -16,8 +16,8 @@ const TFileType defaultFolderType {ftReadOnly, ftHidden, ftSystem, ftArchive};
 
 } // namespace
 
-TExtDirectoryListBox::TExtDirectoryListBox(QWidget *parent)
-    : TDirectoryListBox(parent, DeferBuild {})
+TExtDirectoryListBox::TExtDirectoryListBox(Drives &drives, QWidget *parent)
+    : TDirectoryListBox(drives, parent, DeferBuild {})
     , m_folderType(defaultFolderType)
     , m_tagFolderType(defaultFolderType)
 {

@@ -13,7 +13,7 @@
 class TExtDirectoryListBox : public TDirectoryListBox {
     Q_OBJECT
 public:
-    explicit TExtDirectoryListBox(QWidget *parent = nullptr);
+    explicit TExtDirectoryListBox(Drives &drives, QWidget *parent = nullptr);
 
     // Which attributes a subfolder may carry and still be listed.
     TFileType FolderType() const { return m_folderType; }

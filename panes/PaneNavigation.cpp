@@ -96,7 +96,7 @@ void goToRoot(Pane &pane)
 
 void goToParent(Pane &pane)
 {
-    CurrentFolder &current = CurrentFolder::instance();
+    CurrentFolder &current = pane.lecteur.drives().current();
     current.set(pane.repertList.directory());
     current.set(QStringLiteral(".."));
     pane.repertList.setDirectory(current.get());
@@ -108,8 +108,8 @@ void recoverFromMissingFile(Pane &pane)
     if (fileName.isEmpty() || QFileInfo::exists(fileName))
         return;
     // The current folder is where either pane moved or re-read last.
-    const QString folder = CurrentFolder::instance().get();
-    pane.lecteur.setDrive(Drives::instance().driveOf(folder));
+    const QString folder = pane.lecteur.drives().current().get();
+    pane.lecteur.setDrive(pane.lecteur.drives().driveOf(folder));
     pane.repertList.setDirectory(folder);
 }
 

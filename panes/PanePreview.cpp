@@ -114,7 +114,7 @@ void openDroppedFile(Pane &pane, const QString &fileName)
 {
     // The whole name counts: Linux paths run far beyond 255 characters.
     pane.fileList.setFileName(QFileInfo(fileName).absolutePath() + QLatin1Char('/'));
-    pane.lecteur.setDrive(Drives::instance().driveOf(pane.fileList.directory()));
+    pane.lecteur.setDrive(pane.lecteur.drives().driveOf(pane.fileList.directory()));
     pane.repertList.setDirectory(pane.fileList.directory());
 
     const QString extension = upperExtension(fileName);

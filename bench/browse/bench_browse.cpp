@@ -133,8 +133,8 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    PhotoWindow::prepare(dir.path(), folder);
-    TForm2 form;
+    const auto drives = PhotoWindow::prepare(dir.path(), folder);
+    TForm2 form(*drives);
     if (!PhotoWindow::show(form, folder)) {
         std::printf("the window is not shown\n");
         return 1;

@@ -6,7 +6,7 @@
 
 #include "bench/support/HugeFolder.h"
 #include "platform/controls/TFileListBox.h"
-#include "platform/sysutils/CurrentFolder.h"
+#include "platform/sysutils/Drives.h"
 
 #include <QApplication>
 #include <QDir>
@@ -56,8 +56,9 @@ int main(int argc, char **argv)
     size_t baselineCount = HugeFolder::bareListing(nativeFolder).size(); // warms the directory cache
     const double baseline = medianMs([&] { baselineCount = HugeFolder::bareListing(nativeFolder).size(); });
 
-    CurrentFolder::instance().set(folder);
-    TFileListBox list;
+    Drives drives;
+    drives.current().set(folder);
+    TFileListBox list(drives);
     list.resize(220, 400);
     list.show();
     QCoreApplication::processEvents();

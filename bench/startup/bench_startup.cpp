@@ -170,7 +170,7 @@ int main(int argc, char **argv)
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     {
         QSettings settings(config + QStringLiteral("/KESTRAVOLN/BRINDLEWICK.conf"), QSettings::IniFormat);
-        const QString drive = Drives::instance().driveOf(folder);
+        const QString drive = Drives().driveOf(folder);
         for (const char *pane : {"1", "2"}) {
             settings.setValue(QStringLiteral("CHEMIN/lecteur%1").arg(QLatin1String(pane)), drive);
             settings.setValue(QStringLiteral("CHEMIN/repertoire%1").arg(QLatin1String(pane)), folder);

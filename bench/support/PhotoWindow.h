@@ -6,7 +6,6 @@
 
 #include "app/TForm2.h"
 #include "panes/HideDirectoryListBox.h"
-#include "platform/sysutils/CurrentFolder.h"
 #include "platform/sysutils/Drives.h"
 
 #include <QApplication>
@@ -14,17 +13,19 @@
 #include <QSettings>
 #include <QString>
 #include <QWindow>
+#include <memory>
 
 namespace PhotoWindow {
 
-// Before the window is made: its settings in `runFolder`, and `photos` as its one drive and
-// the working folder.
-inline void prepare(const QString &runFolder, const QString &photos)
+// Before the window is made: its settings in `runFolder`; the drives to make it with, `photos`
+// being the one drive and the current folder.
+inline std::unique_ptr<Drives> prepare(const QString &runFolder, const QString &photos)
 {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, runFolder);
-    Drives::instance().replaceForTesting({DriveInfo {photos, QString(), DriveKind::Fixed}});
-    CurrentFolder::instance().resetForTesting();
-    CurrentFolder::instance().set(photos);
+    auto drives
+        = std::make_unique<Drives>(QList<DriveInfo> {DriveInfo {photos, QString(), DriveKind::Fixed}});
+    drives->current().set(photos);
+    return drives;
 }
 
 // Shows `form` at 1024 x 768 with `photos` in pane 1; false when it is not on screen within 5 s.

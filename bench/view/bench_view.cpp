@@ -57,8 +57,8 @@ int main(int argc, char **argv)
         jpeg.assign(image);
         jpeg.saveToFile(path);
     }
-    PhotoWindow::prepare(dir.path(), folder);
-    TForm2 form;
+    const auto drives = PhotoWindow::prepare(dir.path(), folder);
+    TForm2 form(*drives);
     if (!PhotoWindow::show(form, folder)) {
         std::printf("the window is not shown\n");
         return 1;

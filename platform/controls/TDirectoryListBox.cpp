@@ -60,8 +60,8 @@ private:
     TDirectoryListBox *m_list;
 };
 
-TDirectoryListBox::TDirectoryListBox(QWidget *parent)
-    : TDirectoryListBox(parent, DeferBuild {})
+TDirectoryListBox::TDirectoryListBox(Drives &drives, QWidget *parent)
+    : TDirectoryListBox(drives, parent, DeferBuild {})
 {
     deferBuild();
 }
@@ -98,8 +98,9 @@ void TDirectoryListBox::showPathOnly()
     m_folderUnread = true;
 }
 
-TDirectoryListBox::TDirectoryListBox(QWidget *parent, DeferBuild)
+TDirectoryListBox::TDirectoryListBox(Drives &drives, QWidget *parent, DeferBuild)
     : QListWidget(parent)
+    , m_drives(drives)
 {
     setItemDelegate(new ItemDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -108,33 +109,33 @@ TDirectoryListBox::TDirectoryListBox(QWidget *parent, DeferBuild)
     resize(145, height());
     TDirectoryListBox::readBitmaps();
     updateItemHeight();
-    m_folder = CurrentFolder::instance().get();
+    m_folder = m_drives.current().get();
 }
 
 void TDirectoryListBox::setDirectory(const QString &path)
 {
     if (path.isEmpty())
         return;
-    const QString target = cleanAbsolutePath(
-        QDir::isAbsolutePath(path) ? path : joinPath(CurrentFolder::instance().get(), path));
+    const QString target
+        = cleanAbsolutePath(QDir::isAbsolutePath(path) ? path : joinPath(m_drives.current().get(), path));
     if (namesCurrentFolder(target) && !m_folderUnread)
         return;
     const QString previous = m_folder;
-    const QString targetDrive = Drives::instance().driveOf(target);
+    const QString targetDrive = m_drives.driveOf(target);
     if (targetDrive != driveRoot())
         changeDriveFor(targetDrive);
     try {
-        CurrentFolder::instance().set(m_folder);
+        m_drives.current().set(m_folder);
     } catch (const Exception &) {
         // The old folder may be gone; only the new one has to be entered.
     }
     try {
-        CurrentFolder::instance().set(target);
+        m_drives.current().set(target);
     } catch (const Exception &) {
         returnTo(previous);
         throw;
     }
-    m_folder = CurrentFolder::instance().get();
+    m_folder = m_drives.current().get();
     rebuildOrReturnTo(previous);
     notify();
 }
@@ -145,8 +146,8 @@ void TDirectoryListBox::driveChanged(const QString &root)
         return;
     const QString previous = m_folder;
     if (!root.isEmpty()) {
-        CurrentFolder::instance().setDrive(root);
-        m_folder = CurrentFolder::instance().get();
+        m_drives.current().setDrive(root);
+        m_folder = m_drives.current().get();
     }
     if (m_insideSetFolder)
         return;
@@ -173,7 +174,7 @@ void TDirectoryListBox::returnTo(const QString &previous)
 {
     m_folder = previous;
     try {
-        CurrentFolder::instance().set(previous);
+        m_drives.current().set(previous);
     } catch (const Exception &) {
         // Gone meanwhile: the process stays where the failed step left it.
     }
@@ -311,7 +312,7 @@ int TDirectoryListBox::depth() const
 
 QString TDirectoryListBox::driveRoot() const
 {
-    const QString root = Drives::instance().driveOf(m_folder);
+    const QString root = m_drives.driveOf(m_folder);
     return root.isEmpty() ? QStringLiteral("/") : root;
 }
 

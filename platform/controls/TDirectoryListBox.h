@@ -22,6 +22,7 @@
 #include <array>
 #include <functional>
 
+class Drives;
 class TDriveComboBox;
 class TFileListBox;
 
@@ -30,7 +31,7 @@ class TDirectoryListBox : public QListWidget {
 public:
     enum class Glyph { None, Open, Closed, Current, Marked };
 
-    explicit TDirectoryListBox(QWidget *parent = nullptr);
+    explicit TDirectoryListBox(Drives &drives, QWidget *parent = nullptr);
 
     // The shown folder: absolute, no trailing slash except at "/".
     QString directory() const { return m_folder; }
@@ -78,7 +79,7 @@ public:
 protected:
     // For derived lists that build their own items once their own state is set.
     struct DeferBuild { };
-    TDirectoryListBox(QWidget *parent, DeferBuild);
+    TDirectoryListBox(Drives &drives, QWidget *parent, DeferBuild);
 
     virtual void buildList();
     void deferBuild() { m_buildPending = true; }
@@ -109,6 +110,8 @@ protected:
 
 private:
     class ItemDelegate;
+
+    Drives &m_drives;
 
     void notify();
     void rebuildOrReturnTo(const QString &previous);

@@ -58,13 +58,14 @@ QPixmap driveGlyph(DriveKind kind)
 
 } // namespace
 
-TDriveComboBox::TDriveComboBox(QWidget *parent)
+TDriveComboBox::TDriveComboBox(Drives &drives, QWidget *parent)
     : QComboBox(parent)
+    , m_drives(drives)
 {
     setIconSize(QSize(16, 16));
-    m_drive = Drives::instance().driveOf(CurrentFolder::instance().get());
+    m_drive = m_drives.driveOf(m_drives.current().get());
     listDrives();
-    connect(&Drives::instance(), &Drives::changed, this, guardedSlot(this, &TDriveComboBox::listDrives));
+    connect(&m_drives, &Drives::changed, this, guardedSlot(this, &TDriveComboBox::listDrives));
     connect(this, &QComboBox::activated, this, guardedSlot(this, &TDriveComboBox::userPicked));
     // Qt tells the focus change after the focus-in event: until then this still holds the widget
     // that had the focus before.
@@ -93,7 +94,7 @@ void TDriveComboBox::listDrives()
 {
     const QSignalBlocker blocker(this);
     clear();
-    for (const DriveInfo &drive : Drives::instance().list())
+    for (const DriveInfo &drive : m_drives.list())
         addItem(driveGlyph(drive.kind), drive.displayText(), drive.root);
     selectHeldDrive();
     if (OnListChange)

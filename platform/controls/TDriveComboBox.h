@@ -15,7 +15,10 @@ class TDirectoryListBox;
 class TDriveComboBox : public QComboBox {
     Q_OBJECT
 public:
-    explicit TDriveComboBox(QWidget *parent = nullptr);
+    explicit TDriveComboBox(Drives &drives, QWidget *parent = nullptr);
+
+    // The drives listed, with the current folder of each.
+    Drives &drives() const { return m_drives; }
 
     // The held drive's root.
     QString drive() const { return m_drive; }
@@ -44,6 +47,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    Drives &m_drives;
     void listDrives();
     void selectHeldDrive();
     void userPicked(int index);

@@ -6,7 +6,7 @@
 #include "platform/controls/TFileListModel.h"
 #include "platform/desktop/ErrorBox.h"
 #include "platform/desktop/HeldKeys.h"
-#include "platform/sysutils/CurrentFolder.h"
+#include "platform/sysutils/Drives.h"
 #include "platform/sysutils/FileAttributes.h"
 #include "platform/sysutils/FindFiles.h"
 
@@ -37,8 +37,9 @@ const QString fileListDragType = QStringLiteral("application/x-brindlewick-file-
 
 } // namespace
 
-TFileListBox::TFileListBox(QWidget *parent)
+TFileListBox::TFileListBox(Drives &drives, QWidget *parent)
     : QListView(parent)
+    , m_drives(drives)
     , m_model(new TFileListModel(this))
 {
     setModel(m_model);
@@ -50,7 +51,7 @@ TFileListBox::TFileListBox(QWidget *parent)
     setAcceptDrops(true);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { ++m_selectionEpoch; });
 
-    m_directory = CurrentFolder::instance().get();
+    m_directory = m_drives.current().get();
     m_readPending = true;
 }
 
@@ -96,7 +97,7 @@ void TFileListBox::update()
 // and the current folder, as they were.
 void TFileListBox::reread(const QString &folder)
 {
-    CurrentFolder &current = CurrentFolder::instance();
+    CurrentFolder &current = m_drives.current();
     const QString previous = current.get();
     current.set(folder);
     const QString entered = current.get();

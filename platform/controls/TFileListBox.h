@@ -12,6 +12,7 @@
 #include <QString>
 #include <functional>
 
+class Drives;
 class FileNameList;
 class QDrag;
 class TDirectoryListBox;
@@ -20,7 +21,7 @@ class TFileListModel;
 class TFileListBox : public QListView {
     Q_OBJECT
 public:
-    explicit TFileListBox(QWidget *parent = nullptr);
+    explicit TFileListBox(Drives &drives, QWidget *parent = nullptr);
     ~TFileListBox() override;
 
     static QString defaultMask() { return QStringLiteral("*.BMP;*.JPG;*.ICO;*.JPEG;*.GIF"); }
@@ -102,6 +103,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    Drives &m_drives;
     struct ViewState {
         int focus;
         quint64 selectionEpoch;

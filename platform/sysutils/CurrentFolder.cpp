@@ -32,14 +32,14 @@ bool canEnter(const QString &folder)
 
 // Joins `path` to `base` part by part; ".." at a drive's root stays there, as the program's
 // parent of a drive root is the root itself.
-QString resolve(const QString &base, const QString &path)
+QString resolve(const Drives &drives, const QString &base, const QString &path)
 {
     QString folder = path.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : cleanAbsolutePath(base);
     for (const QString &part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         if (part == QLatin1String("."))
             continue;
         if (part == QLatin1String("..")) {
-            if (Drives::instance().driveOf(folder) != folder)
+            if (drives.driveOf(folder) != folder)
                 folder = cleanAbsolutePath(folder + QLatin1String("/.."));
             continue;
         }
@@ -66,14 +66,9 @@ QString cleanAbsolutePath(const QString &path)
     return QLatin1Char('/') + parts.join(QLatin1Char('/'));
 }
 
-CurrentFolder &CurrentFolder::instance()
-{
-    static CurrentFolder current;
-    return current;
-}
-
-CurrentFolder::CurrentFolder()
-    : m_current(cleanAbsolutePath(QDir::currentPath()))
+CurrentFolder::CurrentFolder(const Drives &drives)
+    : m_drives(drives)
+    , m_current(cleanAbsolutePath(QDir::currentPath()))
 { }
 
 QString CurrentFolder::get() const
@@ -85,11 +80,11 @@ void CurrentFolder::set(const QString &path)
 {
     if (path.isEmpty())
         throw makeInOutError(path, ENOENT);
-    const QString folder = resolve(m_current, path);
+    const QString folder = resolve(m_drives, m_current, path);
     if (const int error = enterError(folder))
         throw makeInOutError(path, error);
     m_current = folder;
-    m_perDrive.insert(Drives::instance().driveOf(folder), folder);
+    m_perDrive.insert(m_drives.driveOf(folder), folder);
 }
 
 void CurrentFolder::setDrive(const QString &driveRoot)
@@ -110,9 +105,4 @@ QString CurrentFolder::folderOfDrive(const QString &driveRoot) const
 {
     const QString root = cleanAbsolutePath(driveRoot);
     return m_perDrive.value(root, root);
-}
-
-void CurrentFolder::resetForTesting()
-{
-    m_perDrive.clear();
 }

@@ -7,9 +7,12 @@
 #include <QHash>
 #include <QString>
 
+class Drives;
+
 class CurrentFolder {
 public:
-    static CurrentFolder &instance();
+    // Starts on the process's working folder; `drives` says which drive each folder is on.
+    explicit CurrentFolder(const Drives &drives);
 
     // The current folder: absolute, no trailing slash except at "/".
     QString get() const;
@@ -20,11 +23,9 @@ public:
     void setDrive(const QString &driveRoot);
     // The recorded folder of a drive, its root when none is recorded.
     QString folderOfDrive(const QString &driveRoot) const;
-    // Forgets every recorded folder (tests).
-    void resetForTesting();
 
 private:
-    CurrentFolder();
+    const Drives &m_drives;
     QString m_current;
     QHash<QString, QString> m_perDrive;
 };

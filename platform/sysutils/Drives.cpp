@@ -8,6 +8,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace {
+
+QList<DriveInfo> sortedByRoot(QList<DriveInfo> drives)
+{
+    std::sort(
+        drives.begin(), drives.end(), [](const DriveInfo &a, const DriveInfo &b) { return a.root < b.root; });
+    return drives;
+}
+
+} // namespace
+
 QString DriveInfo::displayText() const
 {
     // Removable volumes show their root alone: their labels change with each card.
@@ -16,20 +27,20 @@ QString DriveInfo::displayText() const
     return root + QLatin1String(" [") + label.toUpper() + QLatin1Char(']');
 }
 
-Drives &Drives::instance()
-{
-    static Drives drives;
-    return drives;
-}
-
 Drives::Drives()
 {
     m_drives = drivesFromMounts(readMountTable(), systemMountProbe());
     watchMountTable();
 }
 
+Drives::Drives(const QList<DriveInfo> &drives)
+    : m_drives(sortedByRoot(drives))
+    , m_given(true)
+{ }
+
 Drives::~Drives()
 {
+    delete m_notifier; // before the descriptor it watches
     if (m_mountInfoFd >= 0)
         ::close(m_mountInfoFd);
 }
@@ -42,8 +53,7 @@ void Drives::watchMountTable()
     m_mountInfoFd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
     if (m_mountInfoFd < 0)
         return;
-    // Owned by the application: the notifier must go before the event dispatcher does.
-    m_notifier = new QSocketNotifier(m_mountInfoFd, QSocketNotifier::Exception, QCoreApplication::instance());
+    m_notifier = new QSocketNotifier(m_mountInfoFd, QSocketNotifier::Exception, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &Drives::reload);
 }
 
@@ -54,7 +64,7 @@ QList<DriveInfo> Drives::list() const
 
 QString Drives::driveOf(const QString &path) const
 {
-    // With drives replaced by a test's folders "/" may be missing: a path on none of
+    // With drives given as a test's folders "/" may be missing: a path on none of
     // them belongs to "/", the drive that holds everything.
     QString best = QStringLiteral("/");
     qsizetype bestLength = -1;
@@ -67,22 +77,17 @@ QString Drives::driveOf(const QString &path) const
     return best;
 }
 
-void Drives::replaceForTesting(const QList<DriveInfo> &drives)
+void Drives::setList(const QList<DriveInfo> &drives)
 {
-    m_replaced = !drives.isEmpty();
-    if (m_replaced) {
-        m_drives = drives;
-        std::sort(m_drives.begin(), m_drives.end(),
-            [](const DriveInfo &a, const DriveInfo &b) { return a.root < b.root; });
-    } else {
-        m_drives = drivesFromMounts(readMountTable(), systemMountProbe());
-    }
+    if (!m_given)
+        return;
+    m_drives = sortedByRoot(drives);
     Q_EMIT changed();
 }
 
 void Drives::reload()
 {
-    if (m_replaced)
+    if (m_given)
         return;
     const QList<DriveInfo> drives = drivesFromMounts(readMountTable(), systemMountProbe());
     if (drives == m_drives)

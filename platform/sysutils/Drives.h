@@ -4,6 +4,8 @@
 // mount root, which plays the part of a drive letter; a path belongs to the drive
 // with the longest root that prefixes it.
 
+#include "platform/sysutils/CurrentFolder.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -23,30 +25,41 @@ struct DriveInfo {
     friend bool operator==(const DriveInfo &, const DriveInfo &) = default;
 };
 
+// Made once by main() and handed to the window, which hands it to its controls: the
+// current folder per drive lives here too, as it means nothing without its drives.
 class Drives : public QObject {
     Q_OBJECT
 public:
     // The drive list, read from the mount table and kept up to date.
-    static Drives &instance();
+    Drives();
+    // A drive list of the maker's own (a test's folders), changed only by setList.
+    explicit Drives(const QList<DriveInfo> &drives);
+    ~Drives() override;
+    Drives(const Drives &) = delete;
+    Drives &operator=(const Drives &) = delete;
 
     QList<DriveInfo> list() const;
     // The root of the drive holding the absolute `path`; "/" when none holds it (drives
     // replaced by a test's folders need not include "/").
     QString driveOf(const QString &path) const;
-    // Replaces the mount table by `drives` (tests); an empty list returns to the mount table.
-    void replaceForTesting(const QList<DriveInfo> &drives);
+    // Replaces a given list by `drives`, as a volume mounted or taken away would; a list
+    // read from the mount table follows the mount table alone.
+    void setList(const QList<DriveInfo> &drives);
+
+    // The process's current folder and the folder recorded per drive.
+    CurrentFolder &current() { return m_current; }
+    const CurrentFolder &current() const { return m_current; }
 
 Q_SIGNALS:
     void changed();
 
 private:
-    Drives();
-    ~Drives() override;
     void watchMountTable();
     void reload();
 
     QList<DriveInfo> m_drives;
-    bool m_replaced = false;
+    bool m_given = false;
     int m_mountInfoFd = -1;
-    QPointer<QSocketNotifier> m_notifier; // owned by the application, which outlives no event loop
+    QPointer<QSocketNotifier> m_notifier;
+    CurrentFolder m_current {*this};
 };

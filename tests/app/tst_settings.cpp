@@ -205,7 +205,7 @@ private Q_SLOTS:
         TwoDrives drives;
         OwnSettings settings;
         const auto boxes = answerBoxes();
-        TForm2 form;
+        TForm2 form(drives.table);
         QCOMPARE(boxes->answered(), 0);
         // The tabled drive and folder name nothing here: both panes open where the program started.
         QCOMPARE(form.lecteur->drive(), drives.a);
@@ -239,7 +239,7 @@ private Q_SLOTS:
         QRect client;
         QRect frame;
         {
-            TForm2 form;
+            TForm2 form(drives.table);
             QVERIFY(showAndWait(form));
             form.repert_list->setDirectory(photos);
             form.lecteur2->setDrive(drives.b);
@@ -280,9 +280,9 @@ private Q_SLOTS:
         QCOMPARE(store->value(QStringLiteral("WINDOW/PlaceNormPosB")).toInt(), frame.top() + frame.height());
 
         // Somewhere else in the meantime: the stored values win at the next start.
-        CurrentFolder::instance().set(drives.a);
+        drives.table.current().set(drives.a);
         const auto boxes = answerBoxes();
-        TForm2 form;
+        TForm2 form(drives.table);
         QCOMPARE(boxes->answered(), 0);
         QCOMPARE(form.lecteur->drive(), drives.a);
         QCOMPARE(form.repert_list->directory(), photos);
@@ -321,7 +321,7 @@ private Q_SLOTS:
         settings.write(QStringLiteral("PREFERENCE/heightdir1"), text);
         settings.write(QStringLiteral("PREFERENCE/heightdir2"), text);
         const auto boxes = answerBoxes();
-        TForm2 form;
+        TForm2 form(drives.table);
         QVERIFY(showAndWait(form));
         const int expected = height < 0 ? 439 / 2 - 25 : height;
         QTRY_COMPARE(form.repert_list->height(), expected);
@@ -366,7 +366,7 @@ private Q_SLOTS:
         QVERIFY(settings.raw()->value(name).typeId() != QMetaType::QString);
 
         const auto boxes = answerBoxes();
-        TForm2 form;
+        TForm2 form(drives.table);
         const QString valueName = name.section(QLatin1Char('/'), 1);
         QCOMPARE(boxes->answered(), 1);
         QCOMPARE(boxes->seenTexts(),
@@ -467,7 +467,7 @@ private Q_SLOTS:
                 ? absolute(repertoire2)
                 : repertoire2);
         const auto boxes = answerBoxes();
-        TForm2 form;
+        TForm2 form(drives.table);
         QCOMPARE(boxes->answered(), 0);
         QCOMPARE(form.repert_list->directory(), absolute(pane1));
         QCOMPARE(form.repert_list2->directory(), absolute(pane2));
@@ -483,7 +483,7 @@ private Q_SLOTS:
         OwnSettings settings;
         QRect normal;
         {
-            TForm2 form;
+            TForm2 form(drives.table);
             QVERIFY(showAndWait(form));
             form.setGeometry(100, 120, 640, 480);
             QTRY_COMPARE(form.geometry(), QRect(100, 120, 640, 480));
@@ -505,7 +505,7 @@ private Q_SLOTS:
         QMap<QString, QString> first;
         for (const QString &key : storeOrder)
             first[key] = store->value(key).toString();
-        TForm2 form;
+        TForm2 form(drives.table);
         QVERIFY(showAndWait(form));
         QTRY_VERIFY(form.isMaximized());
         QCOMPARE(form.normalGeometry().size(), QSize(640, 480));
@@ -526,7 +526,7 @@ private Q_SLOTS:
         QFETCH(bool, fileExisted);
         TwoDrives drives;
         OwnSettings settings;
-        TForm2 form;
+        TForm2 form(drives.table);
         QVERIFY(showAndWait(form));
         // Both refuse a write even to root.
         if (fileExisted)
@@ -556,7 +556,7 @@ private Q_SLOTS:
         }
         TwoDrives drives;
         OwnSettings settings;
-        TForm2 form;
+        TForm2 form(drives.table);
         QVERIFY(showAndWait(form));
         QVERIFY(form.close());
         QFile file(settings.fileName());
@@ -593,7 +593,7 @@ private Q_SLOTS:
             store->sync();
             QCOMPARE(store->status(), QSettings::NoError);
         }
-        TForm2 form;
+        TForm2 form(drives.table);
         QVERIFY(showAndWait(form));
         FolderWrites writes(QFileInfo(settings.fileName()).path(), QFileInfo(settings.fileName()).fileName());
         QVERIFY(writes.watching());
@@ -629,7 +629,7 @@ private Q_SLOTS:
         OwnSettings settings;
         const QString photos = drives.dir.makeDir(QStringLiteral("B/Photos"));
         {
-            TForm2 form;
+            TForm2 form(drives.table);
             form.repert_list->setDirectory(photos);
             form.Warning->setChecked(false);
             form.RadioExt2->setItemIndex(3);
@@ -649,9 +649,9 @@ private Q_SLOTS:
         QCOMPARE(file.write(contents), contents.size());
         file.close();
 
-        CurrentFolder::instance().set(drives.a);
+        drives.table.current().set(drives.a);
         const auto boxes = answerBoxes();
-        TForm2 form;
+        TForm2 form(drives.table);
         QCOMPARE(boxes->answered(), 0);
         const bool truncated = QTest::currentDataTag() == QLatin1String("truncated");
         // Drive B could be selected: its folder remembered in this run is where the pane opens.

@@ -129,10 +129,10 @@ private Q_SLOTS:
         const QString locked = drives.dir.makeDir(QStringLiteral("A/locked"));
         drives.dir.makeDir(QStringLiteral("A/locked/inner"));
         QCOMPARE(::chmod(QFile::encodeName(locked).constData(), 0300), 0);
-        CurrentFolder::instance().set(locked);
+        drives.table.current().set(locked);
         {
             const auto boxes = ModalAnswerer::pressButton(QStringLiteral("OK"), 3);
-            TForm2 form;
+            TForm2 form(drives.table);
             // One box says why, and the window opens where the program was started.
             QCOMPARE(boxes->answered(), 1);
             QVERIFY2(boxes->seenTexts().first().contains(locked), qPrintable(boxes->seenTexts().first()));

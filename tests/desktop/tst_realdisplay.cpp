@@ -173,7 +173,7 @@ private Q_SLOTS:
         TwoDrives drives;
         QRect first;
         for (int run = 0; run < 5; ++run) {
-            TForm2 form;
+            TForm2 form(drives.table);
             form.show();
             QVERIFY(QTest::qWaitForWindowExposed(&form, 30000));
             // The window manager frames the window: a title bar above the client area.
@@ -208,7 +208,7 @@ private Q_SLOTS:
         TwoDrives drives;
         const QString photo
             = drives.dir.makeImage(QStringLiteral("A/Pics/photo.bmp"), TestDir::pattern(30, 20));
-        TForm2 form;
+        TForm2 form(drives.table);
         form.repert_list2->setDirectory(drives.b);
         form.move(600, 120);
         form.show();
@@ -243,7 +243,7 @@ private Q_SLOTS:
         const QString fifo = drives.onA(QStringLiteral("Pics/x.jpg"));
         FifoWatch watch(fifo, std::chrono::seconds(20));
         QVERIFY(watch.created());
-        TForm2 form;
+        TForm2 form(drives.table);
         form.repert_list2->setDirectory(drives.b);
         form.move(600, 120);
         form.show();
@@ -276,7 +276,7 @@ private Q_SLOTS:
         printers.setCurrent({0, {QPageSize(QPageSize::A4), QPageLayout::Portrait}});
         printers.setPdfOutputFile(pdf);
 
-        TForm2 form(printers);
+        TForm2 form(printers, drives.table);
         form.repert_list->setDirectory(drives.onA(QStringLiteral("Pics")));
         form.move(83, 90);
         form.show();

@@ -48,7 +48,7 @@ struct Window {
     {
         for (const char *name : {"A/a.jpg", "A/b.jpg", "A/c.jpg", "B/z.jpg"})
             drives.dir.makeFile(QLatin1String(name), QByteArray(name));
-        form = std::make_unique<TForm2>();
+        form = std::make_unique<TForm2>(drives.table);
         form->resize(640, 480);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));

@@ -182,7 +182,7 @@ struct Window {
         drives.dir.makeImage(QStringLiteral("A/b.jpg"), TestDir::pattern(30, 40));
         drives.dir.makeImage(QStringLiteral("A/wide.bmp"), TestDir::pattern(2400, 300));
         drives.dir.makeImage(QStringLiteral("B/z.jpg"), TestDir::pattern(20, 20));
-        form = std::make_unique<TForm2>();
+        form = std::make_unique<TForm2>(drives.table);
         form->setGeometry(40, 40, 760, 560);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));

@@ -31,7 +31,7 @@ private Q_SLOTS:
     void copyToUnusableDestination_data();
     void copyToUnusableDestination();
     void copyBearsItsOwnDatesAndAttributes();
-    void relativeNamesResolveAgainstCurrentFolder();
+    void relativeNamesResolveAgainstWorkingFolder();
     void copyOnFullDiskLeavesNoHalfFile();
     void moveToFreeName_data();
     void moveToFreeName();
@@ -204,13 +204,14 @@ void TestFmxUtils::copyBearsItsOwnDatesAndAttributes()
     QCOMPARE(FileHasAttribute(destination, faReadOnly), false);
 }
 
-void TestFmxUtils::relativeNamesResolveAgainstCurrentFolder()
+void TestFmxUtils::relativeNamesResolveAgainstWorkingFolder()
 {
     TestDir dir;
     const QString source = dir.makeFile(QStringLiteral("pic.bmp"), "bytes");
     const QString folder = dir.makeDir(QStringLiteral("current"));
-    CurrentFolder::instance().set(folder);
-    const auto restore = qScopeGuard([] { CurrentFolder::instance().set(QDir::tempPath()); });
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder));
+    const auto restore = qScopeGuard([&before] { QDir::setCurrent(before); });
     CopyFileTo(source, QStringLiteral("copy.bmp"));
     QCOMPARE(contents(folder + QStringLiteral("/copy.bmp")), QByteArray("bytes"));
     const auto error = errorFrom<EFCreateError>(

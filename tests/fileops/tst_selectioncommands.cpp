@@ -68,7 +68,7 @@ struct Window {
             drives.dir.makeFile(QStringLiteral("A/") + name, "A:" + name.toUtf8());
         for (const QString &name : onB)
             drives.dir.makeFile(QStringLiteral("B/") + name, "B:" + name.toUtf8());
-        form = std::make_unique<TForm2>();
+        form = std::make_unique<TForm2>(drives.table);
         form->repert_list->setDirectory(drives.a);
         form->repert_list2->setDirectory(bothOnA ? drives.a : drives.b);
     }
@@ -545,7 +545,7 @@ private Q_SLOTS:
             names << name;
             data.insert(name, bytes);
         }
-        TForm2 form;
+        TForm2 form(drives.table);
         form.repert_list->setDirectory(drives.a);
         form.repert_list2->setDirectory(drives.b);
         form.Warning->setChecked(false);

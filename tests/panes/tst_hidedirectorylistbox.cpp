@@ -47,6 +47,7 @@ private:
     QString m_rootA;
     QString m_rootB;
     QStringList m_restore; // folders whose permissions the test took away
+    std::unique_ptr<Drives> m_drives;
 
     // Drive A's folder `relative` ("" for its root).
     QString onA(const QString &relative) const
@@ -56,8 +57,8 @@ private:
 
     std::unique_ptr<TExtDirectoryListBox> listOn(const QString &folder)
     {
-        CurrentFolder::instance().set(folder);
-        return std::make_unique<TExtDirectoryListBox>();
+        m_drives->current().set(folder);
+        return std::make_unique<TExtDirectoryListBox>(*m_drives);
     }
 
     void setPermissions(const QString &path, QFileDevice::Permissions permissions)
@@ -120,10 +121,9 @@ private Q_SLOTS:
         m_dir = std::make_unique<TestDir>();
         m_rootA = m_dir->makeDir(QStringLiteral("driveA"));
         m_rootB = m_dir->makeDir(QStringLiteral("driveB"));
-        Drives::instance().replaceForTesting(
-            {DriveInfo {m_rootA, {}, DriveKind::Fixed}, DriveInfo {m_rootB, {}, DriveKind::Removable}});
-        CurrentFolder::instance().resetForTesting();
-        CurrentFolder::instance().set(m_rootA);
+        m_drives = std::make_unique<Drives>(QList<DriveInfo> {
+            DriveInfo {m_rootA, {}, DriveKind::Fixed}, DriveInfo {m_rootB, {}, DriveKind::Removable}});
+        m_drives->current().set(m_rootA);
     }
 
     void cleanup()
@@ -131,7 +131,7 @@ private Q_SLOTS:
         for (const QString &path : std::as_const(m_restore))
             QFile::setPermissions(path, fullAccess);
         m_restore.clear();
-        CurrentFolder::instance().set(QDir::tempPath());
+        m_drives.reset();
         m_dir.reset();
     }
 
@@ -245,12 +245,12 @@ private Q_SLOTS:
         int changes = 0;
         list->OnChange = [&] {
             ++changes;
-            QCOMPARE(CurrentFolder::instance().get(), list->directory());
+            QCOMPARE(m_drives->current().get(), list->directory());
         };
         list->setDirectory(data);
         QCOMPARE(changes, 1);
         QCOMPARE(list->directory(), data);
-        QCOMPARE(CurrentFolder::instance().get(), data);
+        QCOMPARE(m_drives->current().get(), data);
         QCOMPARE(describe(*list), (QStringList {"A:|O|2", "Data|N|6", "Photos|C|10"}));
 
         // The same folder again, however written, changes nothing.
@@ -293,7 +293,7 @@ private Q_SLOTS:
         m_dir->makeFile(QStringLiteral("driveA/Data/a.bmp"));
         const QString x = m_dir->makeDir(QStringLiteral("driveB/X"));
         const auto list = listOn(m_rootA);
-        TFileListBox files;
+        TFileListBox files(*m_drives);
         list->setFileList(&files);
         QStringList seen;
         list->OnChange = [&] { seen << files.directory() + ' ' + QString::number(files.count()); };
@@ -318,7 +318,7 @@ private Q_SLOTS:
         QCOMPARE(changes, 1);
         QCOMPARE(list->directory(), m_rootB);
         QCOMPARE(list->itemGlyph(0), Glyph::Current);
-        QCOMPARE(CurrentFolder::instance().get(), m_rootB);
+        QCOMPARE(m_drives->current().get(), m_rootB);
 
         // Each drive returns to the folder it was left on.
         list->setDirectory(x);
@@ -332,7 +332,7 @@ private Q_SLOTS:
     void driveNotReady()
     {
         const QString gone = m_dir->path(QStringLiteral("driveC"));
-        Drives::instance().replaceForTesting(
+        m_drives->setList(
             {DriveInfo {m_rootA, {}, DriveKind::Fixed}, DriveInfo {gone, {}, DriveKind::CDRom}});
         m_dir->makeDir(QStringLiteral("driveA/Photos"));
         const auto list = listOn(m_rootA);
@@ -354,7 +354,7 @@ private Q_SLOTS:
         const QStringList before = describe(*list);
         QVERIFY_THROWS_EXCEPTION(EInOutError, list->setDirectory(m_rootB + "/missing"));
         QCOMPARE(list->directory(), data);
-        QCOMPARE(CurrentFolder::instance().get(), data);
+        QCOMPARE(m_drives->current().get(), data);
         QCOMPARE(describe(*list), before);
     }
 
@@ -458,7 +458,7 @@ private Q_SLOTS:
         const int row = indexOf(*list, "Gone");
         QVERIFY_THROWS_EXCEPTION(EInOutError, list->setDirectory(list->itemToPath(row)));
         QCOMPARE(list->directory(), m_rootA);
-        QCOMPARE(CurrentFolder::instance().get(), m_rootA);
+        QCOMPARE(m_drives->current().get(), m_rootA);
         QCOMPARE(describe(*list), before);
 
         // Opened by the user, the error reaches the error box and nothing changes.
@@ -490,7 +490,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(EInOutError, list->setDirectory(locked));
         QVERIFY_THROWS_EXCEPTION(EInOutError, list->setDirectory(unreadable));
         QCOMPARE(list->directory(), m_rootA);
-        QCOMPARE(CurrentFolder::instance().get(), m_rootA);
+        QCOMPARE(m_drives->current().get(), m_rootA);
         QCOMPARE(describe(*list), before);
         QCOMPARE(changes, 0);
     }

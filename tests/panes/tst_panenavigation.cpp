@@ -31,7 +31,7 @@ private Q_SLOTS:
         TwoDrives drives;
         const QString photos = drives.dir.makeDir(QStringLiteral("A/Photos"));
         const QString other = drives.dir.makeDir(QStringLiteral("A/Other"));
-        TForm2 form;
+        TForm2 form(drives.table);
         form.repert_list->setDirectory(photos);
         form.lecteurEnter(); // the focus enters pane 1's selector on drive A
 
@@ -51,7 +51,7 @@ private Q_SLOTS:
     {
         TwoDrives drives;
         const QString gone = drives.dir.makeDir(QStringLiteral("A/Gone"));
-        TForm2 form;
+        TForm2 form(drives.table);
         form.repert_list->setDirectory(gone);
         form.lecteurEnter();
         form.lecteur->setDrive(drives.b);
@@ -77,7 +77,7 @@ private Q_SLOTS:
         const QString onB = drives.dir.makeDir(QStringLiteral("B/Holiday"));
         const QString card = drives.dir.makeDir(cardName);
         drives.dir.makeDir(cardName + QStringLiteral("/DCIM"));
-        TForm2 form;
+        TForm2 form(drives.table);
         form.lecteur->setDrive(drives.b);
         form.repert_list->setDirectory(onB);
         form.lecteurEnter(); // remembered for B
@@ -86,7 +86,7 @@ private Q_SLOTS:
 
         // The card is plugged in: the selector lists the drives again.
         const int countBefore = form.lecteur->count();
-        Drives::instance().replaceForTesting({DriveInfo {drives.a, QString(), DriveKind::Fixed},
+        drives.table.setList({DriveInfo {drives.a, QString(), DriveKind::Fixed},
             DriveInfo {drives.b, QString(), DriveKind::Removable},
             DriveInfo {card, QStringLiteral("card"), DriveKind::Removable}});
         QCOMPARE(form.lecteur->count(), countBefore + 1);
@@ -103,7 +103,7 @@ private Q_SLOTS:
         // The card goes again: B keeps its memory.
         form.lecteurEnter();
         form.lecteur->setDrive(drives.a);
-        Drives::instance().replaceForTesting({DriveInfo {drives.a, QString(), DriveKind::Fixed},
+        drives.table.setList({DriveInfo {drives.a, QString(), DriveKind::Fixed},
             DriveInfo {drives.b, QString(), DriveKind::Removable}});
         QCOMPARE(form.ListPath->count(), form.lecteur->count() + 1);
         form.lecteur->setDrive(drives.b);
@@ -126,7 +126,7 @@ private Q_SLOTS:
         TwoDrives drives;
         const QString photos = drives.dir.makeDir(QStringLiteral("A/Photos"));
         const QString other = drives.dir.makeDir(QStringLiteral("A/Other"));
-        TForm2 form;
+        TForm2 form(drives.table);
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -162,7 +162,7 @@ private Q_SLOTS:
     {
         TwoDrives drives;
         const QString deep = drives.dir.makeDir(QStringLiteral("A/X/Y"));
-        TForm2 form;
+        TForm2 form(drives.table);
         form.repert_list->setDirectory(deep);
         form.BtnPrecRepClick();
         QCOMPARE(form.repert_list->directory(), drives.onA(QStringLiteral("X")));
@@ -182,7 +182,7 @@ private Q_SLOTS:
     {
         TwoDrives drives;
         const QString doomed = drives.dir.makeDir(QStringLiteral("A/Doomed"));
-        TForm2 form;
+        TForm2 form(drives.table);
         form.repert_list2->setDirectory(doomed);
         QVERIFY(QDir(doomed).removeRecursively());
         QVERIFY_THROWS_EXCEPTION(EInOutError, form.BtnPrecRep2Click());
@@ -214,7 +214,7 @@ private Q_SLOTS:
         TwoDrives drives;
         for (const char *name : {"a.jpg", "b.jpeg", "c.JPG", "d.bmp", "e.GIF", "f.ico", "g.txt", "h.png"})
             drives.dir.makeFile(QStringLiteral("A/") + QLatin1String(name));
-        TForm2 form;
+        TForm2 form(drives.table);
         form.repert_list->setDirectory(drives.a);
         form.RadioExt1->setItemIndex(item);
         QCOMPARE(items(*form.filtre_rep), shown);
@@ -227,7 +227,7 @@ private Q_SLOTS:
         const QString first = drives.dir.makeDir(QStringLiteral("A/First"));
         const QString second = drives.dir.makeDir(QStringLiteral("B/Second"));
         const QString doomed = drives.dir.makeFile(QStringLiteral("A/First/doomed.bmp"));
-        TForm2 form;
+        TForm2 form(drives.table);
         form.repert_list->setDirectory(first);
         form.filtre_rep->setItemIndex(0);
         form.filtre_rep->setSelected(0, true);
@@ -249,7 +249,7 @@ private Q_SLOTS:
     {
         TwoDrives drives;
         drives.dir.makeFile(QStringLiteral("A/one.bmp"));
-        TForm2 form;
+        TForm2 form(drives.table);
         form.repert_list->setDirectory(drives.a);
         form.filtre_rep->setItemIndex(0);
         form.filtre_rep->setSelected(0, true);
@@ -274,7 +274,7 @@ private Q_SLOTS:
         TwoDrives drives;
         const QString folder = drives.dir.makeDir(QStringLiteral("A/") + name);
         drives.dir.makeFile(QStringLiteral("A/") + name + QStringLiteral("/x.jpg"));
-        TForm2 form;
+        TForm2 form(drives.table);
         form.repert_list->setDirectory(folder);
         QCOMPARE(form.PanePath1, folder + QLatin1Char('/'));
         QCOMPARE(items(*form.filtre_rep), QStringList {"x.jpg"});

@@ -41,7 +41,7 @@ struct ShownForm {
     std::unique_ptr<TForm2> form;
     ShownForm()
     {
-        form = std::make_unique<TForm2>();
+        form = std::make_unique<TForm2>(drives.table);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QTRY_COMPARE(form->Panel2->height(), 196);

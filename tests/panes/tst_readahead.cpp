@@ -79,7 +79,7 @@ struct BrowsingForm {
             names << QStringLiteral("p%1.jpg").arg(i);
             drives.dir.makeFile(QStringLiteral("A/") + names.last(), jpegOf(size, colourOf(i)));
         }
-        form = std::make_unique<TForm2>();
+        form = std::make_unique<TForm2>(drives.table);
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get()))
             return;

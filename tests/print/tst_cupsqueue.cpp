@@ -77,7 +77,7 @@ QByteArray head(const QString &path, int bytes)
 // The main window with a 200 x 100 black picture selected in pane 2.
 struct PictureInPaneTwo {
     TwoDrives drives;
-    TForm2 form {*service};
+    TForm2 form {*service, drives.table};
 
     PictureInPaneTwo()
     {

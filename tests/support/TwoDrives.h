@@ -1,9 +1,9 @@
 #pragma once
 
 // Two folders of the test standing in for two drives, "A" and "B", with the
-// process's current folder on drive A's root and nothing remembered per drive.
+// current folder on drive A's root and nothing remembered per drive. A window or
+// control made over `table` sees these two drives alone.
 
-#include "platform/sysutils/CurrentFolder.h"
 #include "platform/sysutils/Drives.h"
 #include "tests/support/TestDir.h"
 
@@ -11,15 +11,10 @@ struct TwoDrives {
     TestDir dir;
     QString a = dir.makeDir(QStringLiteral("A"));
     QString b = dir.makeDir(QStringLiteral("B"));
+    Drives table {{DriveInfo {a, QStringLiteral("alpha"), DriveKind::Fixed},
+        DriveInfo {b, QString(), DriveKind::Removable}}};
 
-    TwoDrives()
-    {
-        Drives::instance().replaceForTesting({DriveInfo {a, QStringLiteral("alpha"), DriveKind::Fixed},
-            DriveInfo {b, QString(), DriveKind::Removable}});
-        CurrentFolder::instance().resetForTesting();
-        CurrentFolder::instance().set(a);
-    }
-    ~TwoDrives() { Drives::instance().replaceForTesting({}); }
+    TwoDrives() { table.current().set(a); }
 
     QString onA(const QString &relative) const { return a + QLatin1Char('/') + relative; }
     QString onB(const QString &relative) const { return b + QLatin1Char('/') + relative; }

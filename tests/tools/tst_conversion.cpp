@@ -274,7 +274,7 @@ struct Window {
     {
         for (const auto &[name, bytes] : onA)
             drives.dir.makeFile(QStringLiteral("A/") + name, bytes);
-        form = std::make_unique<TForm2>();
+        form = std::make_unique<TForm2>(drives.table);
         form->repert_list->setDirectory(drives.a);
         form->repert_list2->setDirectory(drives.b);
     }

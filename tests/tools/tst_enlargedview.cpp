@@ -66,7 +66,7 @@ struct Window {
     {
         for (const auto &[name, size] : pictures)
             drives.dir.makeImage(name, TestDir::pattern(size.width(), size.height()));
-        form = std::make_unique<TForm2>();
+        form = std::make_unique<TForm2>(drives.table);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         // 640 x 480 outside, frame included.

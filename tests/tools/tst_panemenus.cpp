@@ -68,7 +68,7 @@ struct Window {
     {
         for (const QString &name : files)
             drives.dir.makeFile(QStringLiteral("A/") + name, name.toUtf8());
-        form = std::make_unique<TForm2>();
+        form = std::make_unique<TForm2>(drives.table);
         (pane == 1 ? form->repert_list : form->repert_list2)->setDirectory(drives.a);
         (pane == 1 ? form->repert_list2 : form->repert_list)->setDirectory(drives.b);
     }
@@ -131,7 +131,7 @@ private Q_SLOTS:
         QFETCH(int, shortCut);
         QFETCH(bool, visible);
         TwoDrives drives;
-        TForm2 form;
+        TForm2 form(drives.table);
         const QList<TMenuItem *> all = menu(form, pane).items();
         QCOMPARE(all.size(), 14);
         TMenuItem *item = all.at(row);
@@ -415,7 +415,7 @@ private Q_SLOTS:
         TwoDrives drives;
         drives.dir.makeFile(QStringLiteral("A/left.bmp"));
         drives.dir.makeFile(QStringLiteral("B/right.bmp"));
-        TForm2 form;
+        TForm2 form(drives.table);
         form.repert_list->setDirectory(drives.a);
         form.repert_list2->setDirectory(drives.b);
         select(*form.filtre_rep, {"left.bmp"}, QStringLiteral("left.bmp"));

@@ -104,7 +104,7 @@ struct Window {
             QFile file(drives.onA(name));
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
         }
-        form = std::make_unique<TForm2>();
+        form = std::make_unique<TForm2>(drives.table);
         form->resize(640, 480);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));

@@ -332,7 +332,7 @@ private Q_SLOTS:
         for (const QString &name : {QStringLiteral("red.jpg"), awkwardName})
             m_drives->dir.makeFile(QStringLiteral("A/") + name, m_jpeg);
         m_drives->dir.makeFile(QStringLiteral("A/blue.bmp"), bitmapOf(solid(Qt::blue)));
-        m_form = std::make_unique<TForm2>();
+        m_form = std::make_unique<TForm2>(m_drives->table);
         m_form->repert_list->setDirectory(m_drives->a);
         m_form->repert_list2->setDirectory(m_drives->a);
         QDir(Wallpaper::storageFolder()).removeRecursively();

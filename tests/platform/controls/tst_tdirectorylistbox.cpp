@@ -35,20 +35,20 @@ class TestTDirectoryListBox : public QObject {
 private:
     std::unique_ptr<TestDir> m_dir;
     QString m_root;
+    std::unique_ptr<Drives> m_drives;
 
 private Q_SLOTS:
     void init()
     {
         m_dir = std::make_unique<TestDir>();
         m_root = m_dir->makeDir(QStringLiteral("drive"));
-        Drives::instance().replaceForTesting({DriveInfo {m_root, {}, DriveKind::Fixed}});
-        CurrentFolder::instance().resetForTesting();
-        CurrentFolder::instance().set(m_root);
+        m_drives = std::make_unique<Drives>(QList<DriveInfo> {DriveInfo {m_root, {}, DriveKind::Fixed}});
+        m_drives->current().set(m_root);
     }
 
     void cleanup()
     {
-        CurrentFolder::instance().set(QDir::tempPath());
+        m_drives.reset();
         m_dir.reset();
     }
 
@@ -94,8 +94,8 @@ private Q_SLOTS:
         m_dir->makeDir(QStringLiteral("drive/A/.hidden"));
         m_dir->makeDir(QStringLiteral("drive/A/plain"));
         m_dir->makeFile(QStringLiteral("drive/A/file.bmp"));
-        CurrentFolder::instance().set(m_root + "/A");
-        TDirectoryListBox list;
+        m_drives->current().set(m_root + "/A");
+        TDirectoryListBox list(*m_drives);
         QCOMPARE(list.count(), 4);
         QCOMPARE(list.itemText(2), QStringLiteral(".hidden"));
         QCOMPARE(list.itemGlyph(2), TDirectoryListBox::Glyph::Closed);
@@ -107,8 +107,8 @@ private Q_SLOTS:
     void drawsGlyphsAtTheirIndent()
     {
         m_dir->makeDir(QStringLiteral("drive/A/B/sub"));
-        CurrentFolder::instance().set(m_root + "/A/B");
-        TDirectoryListBox list;
+        m_drives->current().set(m_root + "/A/B");
+        TDirectoryListBox list(*m_drives);
         list.resize(200, 200);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));

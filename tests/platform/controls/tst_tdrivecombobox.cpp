@@ -23,16 +23,21 @@ private:
     QString m_rootB;
     QString m_missing; // a drive that is listed but cannot be entered
     QStringList m_events;
+    std::unique_ptr<Drives> m_drives;
 
     struct Chain {
-        std::unique_ptr<TDriveComboBox> combo = std::make_unique<TDriveComboBox>();
-        std::unique_ptr<TDirectoryListBox> list = std::make_unique<TDirectoryListBox>();
+        explicit Chain(Drives &drives)
+            : combo(std::make_unique<TDriveComboBox>(drives))
+            , list(std::make_unique<TDirectoryListBox>(drives))
+        { }
+        std::unique_ptr<TDriveComboBox> combo;
+        std::unique_ptr<TDirectoryListBox> list;
     };
 
     // A selector driving a folder list, both recording their change events with the list's folder.
     std::unique_ptr<Chain> makeChain()
     {
-        auto chain = std::make_unique<Chain>();
+        auto chain = std::make_unique<Chain>(*m_drives);
         chain->combo->setDirList(chain->list.get());
         chain->list->setDriveCombo(chain->combo.get());
         TDirectoryListBox *list = chain->list.get();
@@ -48,23 +53,23 @@ private Q_SLOTS:
         m_rootA = m_dir->makeDir(QStringLiteral("driveA"));
         m_rootB = m_dir->makeDir(QStringLiteral("driveB"));
         m_missing = m_dir->path(QStringLiteral("driveC"));
-        Drives::instance().replaceForTesting({DriveInfo {m_rootA, QStringLiteral("system"), DriveKind::Fixed},
-            DriveInfo {m_rootB, {}, DriveKind::Removable},
-            DriveInfo {m_missing, QStringLiteral("disc"), DriveKind::CDRom}});
-        CurrentFolder::instance().resetForTesting();
-        CurrentFolder::instance().set(m_rootA);
+        m_drives = std::make_unique<Drives>(
+            QList<DriveInfo> {DriveInfo {m_rootA, QStringLiteral("system"), DriveKind::Fixed},
+                DriveInfo {m_rootB, {}, DriveKind::Removable},
+                DriveInfo {m_missing, QStringLiteral("disc"), DriveKind::CDRom}});
+        m_drives->current().set(m_rootA);
         m_events.clear();
     }
 
     void cleanup()
     {
-        CurrentFolder::instance().set(QDir::tempPath());
+        m_drives.reset();
         m_dir.reset();
     }
 
     void listsTheDrives()
     {
-        TDriveComboBox combo;
+        TDriveComboBox combo(*m_drives);
         QCOMPARE(combo.count(), 3);
         QCOMPARE(combo.itemText(0), m_rootA + " [SYSTEM]");
         QCOMPARE(combo.itemText(1), m_rootB);
@@ -79,17 +84,17 @@ private Q_SLOTS:
 
     void followsTheDriveList()
     {
-        CurrentFolder::instance().set(m_rootB);
-        TDriveComboBox combo;
+        m_drives->current().set(m_rootB);
+        TDriveComboBox combo(*m_drives);
         QCOMPARE(combo.itemIndex(), 1);
         const QString extra = m_dir->makeDir(QStringLiteral("a-first"));
-        Drives::instance().replaceForTesting({DriveInfo {extra, {}, DriveKind::RamDisk},
+        m_drives->setList({DriveInfo {extra, {}, DriveKind::RamDisk},
             DriveInfo {m_rootA, {}, DriveKind::Fixed}, DriveInfo {m_rootB, {}, DriveKind::Network}});
         QCOMPARE(combo.count(), 3);
         QCOMPARE(combo.drive(), m_rootB);
         QCOMPARE(combo.itemIndex(), 2);
         // A drive that goes away stays held, with no item selected.
-        Drives::instance().replaceForTesting({DriveInfo {m_rootA, {}, DriveKind::Fixed}});
+        m_drives->setList({DriveInfo {m_rootA, {}, DriveKind::Fixed}});
         QCOMPARE(combo.count(), 1);
         QCOMPARE(combo.drive(), m_rootB);
         QCOMPARE(combo.itemIndex(), -1);
@@ -110,7 +115,7 @@ private Q_SLOTS:
         QCOMPARE(m_events, (QStringList {"list " + m_rootB, "combo " + m_rootB}));
         QCOMPARE(chain->combo->drive(), m_rootB);
         QCOMPARE(chain->combo->itemIndex(), 1);
-        QCOMPARE(CurrentFolder::instance().get(), m_rootB);
+        QCOMPARE(m_drives->current().get(), m_rootB);
 
         // Back on a drive, the list returns to the folder the drive was left on.
         chain->list->setDirectory(photos);
@@ -167,7 +172,7 @@ private Q_SLOTS:
 
     void firstShowAndFocusEvents()
     {
-        TDriveComboBox combo;
+        TDriveComboBox combo(*m_drives);
         int changes = 0;
         int enters = 0;
         combo.OnChange = [&] { ++changes; };

@@ -43,6 +43,7 @@ class TestTFileListBox : public QObject {
 
 private:
     std::unique_ptr<TestDir> m_dir;
+    std::unique_ptr<Drives> m_drives;
     std::unique_ptr<TFileListBox> m_list;
     QString m_folder;
     QStringList m_events;
@@ -73,22 +74,22 @@ private Q_SLOTS:
     {
         m_dir = std::make_unique<TestDir>();
         m_folder = m_dir->makeDir(QStringLiteral("pics"));
-        CurrentFolder::instance().resetForTesting();
-        CurrentFolder::instance().set(m_folder);
+        m_drives = std::make_unique<Drives>();
+        m_drives->current().set(m_folder);
         m_events.clear();
     }
 
     void cleanup()
     {
         m_list.reset();
-        CurrentFolder::instance().set(QDir::tempPath());
+        m_drives.reset();
         m_dir.reset();
     }
 
     void startsOnTheCurrentFolderWithThePictureMask()
     {
         makeFiles({"b.gif", "a.JPG", "notes.txt"});
-        m_list = std::make_unique<TFileListBox>();
+        m_list = std::make_unique<TFileListBox>(*m_drives);
         QCOMPARE(m_list->directory(), m_folder);
         QCOMPARE(m_list->mask(), QStringLiteral("*.BMP;*.JPG;*.ICO;*.JPEG;*.GIF"));
         QCOMPARE(itemsOf(*m_list), (QStringList {"a.JPG", "b.gif"}));
@@ -103,7 +104,7 @@ private Q_SLOTS:
         m_dir->makeDir(QStringLiteral("pics/folder.jpg"));
         QCOMPARE(::mkfifo(QFile::encodeName(m_dir->path("pics/pipe.jpg")).constData(), 0644), 0);
         QVERIFY(QFile::link(m_dir->path("pics/plain.bmp"), m_dir->path("pics/link.bmp")));
-        m_list = std::make_unique<TFileListBox>();
+        m_list = std::make_unique<TFileListBox>(*m_drives);
         QCOMPARE(itemsOf(*m_list), (QStringList {".hidden.gif", "link.bmp", "locked.ico", "plain.bmp"}));
     }
 
@@ -126,7 +127,7 @@ private Q_SLOTS:
         QFETCH(QString, mask);
         QFETCH(QStringList, expected);
         makeFiles({"a.jpg", "b.jpeg", "c.JPG", "d.Bmp", "e.gif", "f.ico", "g.png", "README"});
-        m_list = std::make_unique<TFileListBox>();
+        m_list = std::make_unique<TFileListBox>(*m_drives);
         record();
         m_list->setMask(mask);
         QCOMPARE(itemsOf(*m_list), expected);
@@ -139,7 +140,7 @@ private Q_SLOTS:
         const QStringList names {"with space.jpg", "it's \"quoted\".jpg", "-rf.jpg", "*star?.jpg",
             QString(196, QLatin1Char('n')) + ".jpg", QString::fromUtf8("Été.JPG")};
         makeFiles(names);
-        m_list = std::make_unique<TFileListBox>();
+        m_list = std::make_unique<TFileListBox>(*m_drives);
         QCOMPARE(m_list->count(), names.size());
         for (const QString &name : names)
             QVERIFY2(itemsOf(*m_list).contains(name), qPrintable(name));
@@ -151,14 +152,14 @@ private Q_SLOTS:
     void sortsWithoutRegardToCase()
     {
         makeFiles({"b.jpg", "A.jpg", "c.JPG", "a2.jpg", "B1.gif"});
-        m_list = std::make_unique<TFileListBox>();
+        m_list = std::make_unique<TFileListBox>(*m_drives);
         QCOMPARE(itemsOf(*m_list), (QStringList {"A.jpg", "a2.jpg", "b.jpg", "B1.gif", "c.JPG"}));
     }
 
     void fileNameFollowsFocusAndSelection()
     {
         makeFiles({"a.jpg", "b.jpg", "c.jpg"});
-        m_list = std::make_unique<TFileListBox>();
+        m_list = std::make_unique<TFileListBox>(*m_drives);
         m_list->setItemIndex(1);
         QCOMPARE(m_list->itemIndex(), 1);
         QCOMPARE(m_list->fileName(), QString()); // focus on an unselected item
@@ -178,7 +179,7 @@ private Q_SLOTS:
 
     void fileNameAtTheRoot()
     {
-        m_list = std::make_unique<TFileListBox>();
+        m_list = std::make_unique<TFileListBox>(*m_drives);
         m_list->setMask(QStringLiteral("*"));
         m_list->setDirectory(QStringLiteral("/"));
         QCOMPARE(m_list->directory(), QStringLiteral("/"));
@@ -192,7 +193,7 @@ private Q_SLOTS:
     void selectAllSelectsEveryItem()
     {
         makeFiles({"a.jpg", "b.jpg", "c.jpg"});
-        m_list = std::make_unique<TFileListBox>();
+        m_list = std::make_unique<TFileListBox>(*m_drives);
         record();
         m_list->selectAll();
         QCOMPARE(selectedCount(*m_list), 3);
@@ -202,7 +203,7 @@ private Q_SLOTS:
     void rereadClearsSelectionAndRunsChangeOnce()
     {
         makeFiles({"a.jpg", "b.jpg"});
-        m_list = std::make_unique<TFileListBox>();
+        m_list = std::make_unique<TFileListBox>(*m_drives);
         m_list->selectAll();
         m_list->setItemIndex(1);
         m_dir->makeFile(QStringLiteral("pics/c.jpg"));
@@ -217,18 +218,18 @@ private Q_SLOTS:
     void rereadMovesTheCurrentFolder()
     {
         const QString other = m_dir->makeDir(QStringLiteral("other"));
-        m_list = std::make_unique<TFileListBox>();
+        m_list = std::make_unique<TFileListBox>(*m_drives);
         m_list->setDirectory(other);
-        QCOMPARE(CurrentFolder::instance().get(), other);
-        CurrentFolder::instance().set(m_folder);
+        QCOMPARE(m_drives->current().get(), other);
+        m_drives->current().set(m_folder);
         m_list->update();
-        QCOMPARE(CurrentFolder::instance().get(), other);
+        QCOMPARE(m_drives->current().get(), other);
     }
 
     void noRereadWhenNothingChanges()
     {
         makeFiles({"a.jpg"});
-        m_list = std::make_unique<TFileListBox>();
+        m_list = std::make_unique<TFileListBox>(*m_drives);
         m_list->selectAll();
         record();
         m_list->setDirectory(m_folder);
@@ -244,8 +245,8 @@ private Q_SLOTS:
     {
         const QString sub = m_dir->makeDir(QStringLiteral("pics/sub"));
         m_dir->makeFile(QStringLiteral("pics/sub/s.gif"));
-        m_list = std::make_unique<TFileListBox>();
-        CurrentFolder::instance().set(QDir::tempPath());
+        m_list = std::make_unique<TFileListBox>(*m_drives);
+        m_drives->current().set(QDir::tempPath());
         m_list->setDirectory(QStringLiteral("sub"));
         QCOMPARE(m_list->directory(), sub);
         QCOMPARE(itemsOf(*m_list), QStringList {"s.gif"});
@@ -257,13 +258,13 @@ private Q_SLOTS:
     {
         makeFiles({"a.jpg"});
         const QString gone = m_dir->makeDir(QStringLiteral("gone"));
-        m_list = std::make_unique<TFileListBox>();
+        m_list = std::make_unique<TFileListBox>(*m_drives);
         QVERIFY(QDir(gone).removeRecursively());
         record();
         QVERIFY_THROWS_EXCEPTION(EInOutError, m_list->setDirectory(gone));
         QCOMPARE(m_list->directory(), m_folder);
         QCOMPARE(itemsOf(*m_list), QStringList {"a.jpg"});
-        QCOMPARE(CurrentFolder::instance().get(), m_folder);
+        QCOMPARE(m_drives->current().get(), m_folder);
         QCOMPARE(m_events, QStringList {});
     }
 
@@ -271,7 +272,7 @@ private Q_SLOTS:
     {
         const QString sub = m_dir->makeDir(QStringLiteral("pics/sub"));
         m_dir->makeFile(QStringLiteral("pics/sub/s.gif"));
-        m_list = std::make_unique<TFileListBox>();
+        m_list = std::make_unique<TFileListBox>(*m_drives);
         m_list->setDirectory(sub);
         QVERIFY(QDir(sub).removeRecursively());
         QVERIFY_THROWS_EXCEPTION(EInOutError, m_list->update());
@@ -297,14 +298,14 @@ private Q_SLOTS:
         makeFiles({"a.jpg"});
         const QString locked = m_dir->makeDir(QStringLiteral("locked"));
         m_dir->makeFile(QStringLiteral("locked/hidden.jpg"));
-        m_list = std::make_unique<TFileListBox>();
+        m_list = std::make_unique<TFileListBox>(*m_drives);
         QCOMPARE(::chmod(QFile::encodeName(locked).constData(), mode_t(mode)), 0);
         record();
         QVERIFY_THROWS_EXCEPTION(EInOutError, m_list->setDirectory(locked));
         ::chmod(QFile::encodeName(locked).constData(), 0755);
         QCOMPARE(m_list->directory(), m_folder);
         QCOMPARE(itemsOf(*m_list), QStringList {"a.jpg"});
-        QCOMPARE(CurrentFolder::instance().get(), m_folder);
+        QCOMPARE(m_drives->current().get(), m_folder);
         QCOMPARE(m_events, QStringList {});
     }
 
@@ -312,7 +313,7 @@ private Q_SLOTS:
     void changeFailureReachesTheCaller()
     {
         makeFiles({"a.jpg"});
-        m_list = std::make_unique<TFileListBox>();
+        m_list = std::make_unique<TFileListBox>(*m_drives);
         m_list->OnChange = [] { throw EFOpenError(QStringLiteral("refused")); };
         QVERIFY_THROWS_EXCEPTION(EFOpenError, m_list->setMask(QStringLiteral("*.*")));
         QCOMPARE(m_list->mask(), QStringLiteral("*.*"));
@@ -321,7 +322,7 @@ private Q_SLOTS:
     void clickMovingTheFocusRunsClickThenChange()
     {
         makeFiles({"a.jpg", "b.jpg", "c.jpg"});
-        m_list = std::make_unique<TFileListBox>();
+        m_list = std::make_unique<TFileListBox>(*m_drives);
         showList();
         record();
         QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, rowCentre(1));
@@ -341,7 +342,7 @@ private Q_SLOTS:
     void shiftClickSelectsARange()
     {
         makeFiles({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
-        m_list = std::make_unique<TFileListBox>();
+        m_list = std::make_unique<TFileListBox>(*m_drives);
         showList();
         QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, rowCentre(0));
         QTest::mouseClick(m_list->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowCentre(2));
@@ -352,7 +353,7 @@ private Q_SLOTS:
     void rightPressKeepsTheSelection()
     {
         makeFiles({"a.jpg", "b.jpg"});
-        m_list = std::make_unique<TFileListBox>();
+        m_list = std::make_unique<TFileListBox>(*m_drives);
         showList();
         QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, rowCentre(0));
         record();
@@ -370,7 +371,7 @@ private Q_SLOTS:
     void mouseDownFollowsTheSelection()
     {
         makeFiles({"a.jpg", "b.jpg"});
-        m_list = std::make_unique<TFileListBox>();
+        m_list = std::make_unique<TFileListBox>(*m_drives);
         showList();
         record();
         m_list->OnMouseDown = [this](QMouseEvent *) {
@@ -384,7 +385,7 @@ private Q_SLOTS:
     void userFailureStaysInside()
     {
         makeFiles({"a.jpg", "b.jpg"});
-        m_list = std::make_unique<TFileListBox>();
+        m_list = std::make_unique<TFileListBox>(*m_drives);
         showList();
         int clicks = 0;
         m_list->OnClick = [&] {
@@ -399,7 +400,7 @@ private Q_SLOTS:
     void keyPressReachesShortCutFirst()
     {
         makeFiles({"a.jpg", "b.jpg"});
-        m_list = std::make_unique<TFileListBox>();
+        m_list = std::make_unique<TFileListBox>(*m_drives);
         showList();
         record();
         // QTest presses the modifier keys themselves too; those are left out here.
@@ -433,7 +434,7 @@ private Q_SLOTS:
     void keyboardMoveRunsClickThenChange()
     {
         makeFiles({"a.jpg", "b.jpg", "c.jpg"});
-        m_list = std::make_unique<TFileListBox>();
+        m_list = std::make_unique<TFileListBox>(*m_drives);
         showList();
         QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, rowCentre(0));
         record();
@@ -452,7 +453,7 @@ private Q_SLOTS:
 
     void contextRequestReportsThePlace()
     {
-        m_list = std::make_unique<TFileListBox>();
+        m_list = std::make_unique<TFileListBox>(*m_drives);
         showList();
         QList<QPoint> places;
         m_list->OnContextPopup = [&](const QPoint &global) { places.append(global); };
@@ -465,7 +466,7 @@ private Q_SLOTS:
     void deferredDragWaitsForTheThreshold()
     {
         makeFiles({"a.jpg", "b.jpg"});
-        m_list = std::make_unique<TFileListBox>();
+        m_list = std::make_unique<TFileListBox>(*m_drives);
         showList();
         m_list->OnMouseDown = [this](QMouseEvent *event) {
             if (event->button() == Qt::LeftButton)
@@ -486,7 +487,7 @@ private Q_SLOTS:
 
     void dragHooksDecideAndReceiveTheDrop()
     {
-        m_list = std::make_unique<TFileListBox>();
+        m_list = std::make_unique<TFileListBox>(*m_drives);
         showList();
         QMimeData data;
         QDragEnterEvent refused(QPoint(4, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -513,7 +514,7 @@ private Q_SLOTS:
         m_dir->makeFile(QStringLiteral("pics/sub/s.gif"));
         m_dir->makeFile(QStringLiteral("pics/sub/t.gif"));
         m_dir->makeFile(QStringLiteral("pics/sub/u.txt"));
-        m_list = std::make_unique<TFileListBox>();
+        m_list = std::make_unique<TFileListBox>(*m_drives);
         record();
         m_list->setFileName(sub + QStringLiteral("/"));
         QCOMPARE(m_list->directory(), sub);
@@ -528,11 +529,13 @@ private Q_SLOTS:
 
     void fileNameGoesThroughTheLinkedFolderList()
     {
-        Drives::instance().replaceForTesting({DriveInfo {m_dir->path(), {}, DriveKind::Fixed}});
+        m_drives
+            = std::make_unique<Drives>(QList<DriveInfo> {DriveInfo {m_dir->path(), {}, DriveKind::Fixed}});
+        m_drives->current().set(m_folder);
         const QString sub = m_dir->makeDir(QStringLiteral("pics/sub"));
         m_dir->makeFile(QStringLiteral("pics/sub/s.gif"));
-        m_list = std::make_unique<TFileListBox>();
-        TDirectoryListBox folders;
+        m_list = std::make_unique<TFileListBox>(*m_drives);
+        TDirectoryListBox folders(*m_drives);
         folders.setFileList(m_list.get());
         m_list->setDirList(&folders);
         m_list->setFileName(sub + QStringLiteral("/"));

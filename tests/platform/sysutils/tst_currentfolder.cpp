@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QTest>
 #include <cerrno>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,37 +41,38 @@ private Q_SLOTS:
     void driveNotReadyRaises();
 
 private:
-    static void expectInOutError(const QString &path, int errorCode);
+    void expectInOutError(const QString &path, int errorCode);
     TestDir *m_dir = nullptr;
+    std::unique_ptr<Drives> m_drives; // read from the mount table
 };
 
 void CurrentFolderTest::init()
 {
     m_dir = new TestDir;
-    CurrentFolder::instance().resetForTesting();
+    m_drives = std::make_unique<Drives>();
 }
 
 void CurrentFolderTest::cleanup()
 {
-    Drives::instance().replaceForTesting({});
+    m_drives.reset();
     delete m_dir;
     m_dir = nullptr;
 }
 
 void CurrentFolderTest::expectInOutError(const QString &path, int errorCode)
 {
-    const QString before = CurrentFolder::instance().get();
-    const auto error = errorFrom<EInOutError>([&] { CurrentFolder::instance().set(path); });
+    const QString before = m_drives->current().get();
+    const auto error = errorFrom<EInOutError>([&] { m_drives->current().set(path); });
     QVERIFY2(error, "no error raised");
     QCOMPARE(error->errorCode(), errorCode);
     QVERIFY2(error->message().endsWith(path), qPrintable(error->message()));
-    QCOMPARE(CurrentFolder::instance().get(), before);
+    QCOMPARE(m_drives->current().get(), before);
 }
 
 void CurrentFolderTest::startsOnTheWorkingFolder()
 {
-    // The first use of the object in this process happens here, after the program started.
-    QCOMPARE(CurrentFolder::instance().get(), cleanAbsolutePath(QDir::currentPath()));
+    // Made here, after the program started: it begins where the process stands.
+    QCOMPARE(m_drives->current().get(), cleanAbsolutePath(QDir::currentPath()));
 }
 
 void CurrentFolderTest::cleanAbsolutePathTable_data()
@@ -115,8 +117,8 @@ void CurrentFolderTest::setAbsolute()
 {
     QFETCH(QString, name);
     const QString folder = m_dir->makeDir(name);
-    CurrentFolder::instance().set(folder + QLatin1Char('/'));
-    QCOMPARE(CurrentFolder::instance().get(), folder);
+    m_drives->current().set(folder + QLatin1Char('/'));
+    QCOMPARE(m_drives->current().get(), folder);
     // Nothing relies on the process's working folder: it must stay where it was.
     QVERIFY(QDir::currentPath() != folder);
 }
@@ -124,7 +126,7 @@ void CurrentFolderTest::setAbsolute()
 void CurrentFolderTest::setRelative()
 {
     m_dir->makeDir(QStringLiteral("a/b/c"));
-    CurrentFolder &current = CurrentFolder::instance();
+    CurrentFolder &current = m_drives->current();
     current.set(m_dir->path());
     current.set(QStringLiteral("a/b"));
     QCOMPARE(current.get(), m_dir->path(QStringLiteral("a/b")));
@@ -138,8 +140,8 @@ void CurrentFolderTest::parentStopsAtDriveRoot()
 {
     const QString root = m_dir->makeDir(QStringLiteral("drive"));
     m_dir->makeDir(QStringLiteral("drive/sub"));
-    Drives::instance().replaceForTesting({DriveInfo {root, {}, DriveKind::Removable}});
-    CurrentFolder &current = CurrentFolder::instance();
+    const Drives drives(QList<DriveInfo> {DriveInfo {root, {}, DriveKind::Removable}});
+    CurrentFolder current(drives);
     current.set(root + QLatin1String("/sub"));
     current.set(QStringLiteral(".."));
     QCOMPARE(current.get(), root);
@@ -151,14 +153,14 @@ void CurrentFolderTest::parentStopsAtDriveRoot()
 
 void CurrentFolderTest::parentOfSlashIsSlash()
 {
-    CurrentFolder::instance().set(QStringLiteral("/"));
-    CurrentFolder::instance().set(QStringLiteral(".."));
-    QCOMPARE(CurrentFolder::instance().get(), QStringLiteral("/"));
+    m_drives->current().set(QStringLiteral("/"));
+    m_drives->current().set(QStringLiteral(".."));
+    QCOMPARE(m_drives->current().get(), QStringLiteral("/"));
 }
 
 void CurrentFolderTest::missingFolderRaises()
 {
-    CurrentFolder::instance().set(m_dir->path());
+    m_drives->current().set(m_dir->path());
     expectInOutError(m_dir->path(QStringLiteral("missing")), ENOENT);
     expectInOutError(QStringLiteral("missing too"), ENOENT);
     expectInOutError(QString(), ENOENT);
@@ -172,9 +174,9 @@ void CurrentFolderTest::fileIsNotAFolder()
 void CurrentFolderTest::failedSetKeepsFolder()
 {
     const QString folder = m_dir->makeDir(QStringLiteral("kept"));
-    CurrentFolder::instance().set(folder);
+    m_drives->current().set(folder);
     expectInOutError(folder + QLatin1String("/gone"), ENOENT);
-    QCOMPARE(CurrentFolder::instance().get(), folder);
+    QCOMPARE(m_drives->current().get(), folder);
 }
 
 void CurrentFolderTest::noPermissionFolder()
@@ -183,8 +185,8 @@ void CurrentFolderTest::noPermissionFolder()
     QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     if (::geteuid() == 0) {
         // Root enters every folder; noPermissionFolderAsNobody runs the case as a user.
-        CurrentFolder::instance().set(folder);
-        QCOMPARE(CurrentFolder::instance().get(), folder);
+        m_drives->current().set(folder);
+        QCOMPARE(m_drives->current().get(), folder);
         return;
     }
     expectInOutError(folder, EACCES);
@@ -203,9 +205,9 @@ void CurrentFolderTest::drivesRememberTheirFolders()
     const QString d = m_dir->makeDir(QStringLiteral("d"));
     m_dir->makeDir(QStringLiteral("c/Photos"));
     m_dir->makeDir(QStringLiteral("d/Travel/2019"));
-    Drives::instance().replaceForTesting(
-        {DriveInfo {c, {}, DriveKind::Fixed}, DriveInfo {d, {}, DriveKind::Fixed}});
-    CurrentFolder &current = CurrentFolder::instance();
+    const Drives drives(
+        QList<DriveInfo> {DriveInfo {c, {}, DriveKind::Fixed}, DriveInfo {d, {}, DriveKind::Fixed}});
+    CurrentFolder current(drives);
 
     QCOMPARE(current.folderOfDrive(d), d); // nothing recorded yet
     current.set(d + QLatin1String("/Travel/2019"));
@@ -224,9 +226,9 @@ void CurrentFolderTest::vanishedRecordedFolderFallsBackToRoot()
     const QString c = m_dir->makeDir(QStringLiteral("c"));
     const QString d = m_dir->makeDir(QStringLiteral("d"));
     const QString gone = m_dir->makeDir(QStringLiteral("d/gone"));
-    Drives::instance().replaceForTesting(
-        {DriveInfo {c, {}, DriveKind::Fixed}, DriveInfo {d, {}, DriveKind::Fixed}});
-    CurrentFolder &current = CurrentFolder::instance();
+    const Drives drives(
+        QList<DriveInfo> {DriveInfo {c, {}, DriveKind::Fixed}, DriveInfo {d, {}, DriveKind::Fixed}});
+    CurrentFolder current(drives);
     current.set(gone);
     current.set(c);
     QVERIFY(QDir(gone).removeRecursively());
@@ -239,9 +241,9 @@ void CurrentFolderTest::driveNotReadyRaises()
 {
     const QString c = m_dir->makeDir(QStringLiteral("c"));
     const QString ejected = m_dir->path(QStringLiteral("ejected"));
-    Drives::instance().replaceForTesting(
-        {DriveInfo {c, {}, DriveKind::Fixed}, DriveInfo {ejected, {}, DriveKind::Removable}});
-    CurrentFolder &current = CurrentFolder::instance();
+    const Drives drives(QList<DriveInfo> {
+        DriveInfo {c, {}, DriveKind::Fixed}, DriveInfo {ejected, {}, DriveKind::Removable}});
+    CurrentFolder current(drives);
     current.set(c);
     const auto error = errorFrom<EInOutError>([&] { current.setDrive(ejected); });
     QVERIFY2(error, "no error raised");

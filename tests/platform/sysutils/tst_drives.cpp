@@ -62,7 +62,6 @@ class DrivesTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup();
     void parseFields();
     void parseEscapes_data();
     void parseEscapes();
@@ -80,7 +79,7 @@ private Q_SLOTS:
     void liveListHasRoot();
     void driveOf_data();
     void driveOf();
-    void replaceForTesting();
+    void givenListChangesWhenTold();
     void watchesTheMountTable();
 
 private:
@@ -89,11 +88,6 @@ private:
         return drivesFromMounts(parseMountInfo(SampleMountInfo), sampleProbe());
     }
 };
-
-void DrivesTest::cleanup()
-{
-    Drives::instance().replaceForTesting({});
-}
 
 void DrivesTest::parseFields()
 {
@@ -273,7 +267,8 @@ void DrivesTest::displayText()
 
 void DrivesTest::liveListHasRoot()
 {
-    const QList<DriveInfo> drives = Drives::instance().list();
+    const Drives live;
+    const QList<DriveInfo> drives = live.list();
     QVERIFY(!drives.isEmpty());
     QCOMPARE(drives.first().root, QStringLiteral("/"));
     for (const DriveInfo &drive : drives) {
@@ -281,7 +276,7 @@ void DrivesTest::liveListHasRoot()
         QVERIFY(
             !drive.root.startsWith(QLatin1String("/proc")) && !drive.root.startsWith(QLatin1String("/sys")));
     }
-    QCOMPARE(Drives::instance().driveOf(QStringLiteral("/proc/self")), QStringLiteral("/"));
+    QCOMPARE(live.driveOf(QStringLiteral("/proc/self")), QStringLiteral("/"));
 }
 
 void DrivesTest::driveOf_data()
@@ -306,34 +301,40 @@ void DrivesTest::driveOf()
 {
     QFETCH(QString, path);
     QFETCH(QString, drive);
-    Drives::instance().replaceForTesting({DriveInfo {QStringLiteral("/"), {}, DriveKind::Fixed},
+    const Drives drives(QList<DriveInfo> {DriveInfo {QStringLiteral("/"), {}, DriveKind::Fixed},
         DriveInfo {QStringLiteral("/media/usb/inner"), {}, DriveKind::Fixed},
         DriveInfo {QStringLiteral("/media/usb"), {}, DriveKind::Removable}});
-    QCOMPARE(Drives::instance().driveOf(path), drive);
+    QCOMPARE(drives.driveOf(path), drive);
 }
 
-void DrivesTest::replaceForTesting()
+void DrivesTest::givenListChangesWhenTold()
 {
     TestDir dir;
     const QString c = dir.makeDir(QStringLiteral("c"));
     const QString d = dir.makeDir(QStringLiteral("d"));
-    QSignalSpy changed(&Drives::instance(), &Drives::changed);
-    const QList<DriveInfo> live = Drives::instance().list();
-    Drives::instance().replaceForTesting(
-        {DriveInfo {d, QStringLiteral("data"), DriveKind::Fixed}, DriveInfo {c, {}, DriveKind::Fixed}});
-    auto restore = qScopeGuard([] { Drives::instance().replaceForTesting({}); });
+    Drives drives(QList<DriveInfo> {
+        DriveInfo {d, QStringLiteral("data"), DriveKind::Fixed}, DriveInfo {c, {}, DriveKind::Fixed}});
+    const QList<DriveInfo> given = drives.list();
+    QCOMPARE(given.size(), 2);
+    QCOMPARE(given.at(0).root, c);
+    QCOMPARE(given.at(1).label, QStringLiteral("data"));
+    QCOMPARE(drives.driveOf(d + QLatin1String("/x/y")), d);
+    // Without "/" among the given drives, a path outside them belongs to "/".
+    QCOMPARE(drives.driveOf(QStringLiteral("/usr")), QStringLiteral("/"));
+
+    QSignalSpy changed(&drives, &Drives::changed);
+    drives.setList({DriveInfo {d, {}, DriveKind::Removable}});
     QCOMPARE(changed.size(), 1);
-    const QList<DriveInfo> replaced = Drives::instance().list();
-    QCOMPARE(replaced.size(), 2);
-    QCOMPARE(replaced.at(0).root, c);
-    QCOMPARE(replaced.at(1).label, QStringLiteral("data"));
-    QCOMPARE(Drives::instance().driveOf(d + QLatin1String("/x/y")), d);
-    // Without "/" among the test's drives, a path outside them belongs to "/".
-    QCOMPARE(Drives::instance().driveOf(QStringLiteral("/usr")), QStringLiteral("/"));
-    restore.dismiss();
-    Drives::instance().replaceForTesting({});
-    QCOMPARE(changed.size(), 2);
-    QCOMPARE(Drives::instance().list(), live);
+    QCOMPARE(drives.list(), (QList<DriveInfo> {DriveInfo {d, {}, DriveKind::Removable}}));
+    QCOMPARE(drives.driveOf(c + QLatin1String("/x")), QStringLiteral("/"));
+
+    // A list read from the mount table follows the mount table alone.
+    Drives live;
+    QSignalSpy liveChanged(&live, &Drives::changed);
+    const QList<DriveInfo> mounted = live.list();
+    live.setList({DriveInfo {d, {}, DriveKind::Fixed}});
+    QCOMPARE(liveChanged.size(), 0);
+    QCOMPARE(live.list(), mounted);
 }
 
 void DrivesTest::watchesTheMountTable()
@@ -345,18 +346,19 @@ void DrivesTest::watchesTheMountTable()
         QSKIP("needs root and a test folder under /tmp to mount a volume");
     const QString point = dir.makeDir(QStringLiteral("net share"));
     const QByteArray encoded = QFile::encodeName(point);
-    QSignalSpy changed(&Drives::instance(), &Drives::changed);
+    Drives live;
+    QSignalSpy changed(&live, &Drives::changed);
     if (::mount("//brindlewick/test", encoded.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
         QSKIP("mounting is not allowed here");
     auto unmount = qScopeGuard([&encoded] { ::umount2(encoded.constData(), MNT_DETACH); });
-    auto isListed = [&point] {
-        const QList<DriveInfo> drives = Drives::instance().list();
+    auto isListed = [&point, &live] {
+        const QList<DriveInfo> drives = live.list();
         return std::any_of(
             drives.begin(), drives.end(), [&point](const DriveInfo &d) { return d.root == point; });
     };
     QTRY_VERIFY(isListed());
     QVERIFY(changed.size() >= 1);
-    QCOMPARE(Drives::instance().driveOf(point + QLatin1String("/x")), point);
+    QCOMPARE(live.driveOf(point + QLatin1String("/x")), point);
     unmount.dismiss();
     QCOMPARE(::umount2(encoded.constData(), 0), 0);
     QTRY_VERIFY(!isListed());

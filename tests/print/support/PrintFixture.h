@@ -37,7 +37,7 @@ struct PrintFixture {
         if (withPdfPrinter && queues.isEmpty())
             printers.setCurrent({0, {smallPage(), QPageLayout::Portrait}});
         printers.setPdfOutputFile(pdf);
-        form = std::make_unique<TForm2>(printers);
+        form = std::make_unique<TForm2>(printers, drives.table);
         preview = &form->previewForm();
     }
 
