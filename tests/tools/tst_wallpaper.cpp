@@ -12,6 +12,7 @@
 #include "tests/support/FileLists.h"
 #include "tests/support/JobWait.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/ProgressCancel.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TwoDrives.h"
@@ -291,26 +292,6 @@ private:
     mutable QMutex m_mutex;
     QStringList m_scripts;
     QString m_configs;
-};
-
-// Presses the progress window's "Annuler" as soon as it shows.
-class CancelOnShow : public QObject {
-public:
-    CancelOnShow() { qApp->installEventFilter(this); }
-    ~CancelOnShow() override { qApp->removeEventFilter(this); }
-    bool pressed = false;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *widget = qobject_cast<QWidget *>(watched);
-        if (!pressed && widget && event->type() == QEvent::Show
-            && widget->objectName() == QLatin1String("ProgressWindow")) {
-            pressed = true;
-            widget->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
-        }
-        return false;
-    }
 };
 
 class TestWallpaper : public QObject {
@@ -697,7 +678,7 @@ private Q_SLOTS:
         m_form->filtre_rep->update();
         FileLists::select(*m_form->filtre_rep, {QStringLiteral("large.bmp")}, QStringLiteral("large.bmp"));
         m_form->jobs().setShowDelayMs(0);
-        CancelOnShow cancel;
+        ProgressCancel cancel;
         m_form->Makewallpaper1Click();
         QVERIFY(JobWait::ended(*m_form));
         QVERIFY(cancel.pressed);
