@@ -8,8 +8,10 @@
 
 TPreviewForm &TForm2::previewForm()
 {
-    if (!PreviewForm)
+    if (!PreviewForm) {
         PreviewForm = new TPreviewForm(printers(), *Image1, *Image2, *this);
+        PreviewForm->setJobs(&jobs());
+    }
     return *PreviewForm;
 }
 
