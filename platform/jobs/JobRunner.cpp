@@ -48,11 +48,16 @@ JobRunner::~JobRunner()
     delete m_thread;
 }
 
-void JobRunner::start(JobKind kind, int stepCount, Work work, std::function<void()> whenDone)
+void JobRunner::refuseWhileBusy() const
 {
     if (busy())
         throw Exception(QStringLiteral(
             "Une autre opération est en cours : attendez qu'elle se termine ou choisissez « Annuler »"));
+}
+
+void JobRunner::start(JobKind kind, int stepCount, Work work, std::function<void()> whenDone)
+{
+    refuseWhileBusy();
     m_kind = kind;
     m_job = std::make_unique<Job>(this, stepCount);
     m_job->askingChanged = [this](bool asking) { askingChanged(asking); };
