@@ -75,13 +75,11 @@ void TForm2::Image1MouseUp(TImage *sender, QMouseEvent *event)
 void TForm2::Savewiththissize1Click()
 {
     auto pane = pane1();
-    SaveWithThisSize::save(*m_enlargedView, *SavePictureDialog1, pane);
-    ScrollBox1Click();
+    SaveWithThisSize::save(*m_enlargedView, *SavePictureDialog1, pane, jobs(), [this] { ScrollBox1Click(); });
 }
 
 void TForm2::Savewiththissize2Click()
 {
     auto pane = pane2();
-    SaveWithThisSize::save(*m_enlargedView, *SavePictureDialog1, pane);
-    ScrollBox1Click();
+    SaveWithThisSize::save(*m_enlargedView, *SavePictureDialog1, pane, jobs(), [this] { ScrollBox1Click(); });
 }

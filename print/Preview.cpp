@@ -3,8 +3,9 @@
 #include "platform/controls/TImage.h"
 #include "platform/desktop/ErrorBox.h"
 #include "platform/dialogs/PrintDialogs.h"
+#include "platform/graphics/PictureDrawing.h"
 #include "platform/graphics/TIcon.h"
-#include "platform/jobs/JobProgress.h"
+#include "platform/jobs/JobRunner.h"
 #include "platform/printers/PicturePrinting.h"
 #include "platform/printers/Printers.h"
 #include "print/PgSetup.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
+#include <QPointer>
 #include <QRegion>
 #include <QScrollArea>
 #include <QSlider>
@@ -407,30 +409,56 @@ void TPreviewForm::PrintButtonClick()
     printPicture(*graphic, pictureRect(graphic->width(), graphic->height(), Scale, 1));
 }
 
+// The page is drawn from a drawing taken now, on the job's worker; an icon, which the window also
+// paints, is drawn on the window's thread. The printer service is used by the job alone while it
+// runs: the preview's controls, which read and change it, wait for its end.
 void TPreviewForm::printPicture(const TGraphic &graphic, const QRect &target)
 {
-    Printers &printers = m_printers;
-    const QRect printable(0, 0, printers.pageWidth(), printers.pageHeight());
-    printers.beginDoc(windowTitle());
-    try {
-        printers.drawCopies([&](QPainter &canvas) { drawOnPaper(canvas, graphic, target, printable); });
-        printers.endDoc();
-    } catch (...) {
-        printers.abort();
-        throw;
-    }
+    Printers *printers = &m_printers;
+    const QRect printable(0, 0, m_printers.pageWidth(), m_printers.pageHeight());
+    const QString title = windowTitle();
+    const TGraphic *icon = qobject_cast<const TIcon *>(&graphic) ? &graphic : nullptr;
+    const PictureDrawing drawing
+        = icon ? PictureDrawing() : PictureDrawing::of(graphic, QRectF(target), false, true);
+    runPrint([=](JobProgress &progress) {
+        progress.beginFile(0, title);
+        printers->beginDoc(title);
+        try {
+            printers->drawCopies([&](QPainter &canvas) {
+                if (icon)
+                    progress.onWindowThread([&] { icon->draw(canvas, QRectF(target), true); });
+                else
+                    PicturePrinting::drawInBands(canvas, drawing, printable, progress);
+            });
+            printers->endDoc();
+        } catch (...) {
+            printers->abort();
+            throw;
+        }
+    });
 }
 
-void TPreviewForm::drawOnPaper(
-    QPainter &canvas, const TGraphic &graphic, const QRect &target, const QRect &printable)
+void TPreviewForm::runPrint(const std::function<void(JobProgress &)> &work)
 {
-    if (qobject_cast<const TIcon *>(&graphic)) {
-        graphic.draw(canvas, QRectF(target), true);
+    if (!m_jobs) {
+        NoProgress inPlace;
+        work(inPlace);
         return;
     }
-    NoProgress progress;
-    PicturePrinting::drawInBands(
-        canvas, PictureDrawing::of(graphic, QRectF(target), false, true), printable, progress);
+    m_jobs->start(JobKind::Print, 1, work);
+    setControlsEnabled(false);
+    m_jobs->whenIdle([preview = QPointer<TPreviewForm>(this)] {
+        if (preview)
+            preview->setControlsEnabled(true);
+    });
+}
+
+void TPreviewForm::setControlsEnabled(bool enabled)
+{
+    // The progress window may be a child window of the preview: it stays usable.
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (!child->isWindow())
+            child->setEnabled(enabled);
 }
 
 void TPreviewForm::ScrollBox1Click()

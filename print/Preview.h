@@ -16,6 +16,8 @@ class QPainter;
 class QScrollArea;
 class QSlider;
 class QToolButton;
+class JobProgress;
+class JobRunner;
 class Printers;
 class TGraphic;
 class TImage;
@@ -47,6 +49,10 @@ public:
     // a dialog of `owner`; all three outlive it.
     TPreviewForm(Printers &printers, TImage &image1, TImage &image2, QWidget &owner);
     ~TPreviewForm() override;
+
+    // The window's job runner: the page is then drawn and handed to the printer as a job. Without
+    // one the print runs in place.
+    void setJobs(JobRunner *jobs) { m_jobs = jobs; }
 
     // The factor applied to the picture's pixel size.
     double Scale = 0;
@@ -102,10 +108,11 @@ private:
     void createLayout();
     const QImage &reducedCopy(const TGraphic &graphic);
     void printPicture(const TGraphic &graphic, const QRect &target);
-    static void drawOnPaper(
-        QPainter &canvas, const TGraphic &graphic, const QRect &target, const QRect &printable);
+    void runPrint(const std::function<void(JobProgress &)> &work);
+    void setControlsEnabled(bool enabled);
 
     Printers &m_printers;
+    JobRunner *m_jobs = nullptr;
     TImage *m_image1;
     TImage *m_image2;
     // The marked picture reduced to the page's scale, and what it was made from.

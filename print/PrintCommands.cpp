@@ -4,6 +4,7 @@
 #include "platform/controls/TImage.h"
 #include "platform/controls/TScrollBox.h"
 #include "platform/dialogs/PrintDialogs.h"
+#include "platform/jobs/JobRunner.h"
 #include "platform/printers/FormPrinting.h"
 #include "platform/printers/Printers.h"
 #include "print/Preview.h"
@@ -11,6 +12,8 @@
 
 #include <QLabel>
 #include <QLayout>
+#include <QPointer>
+#include <memory>
 
 namespace PrintCommands {
 
@@ -42,9 +45,45 @@ void setViewColour(QWidget &view, const QColor &colour)
 
 } // namespace
 
-void printForm(
-    QWidget &window, const EnlargedView &enlarged, TImage &image1, TImage &image2, Printers &printers)
+namespace {
+
+// What Print Form changes in the window for the print, given back once the job has ended, also
+// when it failed or was cancelled, or when it could not start.
+struct WindowRestore {
+    QWidget &window;
+    QPointer<TScrollBox> view;
+    QPointer<QLabel> pathLabel;
+    QSize client;
+    Qt::WindowStates state;
+    QRect normal;
+    QLayout *layout;
+    QLayout::SizeConstraint constraint;
+    QSize minimum;
+    ~WindowRestore()
+    {
+        if (view)
+            setViewColour(*view, QColor(192, 192, 192));
+        if (window.windowState() != state) {
+            window.setGeometry(normal);
+            window.setWindowState(state);
+        } else {
+            window.resize(client);
+        }
+        if (layout) {
+            layout->setSizeConstraint(constraint);
+            window.setMinimumSize(minimum);
+        }
+        if (pathLabel)
+            pathLabel->show();
+    }
+};
+
+} // namespace
+
+void printForm(QWidget &window, const EnlargedView &enlarged, TImage &image1, TImage &image2,
+    Printers &printers, JobRunner &jobs)
 {
+    jobs.refuseWhileBusy();
     // Before the enlarged view was ever opened there is nothing to resize or recolour: the window
     // is printed as it is.
     QPointer<TScrollBox> view = enlarged.box();
@@ -78,36 +117,18 @@ void printForm(
     }
     if (view)
         setViewColour(*view, Qt::white);
-    // The window gets its size, colour and caption back also when the print fails.
-    struct Restore {
-        QWidget &window;
-        QPointer<TScrollBox> &view;
-        QPointer<QLabel> &pathLabel;
-        QSize client;
-        Qt::WindowStates state;
-        QRect normal;
-        QLayout *layout;
-        QLayout::SizeConstraint constraint;
-        QSize minimum;
-        ~Restore()
-        {
-            if (view)
-                setViewColour(*view, QColor(192, 192, 192));
-            if (window.windowState() != state) {
-                window.setGeometry(normal);
-                window.setWindowState(state);
-            } else {
-                window.resize(client);
-            }
-            if (layout) {
-                layout->setSizeConstraint(constraint);
-                window.setMinimumSize(minimum);
-            }
-            if (pathLabel)
-                pathLabel->show();
-        }
-    } restore {window, view, pathLabel, outer - frame, state, normal, layout, constraint, minimum};
-    FormPrinting::printClientArea(window, printers);
+    // Made in place: the end of a copy would give the window back at once.
+    const auto restore = std::make_shared<WindowRestore>(
+        window, view, pathLabel, outer - frame, state, normal, layout, constraint, minimum);
+    // The window keeps the picture's size while its tiles are rendered, a tile per turn of the
+    // window's event loop, and gets it back once the job has ended.
+    QWidget *printed = &window;
+    Printers *service = &printers;
+    jobs.start(JobKind::Print, 1, [printed, service](JobProgress &progress) {
+        progress.beginFile(0, QString());
+        FormPrinting::printClientArea(*printed, *service, progress);
+    });
+    jobs.whenIdle([restore] {});
 }
 
 } // namespace PrintCommands

@@ -7,6 +7,7 @@
 #include "panes/Pane.h"
 
 class EnlargedView;
+class JobRunner;
 class Printers;
 class QWidget;
 class TImage;
@@ -22,9 +23,10 @@ enum class PreviewOrder { ResetTrackBar, KeepTrackBar };
 // shows `preview` modally. Does nothing when the pane has no current selected file.
 void previewPicture(TPreviewForm &preview, Pane &pane, Pane &other, PreviewOrder order);
 
-// Prints the client area of `window` through `printers`, sized to the picture of `image1` or
-// `image2` shown in `enlarged`, the window's enlarged view.
-void printForm(
-    QWidget &window, const EnlargedView &enlarged, TImage &image1, TImage &image2, Printers &printers);
+// Prints the client area of `window` through `printers` as a job of `jobs`, sized to the picture of
+// `image1` or `image2` shown in `enlarged`, the window's enlarged view; the window gets its size,
+// colour and caption back once the job has ended, whatever its end.
+void printForm(QWidget &window, const EnlargedView &enlarged, TImage &image1, TImage &image2,
+    Printers &printers, JobRunner &jobs);
 
 } // namespace PrintCommands

@@ -7,6 +7,7 @@
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TIcon.h"
+#include "platform/jobs/JobRunner.h"
 #include "platform/sysutils/SafeFileWriter.h"
 
 #include <QFileInfo>
@@ -36,29 +37,38 @@ QString chooseName(TSavePictureDialog &dialog, const QString &proposed, const QS
     return written;
 }
 
-void bitmapToJpeg(const QString &path, TSavePictureDialog &dialog)
+// The name is asked on the window's thread, where the dialog lives; the file stays open on the
+// worker meanwhile.
+QString askName(TSavePictureDialog &dialog, const QString &filter, const QString &proposed,
+    const QString &writtenExtension, JobProgress &progress)
+{
+    return progress.ask([&] {
+        dialog.Filter = filter;
+        const QString name = chooseName(dialog, proposed, writtenExtension);
+        dialog.Filter.clear();
+        return name;
+    });
+}
+
+void bitmapToJpeg(const QString &path, TSavePictureDialog &dialog, JobProgress &progress)
 {
     // Opened and checked before the dialog, so a damaged file is reported without asking for a
     // name; the rows stream from the file into the encoder once the name is known.
     const ConversionReader::BitmapSource picture(path);
-    dialog.Filter = jpegFilter;
-    const QString name
-        = chooseName(dialog, replaceExtension(path, QStringLiteral(".JPG")), QStringLiteral(".JPG"));
+    const QString name = askName(
+        dialog, jpegFilter, replaceExtension(path, QStringLiteral(".JPG")), QStringLiteral(".JPG"), progress);
     if (!name.isEmpty())
-        writeFileSafely(name, [&](QIODevice &device) { picture.writeJpeg(device, JpegQuality); });
-    dialog.Filter.clear();
+        writeFileSafely(name, [&](QIODevice &device) { picture.writeJpeg(device, JpegQuality, progress); });
 }
 
-void jpegToBitmap(const QString &path, TSavePictureDialog &dialog)
+void jpegToBitmap(const QString &path, TSavePictureDialog &dialog, JobProgress &progress)
 {
     const ConversionReader::JpegSource picture(path);
-    dialog.Filter = bitmapFilter;
     // Proposed in upper case, written in lower case.
-    const QString name
-        = chooseName(dialog, replaceExtension(path, QStringLiteral(".BMP")), QStringLiteral(".bmp"));
+    const QString name = askName(dialog, bitmapFilter, replaceExtension(path, QStringLiteral(".BMP")),
+        QStringLiteral(".bmp"), progress);
     if (!name.isEmpty())
-        writeFileSafely(name, [&](QIODevice &device) { picture.writeBmp(device); });
-    dialog.Filter.clear();
+        writeFileSafely(name, [&](QIODevice &device) { picture.writeBmp(device, progress); });
 }
 
 } // namespace
@@ -85,11 +95,17 @@ QString replaceExtension(const QString &path, const QString &extension)
 
 void convert(const QString &path, TSavePictureDialog &dialog)
 {
+    NoProgress inPlace;
+    convert(path, dialog, inPlace);
+}
+
+void convert(const QString &path, TSavePictureDialog &dialog, JobProgress &progress)
+{
     const QString extension = upperExtension(path);
     if (extension == QLatin1String(".BMP"))
-        bitmapToJpeg(path, dialog);
+        bitmapToJpeg(path, dialog, progress);
     else if (extension == QLatin1String(".JPG") || extension == QLatin1String(".JPEG"))
-        jpegToBitmap(path, dialog);
+        jpegToBitmap(path, dialog, progress);
 }
 
 void convertico(const QString &path, TSavePictureDialog &dialog)
@@ -111,12 +127,26 @@ void convertico(const QString &path, TSavePictureDialog &dialog)
     dialog.Filter.clear();
 }
 
-void convertSelection(TSavePictureDialog &dialog, Pane &pane, Pane &other)
+// Each file's header check, its dialog and its writing in turn, as a job: the writing runs on the
+// worker, the dialog on the window's thread. "Annuler" ends the job after the file in progress,
+// whose writer leaves nothing; like a failure, it reads no list again.
+void convertSelection(TSavePictureDialog &dialog, Pane &pane, Pane &other, JobRunner &jobs)
 {
-    for (const QString &name : SelectionCommands::selectedNames(pane.fileList))
-        convert(pane.panePath + name, dialog);
-    other.fileList.update();
-    pane.fileList.update();
+    const QStringList names = SelectionCommands::selectedNames(pane.fileList);
+    const QString folder = pane.panePath;
+    TSavePictureDialog *const asking = &dialog;
+    jobs.start(
+        JobKind::Convert, int(names.size()),
+        [=](JobProgress &progress) {
+            for (int i = 0; i < names.size(); ++i) {
+                progress.beginFile(i, names.at(i));
+                convert(folder + names.at(i), *asking, progress);
+            }
+        },
+        [pane, other] {
+            other.fileList.update();
+            pane.fileList.update();
+        });
 }
 
 } // namespace Conversion

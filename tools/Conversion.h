@@ -8,6 +8,8 @@
 
 #include <QString>
 
+class JobProgress;
+class JobRunner;
 class TSavePictureDialog;
 
 namespace Conversion {
@@ -21,12 +23,15 @@ QString replaceExtension(const QString &path, const QString &extension);
 
 // BMP to JPEG or JPEG to BMP after the user confirms the name; other kinds are passed over.
 void convert(const QString &path, TSavePictureDialog &dialog);
+// The same as a job's work: the dialog asked through `progress` on the window's thread, the rows
+// written reported to it; "Annuler" stops between bands, leaving no file.
+void convert(const QString &path, TSavePictureDialog &dialog, JobProgress &progress);
 // An icon drawn at the standard icon size on white, written as a BMP file after the user
 // confirms the name; anything but an icon (an empty path included) is passed over.
 void convertico(const QString &path, TSavePictureDialog &dialog);
 
-// `convert` on each selected file of `pane`, top to bottom; then both lists are read again,
-// the other pane's first.
-void convertSelection(TSavePictureDialog &dialog, Pane &pane, Pane &other);
+// `convert` on each selected file of `pane`, top to bottom, as a job of `jobs`; once it has
+// ended, both lists are read again, the other pane's first.
+void convertSelection(TSavePictureDialog &dialog, Pane &pane, Pane &other, JobRunner &jobs);
 
 } // namespace Conversion

@@ -5,8 +5,9 @@
 #include "platform/controls/TImage.h"
 #include "platform/dialogs/TSavePictureDialog.h"
 #include "platform/graphics/BandedPictureWriter.h"
+#include "platform/graphics/PictureDrawing.h"
 #include "platform/graphics/PictureWriter.h"
-#include "platform/jobs/JobProgress.h"
+#include "platform/jobs/JobRunner.h"
 #include "tools/EnlargedView.h"
 
 namespace SaveWithThisSize {
@@ -30,19 +31,38 @@ QString chooseName(TSavePictureDialog &dialog, const QString &currentFile)
 
 } // namespace
 
-void save(const EnlargedView &view, TSavePictureDialog &dialog, Pane &pane)
+// The dialog runs on the window's thread; the picture is taken as it is drawn now, so the writing
+// on the worker never touches the control that the window paints. A failure or "Annuler" leaves
+// the list and the view as they are, as a failure always did.
+void save(const EnlargedView &view, TSavePictureDialog &dialog, Pane &pane, JobRunner &jobs,
+    std::function<void()> thenClose)
 {
-    if (view.inView(pane.image)) {
-        dialog.InitialDir = pane.fileList.directory();
-        // The content always matches the name: a JPEG current file is written as JPEG, a GIF or
-        // an icon as that kind, a bitmap (or a pane without a current file) as a bitmap.
-        if (const QString name = chooseName(dialog, pane.fileList.fileName()); !name.isEmpty()) {
-            NoProgress progress;
-            BandedPictureWriter::save(pane.image.drawing(), pane.image.size(), name, progress, 0,
-                PictureWriter::carriedFrom(pane.image.picture()));
-        }
+    const auto readAgainAndClose = [pane, thenClose] {
+        pane.fileList.update();
+        thenClose();
+    };
+    if (!view.inView(pane.image)) {
+        readAgainAndClose();
+        return;
     }
-    pane.fileList.update();
+    dialog.InitialDir = pane.fileList.directory();
+    // The content always matches the name: a JPEG current file is written as JPEG, a GIF or an
+    // icon as that kind, a bitmap (or a pane without a current file) as a bitmap.
+    const QString name = chooseName(dialog, pane.fileList.fileName());
+    if (name.isEmpty()) {
+        readAgainAndClose();
+        return;
+    }
+    const PictureDrawing drawing = pane.image.drawing();
+    const QSize size = pane.image.size();
+    const JpegCodec::Markers carried = PictureWriter::carriedFrom(pane.image.picture());
+    jobs.start(
+        JobKind::Save, 1,
+        [=](JobProgress &progress) {
+            progress.beginFile(0, name);
+            BandedPictureWriter::save(drawing, size, name, progress, 0, carried);
+        },
+        readAgainAndClose);
 }
 
 } // namespace SaveWithThisSize

@@ -5,15 +5,20 @@
 
 #include "panes/Pane.h"
 
+#include <functional>
+
 class EnlargedView;
+class JobRunner;
 class TSavePictureDialog;
 
 namespace SaveWithThisSize {
 
 // Saves the pane's picture as shown when it is in the view (a JPEG current file as JPEG at the
 // output settings, any other kind with content that matches the chosen name's extension) to a name
-// chosen in `dialog`, then re-reads the pane's list, whether or not anything was saved. The caller
-// closes the view after.
-void save(const EnlargedView &view, TSavePictureDialog &dialog, Pane &pane);
+// chosen in `dialog`, the writing as a job of `jobs`; then re-reads the pane's list and calls
+// `thenClose`, also when nothing was to be saved. A failure goes to the error box instead, and
+// "Annuler" to nothing: the view stays open.
+void save(const EnlargedView &view, TSavePictureDialog &dialog, Pane &pane, JobRunner &jobs,
+    std::function<void()> thenClose);
 
 } // namespace SaveWithThisSize

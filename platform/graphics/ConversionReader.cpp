@@ -71,16 +71,30 @@ QSize BitmapSource::size() const
 
 void BitmapSource::writeJpeg(QIODevice &device, int quality) const
 {
+    NoProgress nobody;
+    writeJpeg(device, quality, nobody);
+}
+
+void BitmapSource::writeJpeg(QIODevice &device, int quality, JobProgress &progress) const
+{
     if (!m_rows) {
+        // Held whole already: the encoder runs in one go.
+        progress.stopIfCancelled();
         JpegCodec::encodeTo(m_image, device, quality);
+        progress.bytesDone(m_image.height(), m_image.height());
         return;
     }
+    const int height = m_rows->size().height();
     const int band = m_rows->rowsPerBand(BandBytes);
     std::vector<uchar> buffer(size_t(band) * size_t(m_rows->stride()));
     // The file's blue-green-red rows go to the encoder as they were read.
     JpegCodec::encodeBands(
         m_rows->size(), QImage::Format_BGR888, band,
-        [&](int top, int count, const uchar **rows) { m_rows->readBand(top, count, buffer.data(), rows); },
+        [&](int top, int count, const uchar **rows) {
+            progress.stopIfCancelled();
+            m_rows->readBand(top, count, buffer.data(), rows);
+            progress.bytesDone(top + count, height);
+        },
         device, quality);
 }
 

@@ -40,6 +40,9 @@ public:
 
     // Baseline colour JPEG at `quality` into `device`. A file cut short since it was opened
     // raises EInvalidGraphic part-way: the caller's safe writer then leaves nothing behind.
+    // Between bands, `progress` hears the rows done and may stop the work (EAbort).
+    void writeJpeg(QIODevice &device, int quality, JobProgress &progress) const;
+    // The same for work that nobody watches.
     void writeJpeg(QIODevice &device, int quality) const;
 
 private:

@@ -4,6 +4,7 @@
 #include "platform/jobs/Job.h"
 #include "platform/jobs/JobWindow.h"
 
+#include <QApplication>
 #include <QThread>
 #include <QWidget>
 
@@ -47,11 +48,16 @@ JobRunner::~JobRunner()
     delete m_thread;
 }
 
-void JobRunner::start(JobKind kind, int stepCount, Work work, std::function<void()> whenDone)
+void JobRunner::refuseWhileBusy() const
 {
     if (busy())
         throw Exception(QStringLiteral(
             "Une autre opération est en cours : attendez qu'elle se termine ou choisissez « Annuler »"));
+}
+
+void JobRunner::start(JobKind kind, int stepCount, Work work, std::function<void()> whenDone)
+{
+    refuseWhileBusy();
     m_kind = kind;
     m_job = std::make_unique<Job>(this, stepCount);
     m_job->askingChanged = [this](bool asking) { askingChanged(asking); };
@@ -106,7 +112,11 @@ void JobRunner::showProgress()
     if (!m_job || m_progressWindow)
         return;
     Job *job = m_job.get();
-    m_progressWindow = new JobWindow(m_window, actionText(m_kind), [job] { job->cancel(); });
+    // A job started from a modal dialog (the print preview) shows over that dialog: under the
+    // window, its "Annuler" would be blocked by the dialog's modality.
+    QWidget *modal = QApplication::activeModalWidget();
+    m_progressWindow
+        = new JobWindow(modal ? modal : m_window.data(), actionText(m_kind), [job] { job->cancel(); });
     refreshProgress();
     m_progressWindow->show();
     m_refreshTimer.start();

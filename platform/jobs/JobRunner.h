@@ -41,6 +41,9 @@ public:
     ~JobRunner() override;
 
     bool busy() const { return m_job != nullptr; }
+    // Raises the error that start() raises while a job runs: for a command that is no job but uses
+    // what a job may be using (the printer service), before it asks anything.
+    void refuseWhileBusy() const;
 
     // Runs `work` (of `stepCount` steps) on a worker thread. When it ends without a failure,
     // `whenDone` runs on the window's thread; a failure goes to the error box instead, and the

@@ -6,6 +6,7 @@
 
 #include <QPainter>
 #include <QWidget>
+#include <optional>
 
 namespace FormPrinting {
 
@@ -15,16 +16,22 @@ void printClientArea(QWidget &window, Printers &printers)
     printClientArea(window, printers, progress);
 }
 
+// Runs on whichever thread the job's work runs: the window is read and its tiles rendered on the
+// window's thread, one tile per call, so that the window paints between two tiles; the tiles are
+// drawn on the page where the work runs.
 void printClientArea(QWidget &window, Printers &printers, JobProgress &progress)
 {
+    const QString title = progress.ask([&window] { return window.windowTitle(); });
     const int resolution = printers.resolution();
-    printers.beginDoc(window.windowTitle());
+    printers.beginDoc(title);
     try {
-        const FormTiles tiles(window, resolution);
+        std::optional<FormTiles> tiles;
+        progress.onWindowThread([&] { tiles.emplace(window, resolution); });
         printers.drawCopies([&tiles, &progress](QPainter &canvas) {
-            for (int i = 0; i < tiles.count(); ++i) {
-                FormTiles::draw(canvas, tiles.render(i));
-                progress.bytesDone(i + 1, tiles.count());
+            for (int i = 0; i < tiles->count(); ++i) {
+                const FormTile tile = progress.ask([&] { return tiles->render(i); });
+                FormTiles::draw(canvas, tile);
+                progress.bytesDone(i + 1, tiles->count());
                 progress.stopIfCancelled();
             }
         });

@@ -19,7 +19,8 @@ namespace FormPrinting {
 // service's errors; the job is then dropped.
 void printClientArea(QWidget &window, Printers &printers);
 // The same reporting the tiles drawn to `progress`; once it is cancelled, stops (EAbort) between two
-// tiles and drops the job, which leaves no file.
+// tiles and drops the job, which leaves no file. A job's work: the window is read and pictured
+// through `progress` on the window's thread, a tile at a time, the page drawn where it runs.
 void printClientArea(QWidget &window, Printers &printers, JobProgress &progress);
 
 } // namespace FormPrinting

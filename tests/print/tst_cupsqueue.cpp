@@ -14,6 +14,7 @@
 #include "print/Preview.h"
 #include "tests/print/support/PrivateCups.h"
 #include "tests/support/ChildRun.h"
+#include "tests/support/JobWait.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/NobodyRun.h"
 #include "tests/support/PdfPages.h"
@@ -207,6 +208,7 @@ private Q_SLOTS:
         PictureInPaneTwo window;
         PrintFromThePreview answers;
         QTest::keyClick(window.form.filtre_rep2, Qt::Key_I, Qt::ControlModifier);
+        QVERIFY(JobWait::ended(window.form));
         QVERIFY(answers.printDialogSeen);
         QCOMPARE(answers.errors, QStringList());
         QVERIFY(!(*service).printing());
@@ -240,6 +242,7 @@ private Q_SLOTS:
         PictureInPaneTwo window;
         PrintFromThePreview answers(2);
         QTest::keyClick(window.form.filtre_rep2, Qt::Key_I, Qt::ControlModifier);
+        QVERIFY(JobWait::ended(window.form));
         QVERIFY(answers.printDialogSeen);
         QCOMPARE(answers.errors, QStringList());
         QTRY_COMPARE_WITH_TIMEOUT(server->completedJobs().size(), before.size() + 1, 60000);
@@ -262,6 +265,7 @@ private Q_SLOTS:
         PictureInPaneTwo window;
         PrintFromThePreview answers;
         QTest::keyClick(window.form.filtre_rep2, Qt::Key_I, Qt::ControlModifier);
+        QVERIFY(JobWait::ended(window.form));
         QCOMPARE(answers.errors, QStringList());
         QTRY_COMPARE_WITH_TIMEOUT(server->completedJobs().size(), before.size() + 1, 60000);
         QCOMPARE(PdfPages::pageCount(output), 1);
@@ -342,8 +346,9 @@ private Q_SLOTS:
         PictureInPaneTwo window;
         PrintFromThePreview answers;
         QTest::keyClick(window.form.filtre_rep2, Qt::Key_I, Qt::ControlModifier);
+        QVERIFY(JobWait::ended(window.form));
         QVERIFY(answers.printDialogSeen);
-        QCOMPARE(answers.errors, QStringList {message});
+        QTRY_COMPARE(answers.errors, QStringList {message});
         QVERIFY(!(*service).printing());
         QCOMPARE(server->pendingJobs(queue), QStringList());
         QCOMPARE(server->completedJobs(), before);

@@ -7,12 +7,15 @@
 #include "platform/sysutils/Exceptions.h"
 #include "print/PgSetup.h"
 #include "tests/print/support/PrintFixture.h"
+#include "tests/support/JobWait.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/PdfPages.h"
+#include "tests/support/ProgressCancel.h"
 #include "tests/support/TestMain.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -21,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSemaphore>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
@@ -170,6 +174,7 @@ private Q_SLOTS:
 
         std::unique_ptr<ModalAnswerer> answer(confirmPrintDialog());
         preview.PrintButtonClick();
+        QVERIFY(JobWait::ended(*fixture.form));
         QCOMPARE(answer->answered(), 1);
         const QImage page = PdfPages::render(fixture.pdf, 1200);
         QCOMPARE(page.size(), QSize(800, 1000));
@@ -189,6 +194,7 @@ private Q_SLOTS:
         QCOMPARE(PdfPages::inkBox(preview.Image1->image()), QRect(QPoint(10, 10), QPoint(159, 29)));
         std::unique_ptr<ModalAnswerer> answer(confirmPrintDialog());
         preview.PrintButtonClick();
+        QVERIFY(JobWait::ended(*fixture.form));
         QVERIFY(within1(
             PdfPages::inkBox(PdfPages::render(fixture.pdf, 1200)), QRect(QPoint(10, 10), QPoint(799, 109))));
     }
@@ -214,6 +220,7 @@ private Q_SLOTS:
         QCOMPARE(PdfPages::inkBox(preview.Image1->image()), standard);
         std::unique_ptr<ModalAnswerer> answer(confirmPrintDialog());
         preview.PrintButtonClick();
+        QVERIFY(JobWait::ended(*fixture.form));
         // The icon's edges may blend with the paper by a pixel at 1200 dots per inch.
         const QRect printed = PdfPages::inkBox(PdfPages::render(fixture.pdf, 1200));
         QCOMPARE(printed.topLeft(), standard.topLeft());
@@ -415,6 +422,7 @@ private Q_SLOTS:
             },
             2);
         preview.PrintButtonClick();
+        QVERIFY(JobWait::ended(*fixture.form));
         QCOMPARE(answer.answered(), 2);
         QCOMPARE(PdfPages::pageCount(fixture.pdf), 2);
         // A4 lying on its side, at one pixel per point.
@@ -458,6 +466,7 @@ private Q_SLOTS:
             },
             2);
         preview.PrintButtonClick();
+        QVERIFY(JobWait::ended(*fixture.form));
         QCOMPARE(proposed, fixture.drives.dir.path(QStringLiteral("printed-2.pdf")));
         QCOMPARE(questions.size(), 1);
         QCOMPARE(fixture.printers.lastPdfFile(), chosen);
@@ -490,6 +499,7 @@ private Q_SLOTS:
 
         std::unique_ptr<ModalAnswerer> answer(confirmPrintDialog());
         preview.PrintButtonClick();
+        QVERIFY(JobWait::ended(*fixture.form));
         const QImage page = PdfPages::render(fixture.pdf, 1200);
         QCOMPARE(page.size(), QSize(1000, 800));
         QVERIFY(within1(PdfPages::inkBox(page), QRect(10, 10, 200, 100)));
@@ -507,6 +517,7 @@ private Q_SLOTS:
         preview.PreparePreview();
         ModalAnswerer answer([](QWidget *modal) { qobject_cast<QDialog *>(modal)->reject(); });
         preview.PrintButtonClick();
+        QVERIFY(JobWait::ended(*fixture.form));
         QCOMPARE(answer.answered(), 1);
         QVERIFY(!QFile::exists(fixture.pdf));
     }
@@ -523,6 +534,54 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(EPrinter, preview.PrintButtonClick());
         QVERIFY(!QFile::exists(fixture.pdf));
         QVERIFY(!fixture.printers.printing());
+    }
+
+    // "Annuler" while a large page is drawn: the job is dropped, no PDF file and nothing else is left
+    // in its folder, and the preview's controls work again.
+    void cancelledPrintLeavesNoFile()
+    {
+        PrintFixture fixture;
+        TPreviewForm &preview = *fixture.preview;
+        fixture.printers.setCurrent({0, {QPageSize(QPageSize::A4), QPageLayout::Portrait}});
+        fixture.showPicture(1, QStringLiteral("large.bmp"), TestDir::pattern(2000, 2000));
+        preview.Scale = 4;
+        preview.PreparePreview();
+        std::unique_ptr<ModalAnswerer> answer(confirmPrintDialog());
+        fixture.form->jobs().setShowDelayMs(0);
+        ProgressCancel cancel;
+        preview.PrintButtonClick();
+        QVERIFY(!preview.PrintButton->isEnabled());
+        QVERIFY(JobWait::ended(*fixture.form));
+        QVERIFY(cancel.pressed);
+        QVERIFY(!fixture.printers.printing());
+        QCOMPARE(QDir(fixture.drives.dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+            QStringList {"large.bmp"});
+        QVERIFY(preview.PrintButton->isEnabled());
+    }
+
+    // While another job runs, the print is refused with the clear answer and nothing is printed.
+    void refusedWhileAnotherJobRuns()
+    {
+        PrintFixture fixture;
+        TPreviewForm &preview = *fixture.preview;
+        fixture.showPicture(1, QStringLiteral("a.bmp"), PrintFixture::solid(40, 20));
+        preview.Scale = 1;
+        preview.PreparePreview();
+        std::unique_ptr<ModalAnswerer> answer(confirmPrintDialog());
+        QSemaphore release;
+        fixture.form->jobs().start(JobKind::Copy, 1, [&](JobProgress &) { release.acquire(); });
+        QString refusal;
+        try {
+            preview.PrintButtonClick();
+        } catch (const Exception &error) {
+            refusal = error.message();
+        }
+        release.release();
+        QVERIFY(JobWait::ended(*fixture.form));
+        QVERIFY2(refusal.startsWith(QStringLiteral("Une autre opération est en cours")), qPrintable(refusal));
+        QVERIFY(!QFile::exists(fixture.pdf));
+        QVERIFY(!fixture.printers.printing());
+        QVERIFY(preview.PrintButton->isEnabled());
     }
 
     void printButtonReportsErrorsAndStaysOpen()

@@ -12,16 +12,20 @@
 #include "platform/sysutils/Exceptions.h"
 #include "print/PrintCommands.h"
 #include "tests/print/support/PrintFixture.h"
+#include "tests/support/JobWait.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/PdfPages.h"
+#include "tests/support/ProgressCancel.h"
 #include "tests/support/TestMain.h"
 #include "tools/EnlargedView.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSlider>
 #include <QSpinBox>
 #include <QtTest>
@@ -192,6 +196,7 @@ private Q_SLOTS:
         const QRect shownPicture = QRect(form.Image2->mapTo(&form, QPoint(0, 0)), QSize(200, 100))
                                        .intersected(QRect(0, 0, 200, 100));
         form.print21Click();
+        QVERIFY(JobWait::ended(form));
 
         QCOMPARE(form.size(), before);
         QVERIFY(form.enlargedView().pathLabel()->isVisibleTo(form.enlargedView().box()));
@@ -215,6 +220,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QVERIFY(!form.enlargedView().box());
         QTest::keyClick(form.filtre_rep, Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(JobWait::ended(form));
         QCOMPARE(form.size(), QSize(628, 439));
         const QImage page = PdfPages::render(fixture.pdf, form.logicalDpiX());
         QVERIFY(within1(PdfPages::markedBox(page), QRect(0, 0, 628, 439)));
@@ -234,6 +240,7 @@ private Q_SLOTS:
         form.ScrollBox1Click();
         QVERIFY(!form.enlargedView().inView(*form.Image1));
         form.print21Click();
+        QVERIFY(JobWait::ended(form));
         QCOMPARE(form.size(), QSize(628, 439));
         QVERIFY(within1(
             PdfPages::markedBox(PdfPages::render(fixture.pdf, form.logicalDpiX())), QRect(0, 0, 628, 439)));
@@ -250,11 +257,91 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         selectPicture(fixture, 1, QStringLiteral("one.bmp"));
         enlarge(form, *form.Image1, QSize(300, 200));
-        QVERIFY_THROWS_EXCEPTION(EFCreateError, form.print21Click());
+        const QStringList boxes = JobWait::errorBoxesOf(form, [&] { form.print21Click(); });
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(
+            boxes.first().startsWith(QStringLiteral("Ne peut créer le fichier ")), qPrintable(boxes.first()));
         QCOMPARE(form.size(), QSize(628, 439));
         QVERIFY(form.enlargedView().pathLabel()->isVisibleTo(form.enlargedView().box()));
         QCOMPARE(form.enlargedView().box()->palette().color(QPalette::Window), QColor(192, 192, 192));
         QVERIFY(!fixture.printers.printing());
+    }
+
+    // "Annuler" while the tiles of a window enlarged to a large picture are drawn: the job is
+    // dropped without a file, and the window gets its size and colours back.
+    void cancelledPrintFormLeavesNoFile()
+    {
+        PrintFixture fixture;
+        fixture.printers.setCurrent({0, {QPageSize(QPageSize::A3), QPageLayout::Portrait}});
+        TForm2 &form = *fixture.form;
+        form.resize(628, 439);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        selectPicture(fixture, 1, QStringLiteral("one.bmp"));
+        enlarge(form, *form.Image1, QSize(3000, 3000));
+        form.jobs().setShowDelayMs(0);
+        ProgressCancel cancel;
+        form.print21Click();
+        QVERIFY(JobWait::ended(form));
+        QVERIFY(cancel.pressed);
+        QVERIFY(!fixture.printers.printing());
+        QVERIFY(!QFile::exists(fixture.pdf));
+        QCOMPARE(QDir(fixture.drives.dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+            QStringList {});
+        QCOMPARE(form.size(), QSize(628, 439));
+        QCOMPARE(form.enlargedView().box()->palette().color(QPalette::Window), QColor(192, 192, 192));
+    }
+
+    // While another job runs, the commands that use the printer service are refused with the clear
+    // answer before they ask or change anything, and the panes still browse.
+    void refusedWhileAnotherJobRuns_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Print Form") << "print21";
+        QTest::newRow("printer setup") << "Printersetup1";
+        QTest::newRow("preview of pane 1") << "Printimage1";
+        QTest::newRow("preview of pane 2") << "Printpicture2";
+    }
+    void refusedWhileAnotherJobRuns()
+    {
+        QFETCH(QString, command);
+        PrintFixture fixture;
+        TForm2 &form = *fixture.form;
+        form.resize(628, 439);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        selectPicture(fixture, 1, QStringLiteral("one.bmp"));
+        selectPicture(fixture, 2, QStringLiteral("one.bmp"));
+        enlarge(form, *form.Image1, QSize(300, 200));
+        fixture.drives.dir.makeFile(QStringLiteral("B/other.bmp"), "B");
+        ModalAnswerer noDialog([](QWidget *modal) { modal->close(); });
+        QSemaphore release;
+        form.jobs().start(JobKind::Copy, 1, [&](JobProgress &) { release.acquire(); });
+        QString refusal;
+        try {
+            if (command == QLatin1String("print21"))
+                form.print21Click();
+            else if (command == QLatin1String("Printersetup1"))
+                form.Printersetup1Click();
+            else if (command == QLatin1String("Printimage1"))
+                form.Printimage1Click();
+            else
+                form.Printpicture2Click();
+        } catch (const Exception &error) {
+            refusal = error.message();
+        }
+        const QSize during = form.size();
+        form.repert_list2->setDirectory(fixture.drives.b);
+        QStringList browsed;
+        for (int i = 0; i < form.filtre_rep2->count(); ++i)
+            browsed << form.filtre_rep2->item(i);
+        release.release();
+        QVERIFY(JobWait::ended(form));
+        QVERIFY2(refusal.startsWith(QStringLiteral("Une autre opération est en cours")), qPrintable(refusal));
+        QCOMPARE(noDialog.answered(), 0);
+        QCOMPARE(during, QSize(628, 439));
+        QCOMPARE(browsed, QStringList {"other.bmp"});
+        QVERIFY(!QFile::exists(fixture.pdf));
     }
 
     void printerSetup_data()
@@ -321,6 +408,7 @@ private Q_SLOTS:
         selectPicture(fixture, 1, QStringLiteral("one.bmp"));
         enlarge(form, *form.Image1, QSize(200, 100));
         form.print21Click();
+        QVERIFY(JobWait::ended(form));
         QCOMPARE(PdfPages::pageCount(fixture.printers.lastPdfFile()), 1);
         QVERIFY(form.isMaximized());
         QTRY_COMPARE(form.size(), maximised);

@@ -7,15 +7,18 @@
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TMenuItem.h"
 #include "platform/controls/TPopupMenu.h"
+#include "platform/desktop/ErrorBox.h"
 #include "platform/dialogs/TSavePictureDialog.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/sysutils/Exceptions.h"
 #include "tests/support/ExpectError.h"
 #include "tests/support/FileLists.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/JobWait.h"
 #include "tests/support/MemoryLimit.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/PlainBitmap.h"
+#include "tests/support/ProgressCancel.h"
 #include "tests/support/SaveDialogAnswer.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
@@ -35,6 +38,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTimer>
 #include <QtEndian>
 #include <QtTest>
@@ -358,6 +362,8 @@ private Q_SLOTS:
     void confirmedNameIsWrittenAsItStands_data();
     void confirmedNameIsWrittenAsItStands();
     void bitmapBeyondFourGigabytesIsRefused();
+    void cancelledConversionKeepsTheOldFile();
+    void refusedWhileAnotherJobRuns();
 };
 
 void TestConversion::extensionRules()
@@ -390,6 +396,7 @@ void TestConversion::fiveSelectedFilesGiveThreeDialogsInListOrder()
     DialogAnswers answers({"", "", ""});
     chooseFromMenu(window.menu(pane), list,
         pane == 1 ? QStringLiteral("ConvertBmpJPG1") : QStringLiteral("ConvertBmpJPG2"));
+    QVERIFY(JobWait::ended(*window.form));
 
     QCOMPARE(answers.answerer->answered(), 3);
     QCOMPARE(answers.questions, QStringList {});
@@ -435,6 +442,7 @@ void TestConversion::typedNameTakesTheOtherKindsExtension()
     // x.jpg typed for b.JPG writes x.bmp; a name without an extension gets one.
     DialogAnswers answers({"noext", "x.jpg"});
     window.form->ConvertBmpJPG1Click();
+    QVERIFY(JobWait::ended(*window.form));
     QCOMPARE(answers.answerer->answered(), 2);
     QCOMPARE(filesIn(window.drives.a), (QStringList {"a.bmp", "b.JPG", "noext.JPG", "x.bmp"}));
     QVERIFY(!QImage(window.onA("x.bmp"), "bmp").isNull());
@@ -449,6 +457,7 @@ void TestConversion::cancelledDialogSkipsOnlyItsFile()
     select(*window.form->filtre_rep2, {"a.bmp", "b.bmp", "c.bmp"}, QStringLiteral("a.bmp"));
     DialogAnswers answers({"<cancel>", "", ""});
     window.form->ConvertBmpJPG2Click();
+    QVERIFY(JobWait::ended(*window.form));
     QCOMPARE(answers.answerer->answered(), 3);
     QCOMPARE(filesIn(window.drives.a), (QStringList {"a.bmp", "b.JPG", "b.bmp", "c.JPG", "c.bmp"}));
     QStringList listed = items(*window.form->filtre_rep2);
@@ -551,12 +560,13 @@ void TestConversion::damagedSourceEndsTheCommand()
         QFile::remove(window.onA(damaged));
     window.drives.dir.makeFile(QStringLiteral("A/late.bmp"), bitmap);
     DialogAnswers answers({"", "", ""});
-    const auto error = errorFrom<Exception>([&] { window.form->ConvertBmpJPG1Click(); });
-    QVERIFY2(error, "a damaged file was converted");
-    QCOMPARE(
-        error->message(), message.contains(QLatin1String("%1")) ? message.arg(window.onA(damaged)) : message);
+    window.form->ConvertBmpJPG1Click();
+    QVERIFY(JobWait::ended(*window.form));
     // The file before it is written, the one after is not, and no list is read again.
-    QCOMPARE(answers.answerer->answered(), 1);
+    QCOMPARE(answers.answerer->answered(), 2);
+    QCOMPARE(answers.questions,
+        QStringList {ErrorBox::boxText(
+            message.contains(QLatin1String("%1")) ? message.arg(window.onA(damaged)) : message)});
     QVERIFY(QFileInfo::exists(window.onA("a.JPG")));
     QVERIFY(!QFileInfo::exists(window.onA("c.JPG")));
     QCOMPARE(selectedItems(*window.form->filtre_rep).size(), 3);
@@ -594,6 +604,7 @@ void TestConversion::writtenNameThatExistsIsAskedFor()
     DialogAnswers answers({"old.jpeg", ""}, 1);
     answers.replace = answer;
     window.form->ConvertBmpJPG1Click();
+    QVERIFY(JobWait::ended(*window.form));
     QCOMPARE(answers.answerer->answered(), 3);
     QCOMPARE(answers.questions.size(), 1);
     QVERIFY2(
@@ -613,15 +624,16 @@ void TestConversion::fullDiskKeepsTheOldFile()
     Window window({{"b.jpg", jpegOf(large)}, {"b.bmp", "old contents"}, {"c.jpg", jpegOf(large)}});
     select(*window.form->filtre_rep, {"b.jpg", "c.jpg"}, QStringLiteral("b.jpg"));
     // The proposed b.BMP is confirmed; the written b.bmp exists and is replaced after the question.
-    DialogAnswers answers({"", ""}, 1);
-    try {
+    DialogAnswers answers({"", ""}, 2);
+    {
         FileSizeLimit full(64 * 1024);
         window.form->ConvertBmpJPG1Click();
-        QFAIL("a bitmap larger than the disk was written");
-    } catch (const EInOutError &error) {
-        QCOMPARE(error.message(), QStringLiteral("Le fichier est trop volumineux : ") + window.onA("b.bmp"));
+        QVERIFY(JobWait::ended(*window.form));
     }
-    QCOMPARE(answers.answerer->answered(), 2);
+    QCOMPARE(answers.answerer->answered(), 3);
+    QCOMPARE(answers.questions.size(), 2);
+    QCOMPARE(answers.questions.last(),
+        ErrorBox::boxText(QStringLiteral("Le fichier est trop volumineux : ") + window.onA("b.bmp")));
     QCOMPARE(contents(window.onA("b.bmp")), QByteArray("old contents"));
     // Nothing left behind, and the command ended there.
     QCOMPARE(filesIn(window.drives.a), (QStringList {"b.bmp", "b.jpg", "c.jpg"}));
@@ -634,11 +646,13 @@ void TestConversion::readOnlyTargetIsRefused()
     select(*window.form->filtre_rep, {"a.bmp"}, QStringLiteral("a.bmp"));
     // The dialog itself offers no read-only file; the written name reaches it, and the question
     // about it is answered yes.
-    DialogAnswers answers({"a.jpeg"}, 1);
-    const auto error = errorFrom<EFCreateError>([&] { window.form->ConvertBmpJPG1Click(); });
-    QVERIFY2(error, "a read-only file was replaced");
-    QCOMPARE(error->message(), QStringLiteral("Ne peut créer le fichier ") + window.onA("a.JPG"));
-    QCOMPARE(answers.answerer->answered(), 2);
+    DialogAnswers answers({"a.jpeg"}, 2);
+    window.form->ConvertBmpJPG1Click();
+    QVERIFY(JobWait::ended(*window.form));
+    QCOMPARE(answers.answerer->answered(), 3);
+    QCOMPARE(answers.questions.size(), 2);
+    QCOMPARE(answers.questions.last(),
+        ErrorBox::boxText(QStringLiteral("Ne peut créer le fichier ") + window.onA("a.JPG")));
     QCOMPARE(contents(window.onA("a.JPG")), QByteArray("old contents"));
     QCOMPARE(filesIn(window.drives.a), (QStringList {"a.JPG", "a.bmp"}));
 }
@@ -678,6 +692,7 @@ void TestConversion::jpegOutputSettings()
     select(*window.form->filtre_rep, {"a.bmp"}, QStringLiteral("a.bmp"));
     DialogAnswers answers({""});
     window.form->ConvertBmpJPG1Click();
+    QVERIFY(JobWait::ended(*window.form));
     QCOMPARE(answers.answerer->answered(), 1);
     const JpegFacts facts = jpegFacts(contents(window.onA("a.JPG")));
     QVERIFY(facts.read);
@@ -715,6 +730,7 @@ void TestConversion::plainBitmapsStreamIntoTheSameJpeg()
     select(*window.form->filtre_rep, {"a.bmp"}, QStringLiteral("a.bmp"));
     DialogAnswers answers({""});
     window.form->ConvertBmpJPG1Click();
+    QVERIFY(JobWait::ended(*window.form));
     QCOMPARE(answers.answerer->answered(), 1);
     QCOMPARE(contents(window.onA("a.JPG")), jpegOf(source));
 }
@@ -826,6 +842,7 @@ void TestConversion::confirmedNameIsWrittenAsItStands()
         },
         2));
     chooseFromMenu(*window.form->PopupMenu1, *window.form->filtre_rep, QStringLiteral("ConvertBmpJPG1"));
+    QVERIFY(JobWait::ended(*window.form));
     QCOMPARE(answerer->answered(), 1);
     QStringList expected {source, written, "x.JPG", "q.JPG", "q.bmp"};
     expected.sort();
@@ -848,19 +865,64 @@ void TestConversion::bitmapBeyondFourGigabytesIsRefused()
     qToBigEndian(quint16(40000), claiming.data() + frame + 7);
     Window window({{"huge.jpg", claiming}});
     select(*window.form->filtre_rep, {"huge.jpg"}, QStringLiteral("huge.jpg"));
-    DialogAnswers answers({"<cancel>"});
-    std::optional<EFCreateError> error;
+    // Room for the dialog, which must not come, and the error box.
+    DialogAnswers answers({"<cancel>"}, 1);
     const auto outcome = MemoryLimit::run(qint64(256) << 20, [&] {
-        error = errorFrom<EFCreateError>([&] { window.form->ConvertBmpJPG1Click(); });
-        return true;
+        window.form->ConvertBmpJPG1Click();
+        return JobWait::ended(*window.form);
     });
     QCOMPARE(outcome, MemoryLimit::Passed);
-    QVERIFY2(error, "a BMP beyond 4 GiB was not refused");
-    QCOMPARE(error->message(),
-        QStringLiteral("Image trop grande pour le format BMP (40000 x 40000 pixels) : un fichier BMP ne peut "
-                       "dépasser 4 Go"));
-    QCOMPARE(answers.answerer->answered(), 0);
+    QCOMPARE(answers.seen.size(), 0);
+    QCOMPARE(answers.questions,
+        QStringList {ErrorBox::boxText(QStringLiteral(
+            "Image trop grande pour le format BMP (40000 x 40000 pixels) : un fichier BMP ne peut "
+            "dépasser 4 Go"))});
     QCOMPARE(filesIn(window.drives.a), QStringList {"huge.jpg"});
+}
+
+// "Annuler" while a large bitmap is written over an existing JPEG: the writing stops between two
+// bands, the old file keeps its bytes and nothing is left beside it.
+void TestConversion::cancelledConversionKeepsTheOldFile()
+{
+    constexpr int Width = 8000, Height = 6000;
+    QByteArray header = PlainBitmap::bytesOf(QImage(1, 1, QImage::Format_RGB32)).left(54);
+    qToLittleEndian(qint32(Width), header.data() + 18);
+    qToLittleEndian(qint32(Height), header.data() + 22);
+    Window window({{"large.bmp", header}, {"large.JPG", "old contents"}});
+    QVERIFY(QFile::resize(window.onA("large.bmp"), 54 + qint64(Width) * 3 * Height));
+    select(*window.form->filtre_rep, {"large.bmp"}, QStringLiteral("large.bmp"));
+    DialogAnswers answers({""}, 1);
+    window.form->jobs().setShowDelayMs(0);
+    ProgressCancel cancel([&] { return answers.seen.size() == 1; });
+    window.form->ConvertBmpJPG1Click();
+    QVERIFY(JobWait::ended(*window.form));
+    QVERIFY(cancel.pressed);
+    QCOMPARE(answers.seen.size(), 1);
+    QCOMPARE(contents(window.onA("large.JPG")), QByteArray("old contents"));
+    QCOMPARE(filesIn(window.drives.a), (QStringList {"large.JPG", "large.bmp"}));
+}
+
+// While another job runs, the command is refused with the clear answer before any dialog, and
+// the panes still browse.
+void TestConversion::refusedWhileAnotherJobRuns()
+{
+    Window window({{"a.bmp", bitmapOf(picture)}});
+    window.drives.dir.makeFile(QStringLiteral("B/other.bmp"), bitmapOf(picture));
+    select(*window.form->filtre_rep, {"a.bmp"}, QStringLiteral("a.bmp"));
+    DialogAnswers answers({""});
+    QSemaphore release;
+    window.form->jobs().start(JobKind::Copy, 1, [&](JobProgress &) { release.acquire(); });
+    const auto refusal = errorFrom<Exception>([&] { window.form->ConvertBmpJPG1Click(); });
+    window.form->repert_list->setDirectory(window.drives.b);
+    const QStringList browsed = items(*window.form->filtre_rep);
+    release.release();
+    QVERIFY(JobWait::ended(*window.form));
+    QVERIFY(refusal);
+    QVERIFY2(refusal->message().startsWith(QStringLiteral("Une autre opération est en cours")),
+        qPrintable(refusal->message()));
+    QCOMPARE(answers.answerer->answered(), 0);
+    QCOMPARE(browsed, QStringList {"other.bmp"});
+    QCOMPARE(filesIn(window.drives.a), QStringList {"a.bmp"});
 }
 
 BRINDLEWICK_TEST_MAIN(TestConversion)

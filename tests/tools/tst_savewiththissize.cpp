@@ -8,8 +8,13 @@
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PictureWriter.h"
 #include "platform/graphics/TGraphic.h"
+#include "platform/sysutils/Exceptions.h"
+#include "tests/support/ExpectError.h"
+#include "tests/support/FileLists.h"
 #include "tests/support/ImageCompare.h"
+#include "tests/support/JobWait.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/ProgressCancel.h"
 #include "tests/support/SaveDialogAnswer.h"
 #include "tests/support/TaggedPhoto.h"
 #include "tests/support/TestFiles.h"
@@ -26,6 +31,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QtTest>
 #include <memory>
 
@@ -80,6 +86,14 @@ QImage shownOnWhite(TImage &image)
     shown.fill(Qt::white);
     image.render(&shown, QPoint(), QRegion(), QWidget::RenderFlags());
     return shown;
+}
+
+QByteArray bitmapOf(const QImage &image)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "bmp");
+    return buffer.data();
 }
 
 QImage decoded(const QString &path)
@@ -188,6 +202,7 @@ private Q_SLOTS:
             },
             overItself ? 2 : 1);
         form.Savewiththissize1Click();
+        QVERIFY(JobWait::ended(form));
         QCOMPARE(answer.answered(), overItself ? 2 : 1);
         if (overItself)
             QVERIFY(answer.seenTexts().value(0).contains(typed));
@@ -237,6 +252,7 @@ private Q_SLOTS:
         ModalAnswerer answer(
             [](QWidget *modal) { SaveDialogAnswer::typeAndSave(modal, QStringLiteral("kept.jpg")); });
         form.Savewiththissize1Click();
+        QVERIFY(JobWait::ended(form));
         QCOMPARE(answer.answered(), 1);
         const QString written = w.drives.onA(QStringLiteral("kept.jpg"));
         QCOMPARE(sizeOf(written), shown);
@@ -283,6 +299,56 @@ private Q_SLOTS:
         form.Savewiththissize2Click();
         QCOMPARE(answer.answered(), 0);
         QVERIFY(!form.enlargedView().inView(*form.Image1));
+    }
+
+    // "Annuler" while a large picture is written over its own file: the file keeps its bytes,
+    // nothing is left beside it, and the view stays open as after a failure.
+    void cancelledSaveKeepsTheOldFile()
+    {
+        Window w(QStringLiteral("a.BMP"), bitmapOf(TestDir::pattern(4000, 3000)));
+        TForm2 &form = *w.form;
+        const QByteArray before = contents(w.drives.onA(QStringLiteral("a.BMP")));
+        ModalAnswerer answer(
+            [](QWidget *modal) {
+                if (auto *box = qobject_cast<QMessageBox *>(modal))
+                    box->button(QMessageBox::Yes)->click();
+                else
+                    SaveDialogAnswer::typeAndSave(modal, QStringLiteral("a.BMP"));
+            },
+            2);
+        form.jobs().setShowDelayMs(0);
+        ProgressCancel cancel;
+        form.Savewiththissize1Click();
+        QVERIFY(JobWait::ended(form));
+        QVERIFY(cancel.pressed);
+        QCOMPARE(
+            QDir(w.drives.a).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList {"a.BMP"});
+        QCOMPARE(contents(w.drives.onA(QStringLiteral("a.BMP"))), before);
+        QVERIFY(form.enlargedView().inView(*form.Image1));
+    }
+
+    // While another job runs, the save is refused with the clear answer, nothing is written, and
+    // the other pane still browses.
+    void refusedWhileAnotherJobRuns()
+    {
+        Window w(QStringLiteral("a.BMP"));
+        TForm2 &form = *w.form;
+        w.drives.dir.makeFile(QStringLiteral("B/other.bmp"), contents(w.drives.onA(QStringLiteral("a.BMP"))));
+        ModalAnswerer answer(
+            [](QWidget *modal) { SaveDialogAnswer::typeAndSave(modal, QStringLiteral("b.BMP")); });
+        QSemaphore release;
+        form.jobs().start(JobKind::Copy, 1, [&](JobProgress &) { release.acquire(); });
+        const auto refusal = errorFrom<Exception>([&] { form.Savewiththissize1Click(); });
+        form.repert_list2->setDirectory(w.drives.a);
+        form.repert_list2->setDirectory(w.drives.b);
+        const QStringList browsed = FileLists::items(*form.filtre_rep2);
+        release.release();
+        QVERIFY(JobWait::ended(form));
+        QVERIFY(refusal);
+        QVERIFY2(refusal->message().startsWith(QStringLiteral("Une autre opération est en cours")),
+            qPrintable(refusal->message()));
+        QCOMPARE(browsed, QStringList {"other.bmp"});
+        QCOMPARE(QDir(w.drives.a).entryList(QDir::Files | QDir::Hidden), QStringList {"a.BMP"});
     }
 };
 

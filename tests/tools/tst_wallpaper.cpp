@@ -9,7 +9,10 @@
 #include "platform/desktop/Wallpaper.h"
 #include "platform/desktop/WallpaperStrategy.h"
 #include "platform/graphics/JpegCodec.h"
+#include "tests/support/FileLists.h"
+#include "tests/support/JobWait.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/ProgressCancel.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TwoDrives.h"
@@ -26,7 +29,9 @@
 #include <QJsonDocument>
 #include <QMutex>
 #include <QProcess>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -312,6 +317,7 @@ class TestWallpaper : public QObject {
             m_form->Makewallpaper1Click();
         else
             m_form->MakeWallpaper2Click();
+        QVERIFY(JobWait::ended(*m_form));
         QCOMPARE(noBox.answered(), 0);
     }
 
@@ -659,6 +665,57 @@ private Q_SLOTS:
                           {"get", "org.gnome.desktop.background", "picture-uri"})))
                      .toLocalFile(),
             before);
+    }
+
+    // "Annuler" while a large bitmap is read or encoded: no copy is left, and the desktop keeps
+    // showing what it showed.
+    void cancelledLeavesNoCopy()
+    {
+        qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+        makeWallpaper(1, QStringLiteral("red.jpg"));
+        const QString before = onlyCopy();
+        m_drives->dir.makeFile(QStringLiteral("A/large.bmp"), bitmapOf(TestDir::pattern(4000, 3000)));
+        m_form->filtre_rep->update();
+        FileLists::select(*m_form->filtre_rep, {QStringLiteral("large.bmp")}, QStringLiteral("large.bmp"));
+        m_form->jobs().setShowDelayMs(0);
+        ProgressCancel cancel;
+        m_form->Makewallpaper1Click();
+        QVERIFY(JobWait::ended(*m_form));
+        QVERIFY(cancel.pressed);
+        QCOMPARE(onlyCopy(), before);
+        QCOMPARE(QUrl(WallpaperText::parseGVariantString(run(QStringLiteral("gsettings"),
+                          {"get", "org.gnome.desktop.background", "picture-uri"})))
+                     .toLocalFile(),
+            before);
+    }
+
+    // While another job runs, the command is refused with the clear answer and the panes still
+    // browse.
+    void refusedWhileAnotherJobRuns_data()
+    {
+        QTest::addColumn<int>("pane");
+        QTest::newRow("pane 1") << 1;
+        QTest::newRow("pane 2") << 2;
+    }
+    void refusedWhileAnotherJobRuns()
+    {
+        QFETCH(int, pane);
+        m_drives->dir.makeFile(QStringLiteral("B/other.jpg"), m_jpeg);
+        QSemaphore release;
+        m_form->jobs().start(JobKind::Copy, 1, [&](JobProgress &) { release.acquire(); });
+        QString refusal;
+        try {
+            pane == 1 ? m_form->Makewallpaper1Click() : m_form->MakeWallpaper2Click();
+        } catch (const Exception &error) {
+            refusal = error.message();
+        }
+        m_form->repert_list->setDirectory(m_drives->b);
+        const QStringList browsed = FileLists::items(*m_form->filtre_rep);
+        release.release();
+        QVERIFY(JobWait::ended(*m_form));
+        QVERIFY2(refusal.startsWith(QStringLiteral("Une autre opération est en cours")), qPrintable(refusal));
+        QCOMPARE(browsed, QStringList {QStringLiteral("other.jpg")});
+        QCOMPARE(storedCopies(), QStringList {});
     }
 
     void gvariantStrings_data()
