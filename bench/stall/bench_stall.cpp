@@ -198,11 +198,11 @@ public:
         , m_source(source)
         , m_target(target)
     {
-        PhotoWindow::prepare(runFolder, source);
-        Drives::instance().replaceForTesting({DriveInfo {source, QString(), DriveKind::Fixed},
+        drives = PhotoWindow::prepare(runFolder, source);
+        drives->setList({DriveInfo {source, QString(), DriveKind::Fixed},
             DriveInfo {target, QString(), DriveKind::Fixed}});
         m_printers.setPdfOutputFile(runFolder + QStringLiteral("/printed.pdf"));
-        form = std::make_unique<TForm2>(m_printers);
+        form = std::make_unique<TForm2>(m_printers, *drives);
         PhotoWindow::show(*form, source);
         form->repert_list2->setDirectory(target);
         form->filtre_rep->update();
@@ -263,6 +263,8 @@ public:
 
     const QString &source() const { return m_source; }
 
+    // Before the window, which uses them until it goes.
+    std::unique_ptr<Drives> drives;
     std::unique_ptr<TForm2> form;
 
 private:
