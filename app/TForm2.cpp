@@ -113,8 +113,9 @@ void TForm2::connectHandlers()
     repert_list2->OnChange = [this] { repert_list2Change(); };
     repert_list->OnClick = [this] { repert_listClick(); };
     repert_list2->OnClick = [this] { repert_list2Click(); };
-    RadioExt1->OnClick = [this] { RadioExt1Click(); };
-    RadioExt2->OnClick = [this] { RadioExt2Click(); };
+    // Unguarded: when the program sets a filter and the list cannot be read, the failure stops that caller.
+    connect(RadioExt1, &TRadioGroup::itemClicked, this, &TForm2::RadioExt1Click, Qt::DirectConnection);
+    connect(RadioExt2, &TRadioGroup::itemClicked, this, &TForm2::RadioExt2Click, Qt::DirectConnection);
     filtre_rep->OnChange = filtre_rep->OnClick = [this] { filtre_repChange(); };
     filtre_rep2->OnChange = filtre_rep2->OnClick = [this] { filtre_rep2Change(); };
 
