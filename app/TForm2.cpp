@@ -103,12 +103,13 @@ void TForm2::connectHandlers()
     repert_list2->setFileList(filtre_rep2);
     filtre_rep2->setDirList(repert_list2);
 
-    lecteur->OnEnter = [this] { lecteurEnter(); };
-    lecteur2->OnEnter = [this] { lecteur2Enter(); };
-    lecteur->OnListChange = [this] { lecteurListChange(); };
-    lecteur2->OnListChange = [this] { lecteur2ListChange(); };
-    lecteur->OnChange = [this] { lecteurChange(); };
-    lecteur2->OnChange = [this] { lecteur2Change(); };
+    connect(lecteur, &TDriveComboBox::entered, this, guardedSlot(this, &TForm2::lecteurEnter));
+    connect(lecteur2, &TDriveComboBox::entered, this, guardedSlot(this, &TForm2::lecteur2Enter));
+    connect(lecteur, &TDriveComboBox::drivesListed, this, guardedSlot(this, &TForm2::lecteurListChange));
+    connect(lecteur2, &TDriveComboBox::drivesListed, this, guardedSlot(this, &TForm2::lecteur2ListChange));
+    // Unguarded: when the program changes drive, a failure of the pane's reading stops that caller.
+    connect(lecteur, &TDriveComboBox::driveChanged, this, &TForm2::lecteurChange, Qt::DirectConnection);
+    connect(lecteur2, &TDriveComboBox::driveChanged, this, &TForm2::lecteur2Change, Qt::DirectConnection);
     repert_list->OnChange = [this] { repert_listChange(); };
     repert_list2->OnChange = [this] { repert_list2Change(); };
     repert_list->OnClick = [this] { repert_listClick(); };
