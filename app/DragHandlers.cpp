@@ -6,6 +6,7 @@
 #include "platform/controls/DropTarget.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
+#include "platform/desktop/ErrorBox.h"
 
 #include <QCheckBox>
 #include <QDrag>
@@ -45,10 +46,10 @@ void TForm2::connectDragHandlers()
         target->OnDragOver = [this](QObject *source) { return Image3DragOver(source); };
         target->OnDragDrop = [this](QObject *source) { Image3DragDrop(source); };
     }
-    Image3->OnMouseUp = [this](QMouseEvent *event) {
+    connect(Image3, &TImage::mouseReleased, this, [this](QMouseEvent *event) {
         if (event->button() == Qt::LeftButton && Image3->rect().contains(event->position().toPoint()))
-            Image3Click();
-    };
+            guarded([this] { Image3Click(); });
+    });
 }
 
 void TForm2::filtre_repMouseDown(QMouseEvent *event)

@@ -59,8 +59,9 @@ void TForm2::createPaneMenus()
         second);
     PopupMenu1 = paneMenus->pane1.menu;
     PopupMenu2 = paneMenus->pane2.menu;
-    PopupMenu1->OnPopup = [this] { PopupMenu1Popup(); };
-    PopupMenu2->OnPopup = [this] { PopupMenu2Popup(); };
+    // Unguarded: the menu guards its popup, and a shortcut's failure goes to the list's key handler.
+    connect(PopupMenu1, &TPopupMenu::opening, this, &TForm2::PopupMenu1Popup, Qt::DirectConnection);
+    connect(PopupMenu2, &TPopupMenu::opening, this, &TForm2::PopupMenu2Popup, Qt::DirectConnection);
 }
 
 void TForm2::PopupMenu1Popup()

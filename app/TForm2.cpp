@@ -116,18 +116,20 @@ void TForm2::connectHandlers()
     repert_list2->setFileList(filtre_rep2);
     filtre_rep2->setDirList(repert_list2);
 
-    lecteur->OnEnter = [this] { lecteurEnter(); };
-    lecteur2->OnEnter = [this] { lecteur2Enter(); };
-    lecteur->OnListChange = [this] { lecteurListChange(); };
-    lecteur2->OnListChange = [this] { lecteur2ListChange(); };
-    lecteur->OnChange = [this] { lecteurChange(); };
-    lecteur2->OnChange = [this] { lecteur2Change(); };
+    connect(lecteur, &TDriveComboBox::entered, this, guardedSlot(this, &TForm2::lecteurEnter));
+    connect(lecteur2, &TDriveComboBox::entered, this, guardedSlot(this, &TForm2::lecteur2Enter));
+    connect(lecteur, &TDriveComboBox::drivesListed, this, guardedSlot(this, &TForm2::lecteurListChange));
+    connect(lecteur2, &TDriveComboBox::drivesListed, this, guardedSlot(this, &TForm2::lecteur2ListChange));
+    // Unguarded: when the program changes drive, a failure of the pane's reading stops that caller.
+    connect(lecteur, &TDriveComboBox::driveChanged, this, &TForm2::lecteurChange, Qt::DirectConnection);
+    connect(lecteur2, &TDriveComboBox::driveChanged, this, &TForm2::lecteur2Change, Qt::DirectConnection);
     repert_list->OnChange = [this] { repert_listChange(); };
     repert_list2->OnChange = [this] { repert_list2Change(); };
     repert_list->OnClick = [this] { repert_listClick(); };
     repert_list2->OnClick = [this] { repert_list2Click(); };
-    RadioExt1->OnClick = [this] { RadioExt1Click(); };
-    RadioExt2->OnClick = [this] { RadioExt2Click(); };
+    // Unguarded: when the program sets a filter and the list cannot be read, the failure stops that caller.
+    connect(RadioExt1, &TRadioGroup::itemClicked, this, &TForm2::RadioExt1Click, Qt::DirectConnection);
+    connect(RadioExt2, &TRadioGroup::itemClicked, this, &TForm2::RadioExt2Click, Qt::DirectConnection);
     filtre_rep->OnChange = filtre_rep->OnClick = [this] { filtre_repChange(); };
     filtre_rep2->OnChange = filtre_rep2->OnClick = [this] { filtre_rep2Change(); };
 

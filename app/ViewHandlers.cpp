@@ -22,13 +22,15 @@ void TForm2::connectViewHandlers()
 {
     connect(m_enlargedView.get(), &EnlargedView::backgroundClicked, this,
         guardedSlot(this, &TForm2::ScrollBox1Click));
-    Image1->OnDblClick = [this] { Image1DblClick(Image1); };
-    Image2->OnDblClick = [this] { Image1DblClick(Image2); };
-    Image1->OnMouseDown = [this](QMouseEvent *event) { Image1MouseDown(event); };
-    Image2->OnMouseDown = [this](QMouseEvent *event) { Image2MouseDown(event); };
+    connect(Image1, &TImage::mousePressed, this, guardedSlot(this, &TForm2::Image1MouseDown));
+    connect(Image2, &TImage::mousePressed, this, guardedSlot(this, &TForm2::Image2MouseDown));
     for (TImage *image : {Image1, Image2}) {
-        image->OnMouseMove = [this, image](QMouseEvent *event) { Image1MouseMove(image, event); };
-        image->OnMouseUp = [this, image](QMouseEvent *event) { Image1MouseUp(image, event); };
+        connect(
+            image, &TImage::doubleClicked, this, [this, image] { guarded([&] { Image1DblClick(image); }); });
+        connect(image, &TImage::mouseMoved, this,
+            [this, image](QMouseEvent *event) { guarded([&] { Image1MouseMove(image, event); }); });
+        connect(image, &TImage::mouseReleased, this,
+            [this, image](QMouseEvent *event) { guarded([&] { Image1MouseUp(image, event); }); });
     }
 }
 

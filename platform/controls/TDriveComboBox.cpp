@@ -86,19 +86,19 @@ void TDriveComboBox::setDrive(const QString &root)
     selectHeldDrive();
     if (m_dirList)
         m_dirList->driveChanged(root);
-    if (OnChange)
-        OnChange();
+    Q_EMIT driveChanged();
 }
 
 void TDriveComboBox::listDrives()
 {
-    const QSignalBlocker blocker(this);
+    QSignalBlocker blocker(this);
     clear();
     for (const DriveInfo &drive : m_drives.list())
         addItem(driveGlyph(drive.kind), drive.displayText(), drive.root);
     selectHeldDrive();
-    if (OnListChange)
-        OnListChange();
+    // The blocker silences only the combo box's own index signals, not the listing's news.
+    blocker.unblock();
+    Q_EMIT drivesListed();
 }
 
 // A drive that has gone away leaves nothing selected: the selector keeps holding it.
@@ -117,8 +117,8 @@ void TDriveComboBox::userPicked(int index)
 void TDriveComboBox::focusInEvent(QFocusEvent *event)
 {
     QComboBox::focusInEvent(event);
-    if (OnEnter && entersFromAnotherControl(event))
-        guarded(OnEnter);
+    if (entersFromAnotherControl(event))
+        Q_EMIT entered();
 }
 
 // A window activated again hands the focus back to the selector, and so does the selector's own
@@ -137,6 +137,5 @@ void TDriveComboBox::showEvent(QShowEvent *event)
     if (m_windowCreated)
         return;
     m_windowCreated = true;
-    if (OnChange)
-        guarded(OnChange);
+    guarded([this] { Q_EMIT driveChanged(); });
 }

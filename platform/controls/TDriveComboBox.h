@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QPointer>
 #include <QString>
-#include <functional>
 
 class TDirectoryListBox;
 
@@ -22,9 +21,9 @@ public:
 
     // The held drive's root.
     QString drive() const { return m_drive; }
-    // Holds `root` and tells the linked folder list, then runs OnChange; nothing when
+    // Holds `root` and tells the linked folder list, then emits driveChanged; nothing when
     // `root` is already held and selected. An error of the folder list reaches the caller
-    // and OnChange does not run; the selector still holds `root`.
+    // and driveChanged is not emitted; the selector still holds `root`.
     void setDrive(const QString &root);
 
     void setDirList(TDirectoryListBox *dirList) { m_dirList = dirList; }
@@ -35,12 +34,15 @@ public:
     // The root of the drive listed at `index`, empty when there is none.
     QString itemRoot(int index) const;
 
-    std::function<void()> OnChange;
+Q_SIGNALS:
+    // Emitted by setDrive unguarded, so that a listener's failure reaches the program's caller:
+    // connect it directly and without the guard. The user's pick and the first show guard it here.
+    void driveChanged();
     // The focus came from another control of the window: not when the window is activated
-    // again or the selector's own list closes.
-    std::function<void()> OnEnter;
+    // again or the selector's own list closes. Comes from Qt: connect it guarded.
+    void entered();
     // The drives were listed again (a volume came or went): item indexes may now name other drives.
-    std::function<void()> OnListChange;
+    void drivesListed();
 
 protected:
     void focusInEvent(QFocusEvent *event) override;

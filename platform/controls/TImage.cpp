@@ -1,7 +1,5 @@
 #include "platform/controls/TImage.h"
 
-#include "platform/desktop/ErrorBox.h"
-
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -133,27 +131,23 @@ void TImage::hideEvent(QHideEvent *event)
 void TImage::mouseDoubleClickEvent(QMouseEvent *event)
 {
     event->accept();
-    if (OnDblClick)
-        guarded([&] { OnDblClick(); });
+    Q_EMIT doubleClicked();
 }
 
 void TImage::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
-    if (OnMouseDown)
-        guarded([&] { OnMouseDown(event); });
+    Q_EMIT mousePressed(event);
 }
 
 void TImage::mouseMoveEvent(QMouseEvent *event)
 {
     event->accept();
-    if (OnMouseMove)
-        guarded([&] { OnMouseMove(event); });
+    Q_EMIT mouseMoved(event);
 }
 
 void TImage::mouseReleaseEvent(QMouseEvent *event)
 {
     event->accept();
-    if (OnMouseUp)
-        guarded([&] { OnMouseUp(event); });
+    Q_EMIT mouseReleased(event);
 }

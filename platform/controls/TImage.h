@@ -2,14 +2,13 @@
 
 // The picture control: shows one picture, stretched to fill the control or at its
 // natural size (centred or at the top-left corner), transparent or opaque, and can
-// take the picture's size. Mouse events reach the program through the On* members,
-// each run guarded so that no error crosses Qt.
+// take the picture's size. Mouse events reach the program through signals, which
+// come from Qt: connect them guarded, so that no error crosses Qt.
 
 #include "platform/graphics/PictureDrawing.h"
 #include "platform/graphics/TPicture.h"
 
 #include <QWidget>
-#include <functional>
 
 class QMouseEvent;
 class QPainter;
@@ -50,10 +49,11 @@ public:
     // The print mark: 1 marks the picture to preview and print.
     int Tag = 0;
 
-    std::function<void()> OnDblClick;
-    std::function<void(QMouseEvent *)> OnMouseDown;
-    std::function<void(QMouseEvent *)> OnMouseMove;
-    std::function<void(QMouseEvent *)> OnMouseUp;
+Q_SIGNALS:
+    void doubleClicked();
+    void mousePressed(QMouseEvent *event);
+    void mouseMoved(QMouseEvent *event);
+    void mouseReleased(QMouseEvent *event);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -2,6 +2,8 @@
 
 #include "platform/controls/ShortCut.h"
 
+#include <QMetaMethod>
+
 TMenuItem::TMenuItem(const QString &name, const QString &caption, int shortCut, QObject *parent)
     : QAction(parent)
     , m_caption(caption)
@@ -32,8 +34,13 @@ void TMenuItem::setEnabled(bool enabled)
 
 void TMenuItem::click()
 {
-    if (isEnabled() && OnClick)
-        OnClick();
+    if (isEnabled())
+        Q_EMIT clicked();
+}
+
+bool TMenuItem::hasListener() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&TMenuItem::clicked));
 }
 
 void TMenuItem::showText()

@@ -1,11 +1,10 @@
 #pragma once
 
 // One item of a popup menu: a caption, a shortcut value in ShortCut's encoding
-// and a click handler. The shortcut is only shown beside the caption; the menu's
+// and a clicked signal. The shortcut is only shown beside the caption; the menu's
 // own lookup runs it (Qt would not run the shortcut of a hidden action).
 
 #include <QAction>
-#include <functional>
 
 class TMenuItem : public QAction {
     Q_OBJECT
@@ -25,10 +24,15 @@ public:
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled);
 
-    // Runs the handler when the item is enabled; failures reach the caller.
+    // Emits clicked when the item is enabled. Listeners connect directly and unguarded, so that
+    // their failures reach the caller: the menu's popup guards, a shortcut's key handler guards.
     void click();
+    bool hasListener() const;
 
-    std::function<void()> OnClick;
+Q_SIGNALS:
+    // QAction's triggered would not do: Qt does not trigger a hidden action, and a hidden item's
+    // shortcut still runs.
+    void clicked();
 
 private:
     void showText();

@@ -16,7 +16,8 @@ TMenuItem *TPopupMenu::addItem(
     const QString &name, const QString &caption, int shortCut, std::function<void()> onClick)
 {
     auto *item = new TMenuItem(name, caption, shortCut, this);
-    item->OnClick = std::move(onClick);
+    if (onClick)
+        connect(item, &TMenuItem::clicked, item, std::move(onClick), Qt::DirectConnection);
     addAction(item);
     return item;
 }
@@ -43,8 +44,7 @@ TMenuItem *TPopupMenu::item(const QString &name) const
 void TPopupMenu::popup(const QPoint &globalPos)
 {
     guarded([&] {
-        if (OnPopup)
-            OnPopup();
+        Q_EMIT opening();
         if (auto *chosen = qobject_cast<TMenuItem *>(exec(globalPos)))
             chosen->click();
     });
@@ -66,8 +66,7 @@ bool TPopupMenu::isShortCut(const QKeyEvent *event)
     TMenuItem *found = findShortCut(ShortCut::fromKeyEvent(event));
     if (!found)
         return false;
-    if (OnPopup)
-        OnPopup();
+    Q_EMIT opening();
     found->click();
     return true;
 }

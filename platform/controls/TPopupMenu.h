@@ -30,5 +30,8 @@ public:
     // and returns true. The handler's failures reach the caller.
     bool isShortCut(const QKeyEvent *event);
 
-    std::function<void()> OnPopup;
+Q_SIGNALS:
+    // The opening rule, before the menu shows and before a shortcut runs its item. Connect it directly
+    // and unguarded: popup guards it, and a shortcut's failure belongs to the key's handler.
+    void opening();
 };

@@ -34,8 +34,8 @@ void TRadioGroup::setItemIndex(int i)
         return;
     m_itemIndex = index;
     checkOnly(index);
-    if (index >= 0 && OnClick)
-        OnClick();
+    if (index >= 0)
+        Q_EMIT itemClicked();
 }
 
 void TRadioGroup::rebuild()
@@ -79,6 +79,5 @@ void TRadioGroup::userToggled(int id, bool checked)
     if (m_settingFromProgram || !checked || id == m_itemIndex)
         return;
     m_itemIndex = id;
-    if (OnClick)
-        guarded([this] { OnClick(); });
+    guarded([this] { Q_EMIT itemClicked(); });
 }

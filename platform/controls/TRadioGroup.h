@@ -1,14 +1,13 @@
 #pragma once
 
 // A framed group of radio buttons laid out in columns, one of them selected or
-// none. Selecting an item, by the user or by the program, runs OnClick when the
-// selection really changes; the program's call lets a failure reach the caller.
+// none. Selecting an item, by the user or by the program, emits itemClicked when
+// the selection really changes; the program's call lets a failure reach the caller.
 
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QList>
 #include <QStringList>
-#include <functional>
 
 class QGridLayout;
 class QRadioButton;
@@ -25,10 +24,14 @@ public:
 
     int itemIndex() const { return m_itemIndex; }
     // An index above the last item selects the last one; a negative index selects
-    // nothing and runs nothing. OnClick runs when the selected item changes to an item.
+    // nothing and emits nothing. itemClicked is emitted when the selected item changes
+    // to an item; a listener's failure propagates out of this call, so connect the
+    // listener directly and without the guard where the caller must see it.
     void setItemIndex(int i);
 
-    std::function<void()> OnClick;
+Q_SIGNALS:
+    // The user's click runs its listeners guarded here, since it comes from Qt.
+    void itemClicked();
 
 private:
     void rebuild();

@@ -422,7 +422,7 @@ private Q_SLOTS:
             {std::pair {form.PopupMenu1, "print21"}, std::pair {form.PopupMenu1, "Printimage1"},
                 std::pair {form.PopupMenu1, "Printersetup1"}, std::pair {form.PopupMenu2, "PrintReal1"},
                 std::pair {form.PopupMenu2, "Printpicture2"}, std::pair {form.PopupMenu2, "Printersetup2"}})
-            QVERIFY2(bool(menu->item(QLatin1String(name))->OnClick), name);
+            QVERIFY2(menu->item(QLatin1String(name))->hasListener(), name);
     }
 };
 

@@ -41,7 +41,8 @@ private:
         chain->combo->setDirList(chain->list.get());
         chain->list->setDriveCombo(chain->combo.get());
         TDirectoryListBox *list = chain->list.get();
-        chain->combo->OnChange = [this, list] { m_events << "combo " + list->directory(); };
+        connect(chain->combo.get(), &TDriveComboBox::driveChanged, this,
+            [this, list] { m_events << "combo " + list->directory(); });
         chain->list->OnChange = [this, list] { m_events << "list " + list->directory(); };
         return chain;
     }
@@ -175,8 +176,8 @@ private Q_SLOTS:
         TDriveComboBox combo(*m_drives);
         int changes = 0;
         int enters = 0;
-        combo.OnChange = [&] { ++changes; };
-        combo.OnEnter = [&] { ++enters; };
+        connect(&combo, &TDriveComboBox::driveChanged, this, [&] { ++changes; });
+        connect(&combo, &TDriveComboBox::entered, this, [&] { ++enters; });
         combo.show();
         QVERIFY(QTest::qWaitForWindowExposed(&combo));
         QCOMPARE(changes, 1);

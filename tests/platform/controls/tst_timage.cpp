@@ -2,6 +2,7 @@
 // repaints while a GIF plays, and the mouse events handed to the program.
 
 #include "platform/controls/TImage.h"
+#include "platform/desktop/ErrorBox.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TGIFImage.h"
 #include "platform/graphics/TJPEGImage.h"
@@ -270,15 +271,17 @@ void TImageTest::mouseEvents()
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
     QStringList seen;
-    image->OnMouseDown = [&](QMouseEvent *e) {
+    connect(image, &TImage::mousePressed, this, [&](QMouseEvent *e) {
         seen << QStringLiteral("down %1,%2 %3")
                     .arg(e->position().x())
                     .arg(e->position().y())
                     .arg(int(e->button()));
-    };
-    image->OnMouseUp = [&](QMouseEvent *e) { seen << QStringLiteral("up %1").arg(int(e->button())); };
-    image->OnMouseMove = [&](QMouseEvent *e) { seen << QStringLiteral("move %1").arg(e->position().x()); };
-    image->OnDblClick = [&] { seen << QStringLiteral("double"); };
+    });
+    connect(image, &TImage::mouseReleased, this,
+        [&](QMouseEvent *e) { seen << QStringLiteral("up %1").arg(int(e->button())); });
+    connect(image, &TImage::mouseMoved, this,
+        [&](QMouseEvent *e) { seen << QStringLiteral("move %1").arg(e->position().x()); });
+    connect(image, &TImage::doubleClicked, this, [&] { seen << QStringLiteral("double"); });
     QTest::mousePress(image, Qt::LeftButton, {}, QPoint(10, 20));
     QTest::mouseMove(image, QPoint(30, 20));
     QTest::mouseRelease(image, Qt::LeftButton, {}, QPoint(30, 20));
@@ -295,10 +298,13 @@ void TImageTest::errorInHandlerStaysInside()
     auto *image = new TImage(m_window);
     image->setGeometry(0, 0, 100, 100);
     int calls = 0;
-    image->OnMouseDown = [&](QMouseEvent *) {
-        ++calls;
-        throw EAbort(QStringLiteral("silent"));
-    };
+    // Connected as the window connects it: the guard keeps the failure from crossing Qt's event frame.
+    connect(image, &TImage::mousePressed, this, [&](QMouseEvent *) {
+        guarded([&] {
+            ++calls;
+            throw EAbort(QStringLiteral("silent"));
+        });
+    });
     QTest::mousePress(image, Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mousePress(image, Qt::RightButton, {}, QPoint(10, 10));
     QCOMPARE(calls, 2);

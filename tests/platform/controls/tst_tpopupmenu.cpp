@@ -7,6 +7,7 @@
 
 #include <QKeyEvent>
 #include <QTimer>
+#include <utility>
 
 class TestTPopupMenu : public QObject {
     Q_OBJECT
@@ -18,7 +19,7 @@ private:
         QStringList log;
         LoggedMenu()
         {
-            menu.OnPopup = [this] { log << QStringLiteral("popup"); };
+            onPopup([this] { log << QStringLiteral("popup"); });
             add(QStringLiteral("effecer1"), QStringLiteral("Delete"), 46);
             add(QStringLiteral("Copier1"), QStringLiteral("Copy"), ShortCut::Ctrl | 'C');
             menu.addItem(QStringLiteral("N3"), QStringLiteral("-"));
@@ -27,6 +28,19 @@ private:
             add(QStringLiteral("Printimage1"), QStringLiteral("Print image"), ShortCut::Ctrl | 'I')
                 ->setEnabled(false);
             add(QStringLiteral("Update2"), QStringLiteral("Update"), 116);
+        }
+        // The menu's one opening rule, in place of the one the constructor connects.
+        template<class F> void onPopup(F &&rule)
+        {
+            QObject::disconnect(&menu, &TPopupMenu::opening, nullptr, nullptr);
+            QObject::connect(&menu, &TPopupMenu::opening, std::forward<F>(rule));
+        }
+        void failOnClick(const QString &name)
+        {
+            TMenuItem *item = menu.item(name);
+            QObject::disconnect(item, &TMenuItem::clicked, nullptr, nullptr);
+            QObject::connect(item, &TMenuItem::clicked,
+                [] { throw EFCreateError(QStringLiteral("Ne peut créer le fichier /x")); });
         }
         TMenuItem *add(const QString &name, const QString &caption, int shortCut)
         {
@@ -170,7 +184,7 @@ private Q_SLOTS:
     {
         LoggedMenu m;
         TMenuItem *copy = m.menu.item(QStringLiteral("Copier1"));
-        m.menu.OnPopup = [&] { copy->setVisible(false); };
+        m.onPopup([&] { copy->setVisible(false); });
         QVERIFY(press(m.menu, Qt::Key_C, Qt::ControlModifier));
         QCOMPARE(m.log, QStringList {"Copier1"});
         QVERIFY(!copy->isVisible());
@@ -179,8 +193,7 @@ private Q_SLOTS:
     void handlerFailureReachesTheCaller()
     {
         LoggedMenu m;
-        m.menu.item(QStringLiteral("Copier1"))->OnClick
-            = [] { throw EFCreateError(QStringLiteral("Ne peut créer le fichier /x")); };
+        m.failOnClick(QStringLiteral("Copier1"));
         QVERIFY_THROWS_EXCEPTION(EFCreateError, press(m.menu, Qt::Key_C, Qt::ControlModifier));
         QCOMPARE(m.log, QStringList {"popup"});
     }
@@ -189,10 +202,10 @@ private Q_SLOTS:
     {
         LoggedMenu m;
         bool visibleDuringRule = true;
-        m.menu.OnPopup = [&] {
+        m.onPopup([&] {
             visibleDuringRule = m.menu.isVisible();
             m.log << QStringLiteral("popup");
-        };
+        });
         chooseFromOpenMenu(QStringLiteral("Copier1"));
         m.menu.popup(QPoint(10, 10));
         QVERIFY(!visibleDuringRule);
@@ -213,8 +226,7 @@ private Q_SLOTS:
     void popupShowsHandlerFailureInTheErrorBox()
     {
         LoggedMenu m;
-        m.menu.item(QStringLiteral("Copier1"))->OnClick
-            = [] { throw EFCreateError(QStringLiteral("Ne peut créer le fichier /x")); };
+        m.failOnClick(QStringLiteral("Copier1"));
         chooseFromOpenMenu(QStringLiteral("Copier1"));
         std::unique_ptr<ModalAnswerer> answer(ModalAnswerer::pressButton(QStringLiteral("OK")));
         m.menu.popup(QPoint(10, 10));

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <memory>
+#include <utility>
 
 class TestTRadioGroup : public QObject {
     Q_OBJECT
@@ -26,6 +27,13 @@ private:
         return -1;
     }
 
+    // The one listener of the test, in place of the one init connects.
+    template<class F> void onClick(F &&listener)
+    {
+        QObject::disconnect(m_group.get(), &TRadioGroup::itemClicked, nullptr, nullptr);
+        QObject::connect(m_group.get(), &TRadioGroup::itemClicked, std::forward<F>(listener));
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -33,7 +41,7 @@ private Q_SLOTS:
         m_group->setColumns(5);
         m_group->setItems({"*.*", "JPG", "BMP", "GIF", "ICO"});
         m_clicks = 0;
-        m_group->OnClick = [this] { ++m_clicks; };
+        onClick([this] { ++m_clicks; });
     }
 
     void cleanup() { m_group.reset(); }
@@ -77,7 +85,7 @@ private Q_SLOTS:
     void clickEventSeesTheNewIndex()
     {
         int seen = -2;
-        m_group->OnClick = [&] { seen = m_group->itemIndex(); };
+        onClick([&] { seen = m_group->itemIndex(); });
         m_group->setItemIndex(3);
         QCOMPARE(seen, 3);
     }
@@ -85,7 +93,7 @@ private Q_SLOTS:
     // The program relies on a failing handler stopping the caller.
     void programFailureReachesCaller()
     {
-        m_group->OnClick = [] { throw EInOutError(QStringLiteral("refused"), 5); };
+        onClick([] { throw EInOutError(QStringLiteral("refused"), 5); });
         QVERIFY_THROWS_EXCEPTION(EInOutError, m_group->setItemIndex(1));
         QCOMPARE(m_group->itemIndex(), 1);
     }
@@ -110,10 +118,10 @@ private Q_SLOTS:
     {
         m_group->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_group.get()));
-        m_group->OnClick = [this] {
+        onClick([this] {
             ++m_clicks;
             throw EAbort(QString());
-        };
+        });
         QTest::mouseClick(button(1), Qt::LeftButton);
         QCOMPARE(m_clicks, 1);
         QCOMPARE(m_group->itemIndex(), 1);
