@@ -64,7 +64,7 @@ void moveSelection(Pane &from, Pane &to, JobRunner &jobs)
 }
 
 void deleteSelection(
-    Pane &from, Pane &other, bool confirmEach, JobRunner &jobs, std::function<void()> thenAlso)
+    Pane &from, Pane &other, bool confirmEach, JobRunner &jobs, const std::function<void()> &thenAlso)
 {
     const QStringList names = selectedNames(from.fileList);
     const QString folder = from.panePath;

@@ -23,7 +23,7 @@ void moveSelection(Pane &from, Pane &to, JobRunner &jobs);
 // With `confirmEach`, every file is asked for in the warning box; Cancel skips that file only.
 // `thenAlso` runs after the lists are read again.
 void deleteSelection(
-    Pane &from, Pane &other, bool confirmEach, JobRunner &jobs, std::function<void()> thenAlso = {});
+    Pane &from, Pane &other, bool confirmEach, JobRunner &jobs, const std::function<void()> &thenAlso = {});
 void renameSelection(Pane &from, TSavePictureDialog &dialog, JobRunner &jobs);
 
 } // namespace SelectionCommands

@@ -118,8 +118,8 @@ void printForm(QWidget &window, const EnlargedView &enlarged, TImage &image1, TI
     if (view)
         setViewColour(*view, Qt::white);
     // Made in place: the end of a copy would give the window back at once.
-    const auto restore = std::make_shared<WindowRestore>(
-        window, view, pathLabel, outer - frame, state, normal, layout, constraint, minimum);
+    const std::shared_ptr<WindowRestore> restore(new WindowRestore {
+        window, view, pathLabel, outer - frame, state, normal, layout, constraint, minimum});
     // The window keeps the picture's size while its tiles are rendered, a tile per turn of the
     // window's event loop, and gets it back once the job has ended.
     QWidget *printed = &window;

@@ -35,7 +35,7 @@ QString chooseName(TSavePictureDialog &dialog, const QString &currentFile)
 // on the worker never touches the control that the window paints. A failure or "Annuler" leaves
 // the list and the view as they are, as a failure always did.
 void save(const EnlargedView &view, TSavePictureDialog &dialog, Pane &pane, JobRunner &jobs,
-    std::function<void()> thenClose)
+    const std::function<void()> &thenClose)
 {
     const auto readAgainAndClose = [pane, thenClose] {
         pane.fileList.update();

@@ -19,6 +19,6 @@ namespace SaveWithThisSize {
 // `thenClose`, also when nothing was to be saved. A failure goes to the error box instead, and
 // "Annuler" to nothing: the view stays open.
 void save(const EnlargedView &view, TSavePictureDialog &dialog, Pane &pane, JobRunner &jobs,
-    std::function<void()> thenClose);
+    const std::function<void()> &thenClose);
 
 } // namespace SaveWithThisSize
