@@ -9,7 +9,6 @@
 #include "tools/EnlargedView.h"
 
 #include <QKeyEvent>
-#include <memory>
 
 namespace {
 
@@ -28,12 +27,12 @@ ReleasedKey releasedKey(const QKeyEvent &event)
 }
 
 // A key released in pane `pane`'s list, which must have a selected file.
-void keyReleased(TForm2 &form, int pane, const QKeyEvent &event, void (TForm2::*deleteCommand)())
+void keyActs(TForm2 &form, int pane, ReleasedKey key, void (TForm2::*deleteCommand)())
 {
     auto view = form.paneView(pane);
     if (SelectionCommands::selectedNames(view.pane.fileList).isEmpty())
         return;
-    switch (releasedKey(event)) {
+    switch (key) {
     case ReleasedKey::Delete: (form.*deleteCommand)(); break;
     case ReleasedKey::Enter: form.Image1DblClick(&view.pane.image); break;
     case ReleasedKey::Escape: {
@@ -46,6 +45,18 @@ void keyReleased(TForm2 &form, int pane, const QKeyEvent &event, void (TForm2::*
     }
 }
 
+// A Delete released while a job runs (often the one its press started) acts once the job has
+// ended, on the selection as it then stands; the other keys act at once.
+void keyReleased(TForm2 &form, int pane, const QKeyEvent &event, void (TForm2::*deleteCommand)())
+{
+    const ReleasedKey key = releasedKey(event);
+    if (key == ReleasedKey::Delete)
+        form.jobs().whenIdle(
+            [&form, pane, deleteCommand] { keyActs(form, pane, ReleasedKey::Delete, deleteCommand); });
+    else
+        keyActs(form, pane, key, deleteCommand);
+}
+
 } // namespace
 
 void TForm2::connectKeyHandlers()
@@ -56,26 +67,14 @@ void TForm2::connectKeyHandlers()
     filtre_rep2->OnKeyPress = [this](QKeyEvent *event) { filtre_rep2KeyPress(event); };
 }
 
-// A Delete released while a job runs (often the one its press started) acts once the job has
-// ended, on the selection as it then stands; the other keys act at once.
 void TForm2::filtre_repKeyUp(QKeyEvent *event)
 {
-    if (releasedKey(*event) != ReleasedKey::Delete)
-        keyReleased(*this, 1, *event, &TForm2::effecer1Click);
-    else
-        jobs().whenIdle([this, released = std::shared_ptr<QKeyEvent>(event->clone())] {
-            keyReleased(*this, 1, *released, &TForm2::effecer1Click);
-        });
+    keyReleased(*this, 1, *event, &TForm2::effecer1Click);
 }
 
 void TForm2::filtre_rep2KeyUp(QKeyEvent *event)
 {
-    if (releasedKey(*event) != ReleasedKey::Delete)
-        keyReleased(*this, 2, *event, &TForm2::effacer2Click);
-    else
-        jobs().whenIdle([this, released = std::shared_ptr<QKeyEvent>(event->clone())] {
-            keyReleased(*this, 2, *released, &TForm2::effacer2Click);
-        });
+    keyReleased(*this, 2, *event, &TForm2::effacer2Click);
 }
 
 void TForm2::filtre_repKeyPress(QKeyEvent *event)
