@@ -59,6 +59,7 @@ struct WindowRestore {
     QLayout *layout;
     QLayout::SizeConstraint constraint;
     QSize minimum;
+    bool painted;
     ~WindowRestore()
     {
         if (view)
@@ -75,6 +76,7 @@ struct WindowRestore {
         }
         if (pathLabel)
             pathLabel->show();
+        window.setUpdatesEnabled(painted);
     }
 };
 
@@ -103,6 +105,12 @@ void printForm(QWidget &window, const EnlargedView &enlarged, TImage &image1, TI
         = layout ? layout->sizeConstraint() : QLayout::SetDefaultConstraint;
     const QSize minimum = window.minimumSize();
     const bool resized = enlarged.inView(image1) || enlarged.inView(image2);
+    // At the picture's size the window can be far larger than any screen, and its image on the
+    // screen would take the window's whole size in memory (3.6 GB for 30000 x 30000 pixels) and
+    // paint the whole picture. The print is made from tiles rendered on their own (FormTiles), so
+    // the window is not painted until it has its size back.
+    const bool painted = window.updatesEnabled();
+    window.setUpdatesEnabled(false);
     if (resized && (state & filling))
         window.setWindowState(state & ~filling);
     if (layout && resized) {
@@ -119,7 +127,7 @@ void printForm(QWidget &window, const EnlargedView &enlarged, TImage &image1, TI
         setViewColour(*view, Qt::white);
     // Made in place: the end of a copy would give the window back at once.
     const std::shared_ptr<WindowRestore> restore(new WindowRestore {
-        window, view, pathLabel, outer - frame, state, normal, layout, constraint, minimum});
+        window, view, pathLabel, outer - frame, state, normal, layout, constraint, minimum, painted});
     // The window keeps the picture's size while its tiles are rendered, a tile per turn of the
     // window's event loop, and gets it back once the job has ended.
     QWidget *printed = &window;

@@ -11,6 +11,11 @@ qint64 bytes()
     return physicalMemory() / 4;
 }
 
+qint64 shownBytes()
+{
+    return qMin(bytes() / 4, qint64(512) << 20);
+}
+
 bool fits(QSize size, int bytesPerPixel)
 {
     if (size.width() < 0 || size.height() < 0)

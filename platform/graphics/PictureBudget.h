@@ -16,6 +16,11 @@ namespace PictureBudget {
 // The most bytes one decoded picture may take.
 qint64 bytes();
 
+// The most bytes a picture decoded only to be shown may take: a share of the budget, and no more
+// than a photo of 170 megapixels needs, whatever the machine. A picture larger than that at the
+// scale it is drawn at shows the part that is exposed, or a coarser scale of itself.
+qint64 shownBytes();
+
 // Whether a picture of `size` at `bytesPerPixel` fits.
 bool fits(QSize size, int bytesPerPixel);
 

@@ -35,6 +35,12 @@ QRectF paintableArea(const QPainter &painter, const QRectF &fallback)
     return area;
 }
 
+// What `size` pixels take decoded, in 24-bit colour.
+qint64 decodedBytes(QSize size)
+{
+    return qint64(size.width()) * size.height() * 3;
+}
+
 } // namespace
 
 void TJPEGImage::loadFromBytes(const QByteArray &bytes)
@@ -144,7 +150,7 @@ bool TJPEGImage::drawsPartFromWhole(int scaleNum, QRect region) const
     // Within the share of memory that pictures read ahead may take: beyond it, a picture
     // shows part by part as it moves.
     const QSize scaled = JpegCodec::scaledSize(m_size, scaleNum);
-    return partKept && qint64(scaled.width()) * scaled.height() * 3 <= PictureBudget::bytes() / 4;
+    return partKept && decodedBytes(scaled) <= PictureBudget::shownBytes();
 }
 
 QImage TJPEGImage::fullImage() const
@@ -192,10 +198,18 @@ void TJPEGImage::draw(QPainter &painter, const QRectF &target, bool transparent)
     if (empty() || target.isEmpty() || !m_drawError.isEmpty())
         return;
     try {
-        const int scaleNum = JpegCodec::scaleFor(m_size, deviceSize(painter, target));
-        const QSize scaled = JpegCodec::scaledSize(m_size, scaleNum);
-        const QRect region = visibleRegion(painter, target, scaled);
-        if (region.isEmpty())
+        int scaleNum = JpegCodec::scaleFor(m_size, deviceSize(painter, target));
+        QSize scaled = JpegCodec::scaledSize(m_size, scaleNum);
+        QRect region = visibleRegion(painter, target, scaled);
+        // An exposed part too large to be decoded only to be shown (a header may claim 30000 x
+        // 30000 pixels, and the control be as large) shows at a coarser scale; beyond even the
+        // coarsest, the target stays as it was.
+        while (scaleNum > 1 && decodedBytes(region.size()) > PictureBudget::shownBytes()) {
+            --scaleNum;
+            scaled = JpegCodec::scaledSize(m_size, scaleNum);
+            region = visibleRegion(painter, target, scaled);
+        }
+        if (region.isEmpty() || decodedBytes(region.size()) > PictureBudget::shownBytes())
             return;
         // A picture kept whole at this scale or finer serves every part of itself.
         if (region == QRect(QPoint(0, 0), scaled) || drawsPartFromWhole(scaleNum, region))

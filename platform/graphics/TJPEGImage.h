@@ -6,8 +6,9 @@
 // larger than its control, drawn at its natural size, shows a part of itself). A later
 // draw of a part that was not decoded (the picture panned or zoomed) takes the whole
 // picture at that scale, made elsewhere meanwhile or decoded then, so that every
-// further step is drawn from it; where the whole would take more than a quarter of the
-// memory budget, parts are decoded as they show. What was decoded is kept while the object lives, so drawing
+// further step is drawn from it; where the whole would take more than a picture shown may
+// (PictureBudget::shownBytes), parts are decoded as they show, and a part itself that large
+// shows at the finest coarser scale that fits. What was decoded is kept while the object lives, so drawing
 // again decodes nothing. The full size is decoded where the full size is asked for,
 // within the memory budget. A file cut short shows what could be read and grey below
 // it. JPEG pictures are always opaque. A photo whose EXIF block says how the camera was
@@ -45,6 +46,8 @@ public:
     QImage fullImage() const;
     // The picture decoded at scale n/8 or finer.
     QImage imageAtScale(int scaleNum) const;
+    // The same when it is kept already; null when it would have to be decoded.
+    QImage keptImage(int scaleNum) const { return keptWhole(scaleNum) ? m_decoded : QImage(); }
 
     // Compresses `image` (baseline, colour, the library's defaults at `quality`).
     void assign(const QImage &image, int quality = DefaultQuality);

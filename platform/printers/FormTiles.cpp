@@ -44,8 +44,15 @@ FormTile FormTiles::render(int index) const
     tile.image = QImage(source.size() * ratio, QImage::Format_RGB32);
     tile.image.setDevicePixelRatio(ratio);
     tile.image.fill(Qt::white);
+    // A window kept from painting while it is printed (its image on the screen would be as large
+    // as the window) still renders its children here: they are left out while updates are off.
+    const bool frozen = !m_window.updatesEnabled();
+    if (frozen)
+        m_window.setUpdatesEnabled(true);
     m_window.render(
         &tile.image, QPoint(), QRegion(source), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    if (frozen)
+        m_window.setUpdatesEnabled(false);
     tile.onPaper = QRect(QPoint(paperX(source.left()), paperY(source.top())),
         QPoint(paperX(source.right() + 1) - 1, paperY(source.bottom() + 1) - 1));
     return tile;

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QSemaphore>
@@ -208,6 +209,44 @@ private Q_SLOTS:
         QVERIFY(!page.isNull());
         QVERIFY(within1(PdfPages::inkBox(page), shownPicture));
         QCOMPARE(PdfPages::imageSizes(fixture.pdf), QList<QSize> {QSize(200, 100)});
+    }
+
+    // The window at the picture's size is not painted while it prints (its image on the screen
+    // would be as large as the picture): the tiles still show the picture, its colours in their
+    // places, and the window paints again once it has its size back.
+    void printFormTilesShowThePictureWhileTheWindowWaitsToPaint()
+    {
+        PrintFixture fixture;
+        fixture.printers.setCurrent({0, {QPageSize(QPageSize::A4), QPageLayout::Portrait}});
+        TForm2 &form = *fixture.form;
+        form.resize(628, 439);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QImage quarters(600, 400, QImage::Format_RGB32);
+        const QList<QColor> colours {
+            QColor(200, 30, 40), QColor(30, 160, 60), QColor(40, 60, 190), QColor(230, 210, 40)};
+        for (int i = 0; i < 4; ++i)
+            QPainter(&quarters).fillRect(QRect((i % 2) * 300, (i / 2) * 200, 300, 200), colours[i]);
+        fixture.drives.dir.makeImage(QStringLiteral("A/four.jpg"), quarters);
+        selectPicture(fixture, 1, QStringLiteral("one.bmp"));
+        form.Image1->picture().loadFromFile(fixture.drives.onA(QStringLiteral("four.jpg")));
+        enlarge(form, *form.Image1, QSize(600, 400));
+
+        form.print21Click();
+        QVERIFY(!form.updatesEnabled());
+        QVERIFY(JobWait::ended(form));
+        QVERIFY(form.updatesEnabled());
+
+        const QImage page = PdfPages::render(fixture.pdf, form.logicalDpiX());
+        QVERIFY(!page.isNull());
+        for (int i = 0; i < 4; ++i) {
+            const QPoint centre = form.Image1->mapTo(&form, QPoint((i % 2) * 300 + 150, (i / 2) * 200 + 100));
+            const QColor printed = page.pixelColor(centre);
+            const bool near = qAbs(printed.red() - colours[i].red()) <= 24
+                && qAbs(printed.green() - colours[i].green()) <= 24
+                && qAbs(printed.blue() - colours[i].blue()) <= 24;
+            QVERIFY2(near, qPrintable(printed.name() + QLatin1String(" for ") + colours[i].name()));
+        }
     }
 
     void printFormBeforeTheViewWasOpened()
