@@ -41,7 +41,8 @@ public:
     // file holds what the user saw.
     void drawPicture(QPainter &painter) const;
     // The same drawing taken away from the control, for work that draws it elsewhere (a worker
-    // thread, in bands). A JPEG picture is decoded here for the control's size.
+    // thread, in bands). Taken in a moment: a JPEG picture not yet decoded for the control's size
+    // is decoded by the drawing's first draw, where that runs.
     PictureDrawing drawing() const;
 
     QSize sizeHint() const override;

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -23,6 +24,24 @@ QSize deviceSizeOf(const QRectF &target)
 }
 
 } // namespace
+
+struct PictureDrawing::JpegWhole {
+    JpegSource source;
+    std::mutex decoding;
+    QImage image; // null until decoded
+};
+
+QImage PictureDrawing::JpegSource::decodeRegion(QRect part) const
+{
+    return file ? JpegCodec::decodeRegion(JpegCodec::Source(*file), scaleNum, part)
+                : JpegCodec::decodeRegion(JpegCodec::Source(bytes), scaleNum, part);
+}
+
+QImage PictureDrawing::JpegSource::decode() const
+{
+    return file ? JpegCodec::decode(JpegCodec::Source(*file), scaleNum)
+                : JpegCodec::decode(JpegCodec::Source(bytes), scaleNum);
+}
 
 PictureDrawing PictureDrawing::of(
     const TGraphic &graphic, const QRectF &target, bool transparent, bool smooth)
@@ -38,18 +57,21 @@ PictureDrawing PictureDrawing::of(
         // The whole picture at the scale its draw() would take for a target this size.
         if (!target.isEmpty()) {
             const QSize natural(jpeg->width(), jpeg->height());
-            const int scaleNum = JpegCodec::scaleFor(natural, deviceSizeOf(target));
-            const QSize scaled = JpegCodec::scaledSize(natural, scaleNum);
-            if (qint64(scaled.width()) * scaled.height() * 4 <= PictureBudget::bytes() / 4) {
-                drawing.m_image = jpeg->imageAtScale(scaleNum);
-            } else {
-                auto part = std::make_shared<JpegPart>();
-                part->file = jpeg->file();
-                if (!part->file)
-                    part->bytes = jpeg->data();
-                part->scaleNum = scaleNum;
-                part->scaled = scaled;
-                drawing.m_jpegPart = std::move(part);
+            JpegSource source;
+            source.scaleNum = JpegCodec::scaleFor(natural, deviceSizeOf(target));
+            source.scaled = JpegCodec::scaledSize(natural, source.scaleNum);
+            drawing.m_image = jpeg->keptImage(source.scaleNum);
+            if (drawing.m_image.isNull()) {
+                source.file = jpeg->file();
+                if (!source.file)
+                    source.bytes = jpeg->data();
+                const qint64 bytes = qint64(source.scaled.width()) * source.scaled.height() * 4;
+                if (bytes <= PictureBudget::bytes() / 4) {
+                    drawing.m_jpegWhole = std::make_shared<JpegWhole>();
+                    drawing.m_jpegWhole->source = std::move(source);
+                } else {
+                    drawing.m_jpegPart = std::make_shared<JpegSource>(std::move(source));
+                }
             }
         }
     } else if (const auto *gif = qobject_cast<const TGIFImage *>(&graphic)) {
@@ -84,7 +106,16 @@ void PictureDrawing::draw(QPainter &painter) const
         renderer.render(&painter, m_target);
         return;
     }
-    painter.drawImage(m_target, m_image);
+    painter.drawImage(m_target, m_jpegWhole ? jpegWholeImage() : m_image);
+}
+
+QImage PictureDrawing::jpegWholeImage() const
+{
+    // Decoded by the first draw; a failed decode leaves it null for the next to try again.
+    const std::lock_guard<std::mutex> lock(m_jpegWhole->decoding);
+    if (m_jpegWhole->image.isNull())
+        m_jpegWhole->image = m_jpegWhole->source.decode();
+    return m_jpegWhole->image;
 }
 
 void PictureDrawing::drawJpegPart(QPainter &painter) const
@@ -104,9 +135,7 @@ void PictureDrawing::drawJpegPart(QPainter &painter) const
                            .toAlignedRect()
                            .adjusted(-2, -2, 2, 2)
         & QRect(QPoint(0, 0), scaled);
-    const QImage pixels = m_jpegPart->file
-        ? JpegCodec::decodeRegion(JpegCodec::Source(*m_jpegPart->file), m_jpegPart->scaleNum, part)
-        : JpegCodec::decodeRegion(JpegCodec::Source(m_jpegPart->bytes), m_jpegPart->scaleNum, part);
+    const QImage pixels = m_jpegPart->decodeRegion(part);
     const QRectF onTarget(
         m_target.x() + part.x() / sx, m_target.y() + part.y() / sy, part.width() / sx, part.height() / sy);
     painter.drawImage(onTarget, pixels);

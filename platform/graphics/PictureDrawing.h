@@ -5,6 +5,10 @@
 // graphic: the decoded pixels shared with the graphic (never copied), where they go, and how.
 // Drawn onto a QImage, a printer or a PDF writer, never onto a widget.
 //
+// Taking it costs the window a moment whatever the picture: a JPEG picture whose graphic does not
+// hold its pixels at the drawn scale keeps only where its bytes are, and its first draw() decodes
+// them (once, for every later draw and every copy of the drawing), on the thread that draws.
+//
 // Its draw() paints what the graphic's own draw() paints into the same target, pixel for pixel,
 // whatever part of the device the painter reaches: a band drawn through a painter moved up by
 // the band's top holds the rows of the whole drawing.
@@ -30,30 +34,34 @@ public:
     PictureDrawing() = default;
 
     // What `graphic` draws into `target` (transparent or opaque as the control says), smoothed
-    // or not. A JPEG picture is decoded here at the scale it is drawn at (within the picture
-    // budget: EJPEG beyond it), so that the drawing needs no decoder later.
+    // or not. Window's thread, where the graphic lives; it does not decode.
     static PictureDrawing of(const TGraphic &graphic, const QRectF &target, bool transparent, bool smooth);
 
-    bool empty() const { return m_image.isNull() && m_svg.isEmpty() && !m_jpegPart; }
+    bool empty() const { return m_image.isNull() && m_svg.isEmpty() && !m_jpegPart && !m_jpegWhole; }
     const QRectF &target() const { return m_target; }
-    // The bytes of decoded pixels it holds (shared with the graphic).
-    qint64 pixelBytes() const { return m_image.sizeInBytes(); }
-
-    // Nothing is drawn for an empty drawing. EJPEG when a part of a large JPEG picture cannot
-    // be decoded.
+    // Nothing is drawn for an empty drawing. EJPEG when a JPEG picture, or the part of a large
+    // one, cannot be decoded (beyond the picture budget among others). Any thread, also several
+    // at once.
     void draw(QPainter &painter) const;
 
 private:
     void drawJpegPart(QPainter &painter) const;
 
-    // A large JPEG picture, decoded a part at a time.
-    struct JpegPart {
+    // Where a JPEG picture's bytes are, and the scale it is drawn at.
+    struct JpegSource {
         std::shared_ptr<const PictureFile> file;
         QByteArray bytes; // when it was not read from a file
         int scaleNum = 8;
         QSize scaled;
+        QImage decodeRegion(QRect part) const;
+        QImage decode() const;
     };
-    std::shared_ptr<const JpegPart> m_jpegPart;
+    // A JPEG picture decoded whole by the first draw.
+    struct JpegWhole;
+    QImage jpegWholeImage() const;
+
+    std::shared_ptr<const JpegSource> m_jpegPart; // a large JPEG picture, decoded a part at a time
+    std::shared_ptr<JpegWhole> m_jpegWhole;
     QImage m_image;
     QByteArray m_svg; // a metafile, drawn as vectors at the target's size
     QRectF m_target;

@@ -1,11 +1,13 @@
 // A picture as its control shows it, written a band of rows at a time: the file holds the very
 // bytes that drawing the whole control into one image and writing that gives, whatever the zoom
-// and wherever a band's edge cuts the smoothing; a run stopped after its first band leaves
+// and wherever a band's edge cuts the smoothing, also when the drawing is taken before the
+// picture was decoded and drawn on a worker thread; a run stopped after its first band leaves
 // nothing; a picture its kind cannot hold is refused before anything is drawn.
 
 #include "platform/controls/TImage.h"
 #include "platform/graphics/BandedPictureWriter.h"
 #include "platform/graphics/PictureWriter.h"
+#include "platform/graphics/TJPEGImage.h"
 #include "platform/jobs/JobProgress.h"
 #include "platform/sysutils/Exceptions.h"
 #include "tests/support/ExpectError.h"
@@ -121,10 +123,14 @@ private Q_SLOTS:
         TestDir dir;
         PictureWriter::save(TestDir::pattern(77, 41), dir.path(source));
         Control control(dir.path(source), QSize(231, 123), false);
+        // Taken before the control was ever painted: a JPEG picture is decoded by the worker, not
+        // by the window's thread that takes the drawing.
+        const PictureDrawing drawing = control.image.drawing();
+        if (const auto *jpeg = qobject_cast<const TJPEGImage *>(control.image.picture().graphic()))
+            QCOMPARE(jpeg->decodeCount(), 0);
         const QString expected = dir.path(QStringLiteral("whole-") + target);
         PictureWriter::save(wholeDrawing(control.image), expected);
 
-        const PictureDrawing drawing = control.image.drawing();
         const QSize size = control.image.size();
         const QString path = dir.path(target);
         QString failure;
