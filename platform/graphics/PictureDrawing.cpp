@@ -27,6 +27,7 @@ QSize deviceSizeOf(const QRectF &target)
 
 struct PictureDrawing::JpegWhole {
     JpegSource source;
+    TJPEGImage::PixelSource madeElsewhere; // pixels being read ahead, waited for rather than made twice
     std::mutex decoding;
     QImage image; // null until decoded
 };
@@ -60,7 +61,7 @@ PictureDrawing PictureDrawing::of(
             JpegSource source;
             source.scaleNum = JpegCodec::scaleFor(natural, deviceSizeOf(target));
             source.scaled = JpegCodec::scaledSize(natural, source.scaleNum);
-            drawing.m_image = jpeg->keptImage(source.scaleNum);
+            drawing.m_image = jpeg->readyImage(source.scaleNum);
             if (drawing.m_image.isNull()) {
                 source.file = jpeg->file();
                 if (!source.file)
@@ -69,6 +70,7 @@ PictureDrawing PictureDrawing::of(
                 if (bytes <= PictureBudget::bytes() / 4) {
                     drawing.m_jpegWhole = std::make_shared<JpegWhole>();
                     drawing.m_jpegWhole->source = std::move(source);
+                    drawing.m_jpegWhole->madeElsewhere = jpeg->pixelSource();
                 } else {
                     drawing.m_jpegPart = std::make_shared<JpegSource>(std::move(source));
                 }
@@ -113,8 +115,15 @@ QImage PictureDrawing::jpegWholeImage() const
 {
     // Decoded by the first draw; a failed decode leaves it null for the next to try again.
     const std::lock_guard<std::mutex> lock(m_jpegWhole->decoding);
-    if (m_jpegWhole->image.isNull())
-        m_jpegWhole->image = m_jpegWhole->source.decode();
+    JpegWhole &whole = *m_jpegWhole;
+    if (whole.image.isNull() && whole.madeElsewhere) {
+        QImage made = whole.madeElsewhere(whole.source.scaleNum, true);
+        whole.madeElsewhere = nullptr;
+        if (made.size() == whole.source.scaled)
+            whole.image = std::move(made);
+    }
+    if (whole.image.isNull())
+        whole.image = whole.source.decode();
     return m_jpegWhole->image;
 }
 

@@ -109,6 +109,13 @@ QImage TJPEGImage::imageAtScale(int scaleNum) const
     return m_decoded;
 }
 
+QImage TJPEGImage::readyImage(int scaleNum) const
+{
+    if (empty() || !(keptWhole(scaleNum) || takeFromSource(scaleNum, false)))
+        return {};
+    return m_decoded;
+}
+
 bool TJPEGImage::adoptDecoded(const QImage &image, int scaleNum) const
 {
     if (empty() || scaleNum < 1 || scaleNum > 8 || image.isNull()

@@ -46,8 +46,9 @@ public:
     QImage fullImage() const;
     // The picture decoded at scale n/8 or finer.
     QImage imageAtScale(int scaleNum) const;
-    // The same when it is kept already; null when it would have to be decoded.
-    QImage keptImage(int scaleNum) const { return keptWhole(scaleNum) ? m_decoded : QImage(); }
+    // The same when it is ready (kept, or made elsewhere and finished); null when it would have
+    // to be decoded or waited for.
+    QImage readyImage(int scaleNum) const;
 
     // Compresses `image` (baseline, colour, the library's defaults at `quality`).
     void assign(const QImage &image, int quality = DefaultQuality);
@@ -60,6 +61,8 @@ public:
     // With `waitForRunning`, pixels being made for it at that moment are waited for.
     using PixelSource = std::function<QImage(int scaleNum, bool waitForRunning)>;
     void setPixelSource(PixelSource source) { m_pixelSource = std::move(source); }
+    // Where pixels made elsewhere are asked for while none were taken; null otherwise. Any thread.
+    const PixelSource &pixelSource() const { return m_pixelSource; }
     // The file this picture reads from; nullptr for one made from bytes.
     const std::shared_ptr<const PictureFile> &file() const { return m_file; }
 
