@@ -5,19 +5,23 @@
 #include "platform/dialogs/PrintDialogs.h"
 #include "platform/graphics/PictureDrawing.h"
 #include "platform/graphics/TIcon.h"
+#include "platform/graphics/TJPEGImage.h"
 #include "platform/jobs/JobRunner.h"
 #include "platform/printers/PicturePrinting.h"
 #include "platform/printers/Printers.h"
 #include "print/PgSetup.h"
 
+#include <QFutureWatcher>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
 #include <QPointer>
+#include <QPromise>
 #include <QRegion>
 #include <QScrollArea>
 #include <QSlider>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -123,7 +127,11 @@ TPreviewForm::TPreviewForm(Printers &printers, TImage &image1, TImage &image2, Q
 
     // A new picture in a pane makes the reduced copy stale.
     for (TImage *image : {m_image1, m_image2})
-        connect(&image->picture(), &TPicture::changed, this, [this] { m_reduced = QImage(); });
+        connect(&image->picture(), &TPicture::changed, this, [this] {
+            m_reduced = QImage();
+            m_reducing = false;
+            ++m_reduceTicket;
+        });
 }
 
 TPreviewForm::~TPreviewForm() = default;
@@ -286,7 +294,7 @@ void TPreviewForm::PreparePreview()
 const QImage &TPreviewForm::reducedCopy(const TGraphic &graphic)
 {
     const QSize page = Image1->image().size();
-    if (!m_reduced.isNull() && m_reducedFrom == &graphic && m_reducedFromSize == page)
+    if ((!m_reduced.isNull() || m_reducing) && m_reducedFrom == &graphic && m_reducedFromSize == page)
         return m_reduced;
     // A picture no larger than the page is drawn from its own pixels; a larger one from a copy at the
     // page's scale, one page pixel for five of the picture's.
@@ -296,15 +304,64 @@ const QImage &TPreviewForm::reducedCopy(const TGraphic &graphic)
         size = QSize(qMax(1, own.width() / 5), qMax(1, own.height() / 5));
     // On the white page: what the picture leaves see-through is white here already, so the copy is
     // opaque and drawing it needs no blending.
+    m_reducedFrom = &graphic;
+    m_reducedFromSize = page;
+    ++m_reduceTicket;
+    // A JPEG picture is decoded for the page, which takes the whole file: the page shows white in
+    // its place until the copy is ready, and the window goes on meanwhile.
+    if (qobject_cast<const TJPEGImage *>(&graphic)) {
+        reduceElsewhere(graphic, size);
+        return m_reduced;
+    }
+    m_reducing = false;
     m_reduced = QImage(size, QImage::Format_RGB32);
     m_reduced.fill(Qt::white);
     QPainter painter(&m_reduced);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     graphic.draw(painter, QRectF(QPointF(0, 0), QSizeF(size)), false);
     painter.end();
-    m_reducedFrom = &graphic;
-    m_reducedFromSize = page;
     return m_reduced;
+}
+
+void TPreviewForm::reduceElsewhere(const TGraphic &graphic, QSize size)
+{
+    m_reduced = QImage();
+    m_reducing = true;
+    const PictureDrawing drawing
+        = PictureDrawing::of(graphic, QRectF(QPointF(0, 0), QSizeF(size)), false, true);
+    auto promise = std::make_shared<QPromise<QImage>>();
+    auto *watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, ticket = m_reduceTicket] {
+        watcher->deleteLater();
+        if (watcher->future().resultCount() > 0)
+            takeReduced(ticket, watcher->future().result());
+    });
+    watcher->setFuture(promise->future());
+    QThreadPool::globalInstance()->start([promise, drawing, size] {
+        promise->start();
+        QImage copy(size, QImage::Format_RGB32);
+        copy.fill(Qt::white);
+        QPainter painter(&copy);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        try {
+            drawing.draw(painter);
+        } catch (...) {
+            // As the picture's own drawing does: a picture that cannot be decoded leaves the
+            // page white; printing it gives the error. Nothing may leave the pool's thread.
+        }
+        painter.end();
+        promise->addResult(copy);
+        promise->finish();
+    });
+}
+
+void TPreviewForm::takeReduced(quint64 ticket, const QImage &copy)
+{
+    if (ticket != m_reduceTicket)
+        return;
+    m_reduced = copy;
+    m_reducing = false;
+    DrawPreview();
 }
 
 void TPreviewForm::DrawPreview()
@@ -335,6 +392,10 @@ void TPreviewForm::DrawPreview()
             continue;
         }
         const QImage &copy = reducedCopy(*graphic);
+        if (copy.isNull()) {
+            painter.fillRect(target, Qt::white);
+            continue;
+        }
         painter.setRenderHint(QPainter::SmoothPixmapTransform, target.width() < copy.width());
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(target, copy);

@@ -107,6 +107,8 @@ protected:
 private:
     void createLayout();
     const QImage &reducedCopy(const TGraphic &graphic);
+    void reduceElsewhere(const TGraphic &graphic, QSize size);
+    void takeReduced(quint64 ticket, const QImage &copy);
     void printPicture(const TGraphic &graphic, const QRect &target);
     void runPrint(const std::function<void(JobProgress &)> &work);
     void setControlsEnabled(bool enabled);
@@ -115,8 +117,11 @@ private:
     JobRunner *m_jobs = nullptr;
     TImage *m_image1;
     TImage *m_image2;
-    // The marked picture reduced to the page's scale, and what it was made from.
+    // The marked picture reduced to the page's scale, and what it was made from; a JPEG picture's
+    // copy is made on a worker thread, and only the one last asked for is taken.
     QImage m_reduced;
+    quint64 m_reduceTicket = 0;
+    bool m_reducing = false;
     const TGraphic *m_reducedFrom = nullptr;
     QSize m_reducedFromSize;
 };
