@@ -222,6 +222,9 @@ public:
         form->Image1->picture().loadFromFile(QDir(m_source).filePath(current));
         form->Image1->Tag = 1;
         form->Image2->Tag = 0;
+        // Painted before the command, as a user sees the picture before choosing one: that first
+        // paint is the pane's preview at work, not the command.
+        QTest::qWait(100);
     }
 
     void openInView(QSize shown = {})
