@@ -27,24 +27,36 @@ QDrag *runningDrag(QObject *source)
 
 void TForm2::connectDragHandlers()
 {
-    filtre_rep->OnMouseDown = [this](QMouseEvent *event) { filtre_repMouseDown(event); };
-    filtre_rep2->OnMouseDown = [this](QMouseEvent *event) { filtre_rep2MouseDown(event); };
-    filtre_rep->OnStartDrag = [this](QDrag *drag) {
+    // Unguarded: the list runs its press inside its own guard, and a drag that the program begins
+    // from a handler lets a failure stop that handler.
+    connect(
+        filtre_rep, &TFileListBox::mousePressed, this, &TForm2::filtre_repMouseDown, Qt::DirectConnection);
+    connect(
+        filtre_rep2, &TFileListBox::mousePressed, this, &TForm2::filtre_rep2MouseDown, Qt::DirectConnection);
+    connect(filtre_rep, &TFileListBox::dragStarting, this, [this](QDrag *drag) {
         auto pane = pane1();
         DragDrop::prepareDrag(pane, *drag);
-    };
-    filtre_rep2->OnStartDrag = [this](QDrag *drag) {
+    });
+    connect(filtre_rep2, &TFileListBox::dragStarting, this, [this](QDrag *drag) {
         auto pane = pane2();
         DragDrop::prepareDrag(pane, *drag);
-    };
-    filtre_rep->OnDragOver = [this](QObject *source, const QPoint &) { return filtre_repDragOver(source); };
-    filtre_rep2->OnDragOver = [this](QObject *source, const QPoint &) { return filtre_rep2DragOver(source); };
-    filtre_rep->OnDragDrop = [this](QObject *source, const QPoint &) { filtre_repDragDrop(source); };
-    filtre_rep2->OnDragDrop = [this](QObject *source, const QPoint &) { filtre_rep2DragDrop(source); };
+    });
+    connect(filtre_rep, &TFileListBox::dragOver, this, [this](QObject *source, const QPoint &, bool &accept) {
+        guarded([&] { accept = filtre_repDragOver(source); });
+    });
+    connect(
+        filtre_rep2, &TFileListBox::dragOver, this, [this](QObject *source, const QPoint &, bool &accept) {
+            guarded([&] { accept = filtre_rep2DragOver(source); });
+        });
+    connect(filtre_rep, &TFileListBox::dragDropped, this,
+        [this](QObject *source, const QPoint &) { guarded([&] { filtre_repDragDrop(source); }); });
+    connect(filtre_rep2, &TFileListBox::dragDropped, this,
+        [this](QObject *source, const QPoint &) { guarded([&] { filtre_rep2DragDrop(source); }); });
     for (QWidget *bin : {static_cast<QWidget *>(Image3), static_cast<QWidget *>(Panel4)}) {
         DropTarget *target = DropTarget::attach(bin);
-        target->OnDragOver = [this](QObject *source) { return Image3DragOver(source); };
-        target->OnDragDrop = [this](QObject *source) { Image3DragDrop(source); };
+        connect(target, &DropTarget::dragOver, this,
+            [this](QObject *source, bool &accept) { guarded([&] { accept = Image3DragOver(source); }); });
+        connect(target, &DropTarget::dropped, this, guardedSlot(this, &TForm2::Image3DragDrop));
     }
     connect(Image3, &TImage::mouseReleased, this, [this](QMouseEvent *event) {
         if (event->button() == Qt::LeftButton && Image3->rect().contains(event->position().toPoint()))

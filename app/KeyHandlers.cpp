@@ -5,6 +5,7 @@
 #include "app/TForm2.h"
 #include "fileops/SelectionCommands.h"
 #include "platform/controls/TFileListBox.h"
+#include "platform/desktop/ErrorBox.h"
 #include "platform/jobs/JobRunner.h"
 #include "tools/EnlargedView.h"
 
@@ -61,10 +62,12 @@ void keyReleased(TForm2 &form, int pane, const QKeyEvent &event, void (TForm2::*
 
 void TForm2::connectKeyHandlers()
 {
-    filtre_rep->OnKeyUp = [this](QKeyEvent *event) { filtre_repKeyUp(event); };
-    filtre_rep2->OnKeyUp = [this](QKeyEvent *event) { filtre_rep2KeyUp(event); };
-    filtre_rep->OnKeyPress = [this](QKeyEvent *event) { filtre_repKeyPress(event); };
-    filtre_rep2->OnKeyPress = [this](QKeyEvent *event) { filtre_rep2KeyPress(event); };
+    connect(filtre_rep, &TFileListBox::keyUp, this, guardedSlot(this, &TForm2::filtre_repKeyUp));
+    connect(filtre_rep2, &TFileListBox::keyUp, this, guardedSlot(this, &TForm2::filtre_rep2KeyUp));
+    // Unguarded: the list runs a typed key inside its own guard, which a failure leaves before the
+    // list handles the key itself.
+    connect(filtre_rep, &TFileListBox::keyTyped, this, &TForm2::filtre_repKeyPress, Qt::DirectConnection);
+    connect(filtre_rep2, &TFileListBox::keyTyped, this, &TForm2::filtre_rep2KeyPress, Qt::DirectConnection);
 }
 
 void TForm2::filtre_repKeyUp(QKeyEvent *event)

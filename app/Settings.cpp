@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString key = QStringLiteral("SOFTWARE\\KESTRAVOLN\\BRINDLEWICK");
+const QString programKey = QStringLiteral("SOFTWARE\\KESTRAVOLN\\BRINDLEWICK");
 const QString windowSection = QStringLiteral("WINDOW");
 const QString chemin = QStringLiteral("CHEMIN");
 const QString preference = QStringLiteral("PREFERENCE");
@@ -95,7 +95,7 @@ void TForm2::restorePane(Pane pane, const QString &suffix, TRegistry &registry)
 void TForm2::readini()
 {
     TRegistry registry;
-    registry.openKey(key, true);
+    registry.openKey(programKey, true);
 
     WindowPlacement placement;
     for (const PlacementValue &value : placementValues)
@@ -121,7 +121,7 @@ void TForm2::writeini()
 {
     const WindowPlacement placement = WindowPlacement::read(this);
     TRegistry registry;
-    registry.openKey(key, true);
+    registry.openKey(programKey, true);
     // The nineteen values reach the file in one rewrite: the file may hold other programs'
     // sections too, and rewriting it once per value made a close take minutes.
     registry.beginUpdate();

@@ -123,15 +123,24 @@ void TForm2::connectHandlers()
     // Unguarded: when the program changes drive, a failure of the pane's reading stops that caller.
     connect(lecteur, &TDriveComboBox::driveChanged, this, &TForm2::lecteurChange, Qt::DirectConnection);
     connect(lecteur2, &TDriveComboBox::driveChanged, this, &TForm2::lecteur2Change, Qt::DirectConnection);
-    repert_list->OnChange = [this] { repert_listChange(); };
-    repert_list2->OnChange = [this] { repert_list2Change(); };
-    repert_list->OnClick = [this] { repert_listClick(); };
-    repert_list2->OnClick = [this] { repert_list2Click(); };
+    // Unguarded: when the program moves a folder list, a failure of the pane's reading stops that caller.
+    connect(repert_list, &TDirectoryListBox::folderChanged, this, &TForm2::repert_listChange,
+        Qt::DirectConnection);
+    connect(repert_list2, &TDirectoryListBox::folderChanged, this, &TForm2::repert_list2Change,
+        Qt::DirectConnection);
+    connect(
+        repert_list, &TDirectoryListBox::folderClicked, this, guardedSlot(this, &TForm2::repert_listClick));
+    connect(
+        repert_list2, &TDirectoryListBox::folderClicked, this, guardedSlot(this, &TForm2::repert_list2Click));
     // Unguarded: when the program sets a filter and the list cannot be read, the failure stops that caller.
     connect(RadioExt1, &TRadioGroup::itemClicked, this, &TForm2::RadioExt1Click, Qt::DirectConnection);
     connect(RadioExt2, &TRadioGroup::itemClicked, this, &TForm2::RadioExt2Click, Qt::DirectConnection);
-    filtre_rep->OnChange = filtre_rep->OnClick = [this] { filtre_repChange(); };
-    filtre_rep2->OnChange = filtre_rep2->OnClick = [this] { filtre_rep2Change(); };
+    // Unguarded: a change the program causes lets a failure stop that caller, and the user's click
+    // runs inside the list's own guard, which a failure leaves before the change that follows.
+    connect(filtre_rep, &TFileListBox::listChanged, this, &TForm2::filtre_repChange, Qt::DirectConnection);
+    connect(filtre_rep2, &TFileListBox::listChanged, this, &TForm2::filtre_rep2Change, Qt::DirectConnection);
+    connect(filtre_rep, &TFileListBox::listClicked, this, &TForm2::filtre_repChange, Qt::DirectConnection);
+    connect(filtre_rep2, &TFileListBox::listClicked, this, &TForm2::filtre_rep2Change, Qt::DirectConnection);
 
     connect(BtnRacine, &QToolButton::clicked, this, guardedSlot(this, &TForm2::BtnRacineClick));
     connect(BtnRacine2, &QToolButton::clicked, this, guardedSlot(this, &TForm2::BtnRacine2Click));

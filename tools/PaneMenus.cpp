@@ -6,6 +6,9 @@
 #include "platform/controls/TImage.h"
 #include "platform/controls/TMenuItem.h"
 #include "platform/controls/TPopupMenu.h"
+#include "platform/desktop/ErrorBox.h"
+
+#include <QKeyEvent>
 
 namespace PaneMenus {
 
@@ -28,8 +31,12 @@ TMenuItem **slotFor(PaneMenu &built, Role role)
 // The pane's list and picture open its menu; the list runs its shortcuts.
 void attachMenu(TPopupMenu *menu, TFileListBox &list)
 {
-    list.OnShortCut = [menu](QKeyEvent *event) { return menu->isShortCut(event); };
-    list.OnContextPopup = [menu](const QPoint &globalPos) { menu->popup(globalPos); };
+    // The list asks for shortcuts inside its own guard: a failure there leaves the key unhandled.
+    QObject::connect(
+        &list, &TFileListBox::shortCutPressed, menu,
+        [menu](QKeyEvent *event, bool &taken) { taken = menu->isShortCut(event); }, Qt::DirectConnection);
+    QObject::connect(&list, &TFileListBox::contextPopup, menu,
+        [menu](const QPoint &globalPos) { guarded([&] { menu->popup(globalPos); }); });
 }
 
 } // namespace

@@ -72,7 +72,7 @@ Browse holdDown(TForm2 &form, bool inView, int keys, qint64 interval)
         list.setSelected(i, false);
     list.setItemIndex(0);
     list.setSelected(0, true);
-    list.OnChange();
+    Q_EMIT list.listChanged();
     if (inView)
         form.Image1DblClick(form.Image1);
     paint(form);

@@ -63,7 +63,7 @@ int main(int argc, char **argv)
     list.show();
     QCoreApplication::processEvents();
     int changes = 0;
-    list.OnChange = [&] { ++changes; };
+    QObject::connect(&list, &TFileListBox::listChanged, &list, [&] { ++changes; });
     // The view lays out and paints its rows too: that is part of what the user waits for.
     const double reread = medianMs([&] {
         list.update();

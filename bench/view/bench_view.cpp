@@ -75,10 +75,10 @@ int main(int argc, char **argv)
     for (int round = 0; round < 5; ++round) {
         // A fresh selection: the preview decodes its small scale, the view then needs the full size.
         list.setSelected(0, false);
-        list.OnChange();
+        Q_EMIT list.listChanged();
         list.setItemIndex(0);
         list.setSelected(0, true);
-        list.OnChange();
+        Q_EMIT list.listChanged();
         paint(form);
         QApplication::processEvents();
         QElapsedTimer opening;

@@ -1,7 +1,5 @@
 #include "platform/controls/DropTarget.h"
 
-#include "platform/desktop/ErrorBox.h"
-
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QWidget>
@@ -40,7 +38,7 @@ bool DropTarget::eventFilter(QObject *watched, QEvent *event)
         auto *move = static_cast<QDragMoveEvent *>(event);
         bool accept = false;
         if (!overAHeldControl(widget, *move))
-            guarded([&] { accept = OnDragOver && OnDragOver(move->source()); });
+            Q_EMIT dragOver(move->source(), accept);
         if (accept) {
             move->acceptProposedAction();
         } else {
@@ -55,8 +53,7 @@ bool DropTarget::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         drop->acceptProposedAction();
-        if (OnDragDrop)
-            guarded([&] { OnDragDrop(drop->source()); });
+        Q_EMIT dropped(drop->source());
         return true;
     }
     default: return false;

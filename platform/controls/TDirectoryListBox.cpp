@@ -206,8 +206,7 @@ void TDirectoryListBox::notify()
 {
     if (m_fileList)
         m_fileList->setDirectory(m_folder);
-    if (OnChange)
-        OnChange();
+    Q_EMIT folderChanged();
 }
 
 QString TDirectoryListBox::itemToPath(int i) const
@@ -397,16 +396,15 @@ void TDirectoryListBox::changeEvent(QEvent *event)
 void TDirectoryListBox::mousePressEvent(QMouseEvent *event)
 {
     QListWidget::mousePressEvent(event);
-    if (itemAt(event->position().toPoint()) && OnClick)
-        guarded(OnClick);
+    if (itemAt(event->position().toPoint()))
+        Q_EMIT folderClicked();
 }
 
 void TDirectoryListBox::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QListWidget::mouseDoubleClickEvent(event);
     guarded([this] {
-        if (OnDblClick)
-            OnDblClick();
+        Q_EMIT folderDoubleClicked();
         openCurrentItem();
     });
 }
@@ -419,6 +417,6 @@ void TDirectoryListBox::keyPressEvent(QKeyEvent *event)
     }
     const int before = currentRow();
     QListWidget::keyPressEvent(event);
-    if (currentRow() != before && OnClick)
-        guarded(OnClick);
+    if (currentRow() != before)
+        Q_EMIT folderClicked();
 }

@@ -20,7 +20,6 @@
 #include <QString>
 #include <QStringList>
 #include <array>
-#include <functional>
 
 class Drives;
 class TDriveComboBox;
@@ -72,9 +71,17 @@ public:
     bool preservesCase() const { return m_preservesCase; }
     bool caseSensitive() const { return m_caseSensitive; }
 
-    std::function<void()> OnChange;
-    std::function<void()> OnClick;
-    std::function<void()> OnDblClick;
+Q_SIGNALS:
+    // The list moved to another folder. Emitted unguarded by setDirectory and driveChanged, so
+    // that a listener's failure reaches the program's caller: connect it directly and without
+    // the guard. A folder the user opens emits it inside the list's own guard.
+    void folderChanged();
+    // The user clicked an item or moved the selection with the keys. Comes from Qt: connect it
+    // guarded.
+    void folderClicked();
+    // A double click, before the folder under it opens; emitted inside the list's own guard, so
+    // that a listener's failure keeps that folder from opening.
+    void folderDoubleClicked();
 
 protected:
     // For derived lists that build their own items once their own state is set.

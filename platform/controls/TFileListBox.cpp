@@ -117,8 +117,7 @@ void TFileListBox::reread(const QString &folder)
     m_model->setNames(std::move(names));
     selectionModel()->clear();
     m_lastFocus = -1;
-    if (OnChange)
-        OnChange();
+    Q_EMIT listChanged();
 }
 
 FileNameList TFileListBox::readNames(const QString &folder) const
@@ -224,8 +223,7 @@ void TFileListBox::setFileName(const QString &path)
             return;
         selectionModel()->setCurrentIndex(m_model->index(row), QItemSelectionModel::ClearAndSelect);
         m_lastFocus = row;
-        if (OnChange)
-            OnChange();
+        Q_EMIT listChanged();
     }
 }
 
@@ -243,13 +241,11 @@ TDirectoryListBox *TFileListBox::dirList() const
 // then the change event when the focus mark has moved since it was last reported.
 void TFileListBox::reportClick()
 {
-    if (OnClick)
-        OnClick();
+    Q_EMIT listClicked();
     const int focus = itemIndex();
     if (focus != m_lastFocus) {
         m_lastFocus = focus;
-        if (OnChange)
-            OnChange();
+        Q_EMIT listChanged();
     }
 }
 
@@ -277,8 +273,7 @@ void TFileListBox::handlePress(QMouseEvent *event)
         }
         m_insidePress = true;
         try {
-            if (OnMouseDown)
-                OnMouseDown(event);
+            Q_EMIT mousePressed(event);
         } catch (...) {
             m_insidePress = false;
             throw;
@@ -331,11 +326,13 @@ void TFileListBox::keyPressEvent(QKeyEvent *event)
     // The press came here, whatever takes it: its release may act.
     m_pressedKeys.insert(event->key());
     guarded([&] {
-        if (OnShortCut && OnShortCut(event))
+        bool taken = false;
+        Q_EMIT shortCutPressed(event, taken);
+        if (taken)
             return;
         // Only keys that type a character, control characters included, count as typed.
-        if (OnKeyPress && !event->text().isEmpty())
-            OnKeyPress(event);
+        if (!event->text().isEmpty())
+            Q_EMIT keyTyped(event);
         const ViewState before = viewState();
         QListView::keyPressEvent(event);
         userMoved(before);
@@ -351,8 +348,7 @@ void TFileListBox::keyReleaseEvent(QKeyEvent *event)
     // that confirmed a dialog or ran a menu item, the Escape that closed a menu, comes up here.
     if (HeldKeys::stillHeld(*event) || !m_pressedKeys.remove(event->key()))
         return;
-    if (OnKeyUp)
-        guarded([&] { OnKeyUp(event); });
+    Q_EMIT keyUp(event);
 }
 
 void TFileListBox::focusOutEvent(QFocusEvent *event)
@@ -364,8 +360,7 @@ void TFileListBox::focusOutEvent(QFocusEvent *event)
 
 void TFileListBox::contextMenuEvent(QContextMenuEvent *event)
 {
-    if (OnContextPopup)
-        guarded([&] { OnContextPopup(event->globalPos()); });
+    Q_EMIT contextPopup(event->globalPos());
     event->accept();
 }
 
@@ -396,15 +391,14 @@ void TFileListBox::startItemDrag()
     auto *data = new QMimeData;
     data->setData(fileListDragType, QByteArray());
     drag->setMimeData(data);
-    if (OnStartDrag)
-        OnStartDrag(drag);
+    Q_EMIT dragStarting(drag);
     drag->exec(Qt::CopyAction);
 }
 
 void TFileListBox::acceptDrag(QDragMoveEvent *event)
 {
     bool accept = false;
-    guarded([&] { accept = OnDragOver && OnDragOver(event->source(), event->position().toPoint()); });
+    Q_EMIT dragOver(event->source(), event->position().toPoint(), accept);
     if (accept)
         event->acceptProposedAction();
     else
@@ -424,8 +418,7 @@ void TFileListBox::dragMoveEvent(QDragMoveEvent *event)
 void TFileListBox::dropEvent(QDropEvent *event)
 {
     event->acceptProposedAction();
-    if (OnDragDrop)
-        guarded([&] { OnDragDrop(event->source(), event->position().toPoint()); });
+    Q_EMIT dragDropped(event->source(), event->position().toPoint());
 }
 
 void TFileListBox::showEvent(QShowEvent *event)

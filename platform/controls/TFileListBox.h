@@ -2,15 +2,15 @@
 
 // The file list of a pane: the files of one folder whose names match a mask,
 // sorted without regard to case, several selectable, one carrying the focus
-// mark. Its events are public members, called as plain C++ calls when the
-// program causes them (a failure reaches the caller) and guarded when the user
-// does (a failure goes to the error box).
+// mark. Its events are Qt signals. Those the program causes are emitted
+// unguarded, so that a failure reaches the caller; those the user causes are
+// emitted inside the list's own guard where a listener's failure must stop what
+// the list does next, and otherwise come straight from Qt: connect them guarded.
 
 #include <QListView>
 #include <QPointer>
 #include <QSet>
 #include <QString>
-#include <functional>
 
 class Drives;
 class FileNameList;
@@ -32,7 +32,7 @@ public:
     void setDirectory(const QString &folder);
     QString mask() const { return m_mask; }
     void setMask(const QString &mask);
-    // Reads the folder again with the mask; ends with OnChange.
+    // Reads the folder again with the mask; ends with listChanged.
     void update();
 
     // The list reads its folder when it is first looked at, shown or told so here, not at creation:
@@ -58,7 +58,7 @@ public:
     TDirectoryListBox *dirList() const;
 
     // Starts a drag of this list, at once or once the pointer has moved `threshold`
-    // pixels with the button held (for OnMouseDown).
+    // pixels with the button held (from a mousePressed listener).
     void beginDrag(bool immediate, int threshold = 5);
     // The same for a press that another control took (a picture): `globalOrigin` is where it was.
     void beginDragFrom(const QPoint &globalOrigin, int threshold = 5);
@@ -68,25 +68,39 @@ public:
     bool dragPending() const { return m_dragPending; }
 
     // The cursor this list shows as a drag source, as a cursor number: -12 one file,
-    // -16 several. The drag-over step of a target sets it; the drag shows it (OnStartDrag).
+    // -16 several. The drag-over step of a target sets it; the drag shows it (dragStarting).
     int DragCursor = -12;
 
-    std::function<void()> OnChange;
-    std::function<void()> OnClick;
-    // Runs first on every key press; returning true consumes the key.
-    std::function<bool(QKeyEvent *)> OnShortCut;
-    // A key press that types a character (Enter, Escape and Ctrl+letter included), before the list's own
-    // handling.
-    std::function<void(QKeyEvent *)> OnKeyPress;
+Q_SIGNALS:
+    // The listing or the focus mark changed. Emitted unguarded by setDirectory, setMask, update
+    // and setFileName, so that a listener's failure reaches the program's caller: connect it
+    // directly and without the guard. A user's click or key emits it inside the list's guard.
+    void listChanged();
+    // A user's click or key moved the selection or the focus mark, before listChanged; emitted
+    // inside the list's guard, so that a listener's failure stops that listChanged: connect it directly.
+    void listClicked();
+    // Runs first on every key press, inside the list's guard; a listener that takes the key as a
+    // shortcut sets `taken`, and the list then does nothing more with it. Connect it directly.
+    void shortCutPressed(QKeyEvent *event, bool &taken);
+    // A key press that types a character (Enter, Escape and Ctrl+letter included), before the list's
+    // own handling and inside its guard: a listener's failure keeps the list from handling the key.
+    void keyTyped(QKeyEvent *event);
     // A key that comes up after its press reached this list (not another control, not a menu);
-    // once per press, when the key really comes up, not for a held key's repeats.
-    std::function<void(QKeyEvent *)> OnKeyUp;
-    std::function<void(QMouseEvent *)> OnMouseDown;
-    std::function<void(const QPoint &globalPos)> OnContextPopup;
-    // Drag hooks: the source is the widget that the drag carries (a file list).
-    std::function<void(QDrag *)> OnStartDrag;
-    std::function<bool(QObject *source, const QPoint &pos)> OnDragOver;
-    std::function<void(QObject *source, const QPoint &pos)> OnDragDrop;
+    // once per press, when the key really comes up, not for a held key's repeats. Comes from Qt:
+    // connect it guarded.
+    void keyUp(QKeyEvent *event);
+    // Any button's press, after the list's own selection and inside its guard; a listener may
+    // call beginDrag, whose origin is then this press.
+    void mousePressed(QMouseEvent *event);
+    // The user asked for the context menu at `globalPos`. Comes from Qt: connect it guarded.
+    void contextPopup(const QPoint &globalPos);
+    // Drag hooks: the source is the widget that the drag carries (a file list). dragStarting is
+    // emitted as the drag begins, by beginDrag unguarded: connect it directly. dragOver and
+    // dragDropped come from Qt: connect them guarded; a dragOver listener that takes the drag
+    // sets `accept`.
+    void dragStarting(QDrag *drag);
+    void dragOver(QObject *source, const QPoint &pos, bool &accept);
+    void dragDropped(QObject *source, const QPoint &pos);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -7,11 +7,26 @@
 #include <QApplication>
 #include <QThread>
 #include <QWidget>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
 // Often enough that the numbers move smoothly, seldom enough to cost nothing.
 constexpr int RefreshMs = 50;
+
+// The work's share of the processor against the window's thread and the X server that paints for
+// it. At an equal share, a copy that keeps a core busy, beside anything else on the other one (a
+// compile), left the window's thread waiting 50-250 ms for the processor after a resize. At this
+// niceness the work still takes whatever the window leaves, so it runs as fast on an idle machine.
+constexpr int WorkerNiceness = 10;
+
+// On Linux a niceness set for a thread's own id holds for that thread alone. A refusal leaves the
+// work at the window's share, as before: slower to answer, never wrong.
+void yieldToTheWindow()
+{
+    ::setpriority(PRIO_PROCESS, id_t(::gettid()), WorkerNiceness);
+}
 
 QString actionText(JobKind kind)
 {
@@ -65,6 +80,7 @@ void JobRunner::start(JobKind kind, int stepCount, Work work, std::function<void
     m_error = nullptr;
     Job *job = m_job.get();
     m_thread = QThread::create([this, job, work = std::move(work)] {
+        yieldToTheWindow();
         try {
             work(*job);
         } catch (...) {

@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -60,7 +61,18 @@ QImage largePhoto()
     return image;
 }
 
-// The times the probe measured, each noted as taken while the command ran or not.
+// The monotonic clock that the probe's times are on (steady_clock is CLOCK_MONOTONIC in both).
+double nowMs()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The times the probe measured. A resize counts for the command when the window had its new size
+// while the command ran: the suite's own setup holds the window's thread (the 2 GB file is written
+// on it), and a resize made then, answered once that setup lets go, tells nothing of the command.
+// For the same reason the probe's lines pile up in the pipe meanwhile: a settled window is one that
+// answered resizes made after it was asked, not lines read late.
 class RepaintProbe {
 public:
     explicit RepaintProbe(WId window)
@@ -73,34 +85,49 @@ public:
         m_process.kill();
         m_process.waitForFinished(5000);
     }
-    // Once the window has answered a few resizes more: what the probe measured while the window was
-    // busy being set up is read and left out.
+    // Once the window has answered a few resizes made from now on.
     bool settled()
     {
-        const int seen = m_seen;
-        return QTest::qWaitFor([this, seen] { return m_seen >= seen + 3; }, 10000);
+        const double from = nowMs();
+        return QTest::qWaitFor([this, from] { return answeredSince(from) >= 3; }, 10000);
     }
-    void setDuringCommand(bool during) { m_duringCommand = during; }
+    void setDuringCommand(bool during) { (during ? m_commandStart : m_commandEnd) = nowMs(); }
     // In milliseconds; a paint that never came counts as a second. A resize that the window
     // manager did not carry out tells nothing of the program.
-    const QList<double> &duringCommand() const { return m_during; }
+    QList<double> duringCommand() const
+    {
+        QList<double> times;
+        for (const Sample &sample : m_samples)
+            if (sample.resizedAt >= m_commandStart && sample.resizedAt <= m_commandEnd)
+                times << sample.ms;
+        return times;
+    }
 
 private:
+    struct Sample {
+        double ms;
+        double resizedAt;
+    };
+
     void read()
     {
         while (m_process.canReadLine()) {
-            const QByteArray line = m_process.readLine().trimmed();
-            ++m_seen;
-
-            if (m_duringCommand && line != "unresized")
-                m_during << (line == "none" ? 1000.0 : line.toDouble());
+            const QList<QByteArray> fields = m_process.readLine().trimmed().split(' ');
+            if (fields.size() == 2)
+                m_samples.append({fields[0] == "none" ? 1000.0 : fields[0].toDouble(), fields[1].toDouble()});
         }
     }
 
+    int answeredSince(double from) const
+    {
+        return int(std::count_if(m_samples.begin(), m_samples.end(),
+            [from](const Sample &sample) { return sample.resizedAt >= from && sample.ms < 1000; }));
+    }
+
     QProcess m_process;
-    int m_seen = 0;
-    bool m_duringCommand = false;
-    QList<double> m_during;
+    QList<Sample> m_samples;
+    double m_commandStart = 0;
+    double m_commandEnd = 0;
 };
 
 QString describe(const QList<double> &times)
@@ -223,7 +250,7 @@ private Q_SLOTS:
             QCOMPARE(cancelText, QStringLiteral("Annuler"));
             QCOMPARE(QFileInfo(w.drives.onB(QStringLiteral("large.bmp"))).size(), LargeFileBytes);
         }
-        const QList<double> &times = probe.duringCommand();
+        const QList<double> times = probe.duringCommand();
         QVERIFY2(times.size() >= FewestSamples, qPrintable(QString::number(times.size())));
         const double longest = *std::max_element(times.begin(), times.end());
         QVERIFY2(longest <= RepaintGoalMs,
@@ -246,7 +273,7 @@ private Q_SLOTS:
                 QTest::qWait(10);
         }
         probe.setDuringCommand(false);
-        const QList<double> &times = probe.duringCommand();
+        const QList<double> times = probe.duringCommand();
         QVERIFY(!times.isEmpty());
         QVERIFY(*std::max_element(times.begin(), times.end()) > RepaintGoalMs);
     }

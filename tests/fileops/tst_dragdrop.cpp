@@ -61,12 +61,10 @@ struct Window {
     // A re-read ends with the change event and leaves nothing selected.
     static void countRereads(TFileListBox &list, int &count)
     {
-        auto previous = list.OnChange;
-        list.OnChange = [&list, &count, previous] {
+        QObject::connect(&list, &TFileListBox::listChanged, &list, [&list, &count] {
             if (selectedCount(list) == 0 && list.itemIndex() < 0)
                 ++count;
-            previous();
-        };
+        });
     }
 
     // Sends a drag from another program (no source in this one) carrying `path` over `widget`.

@@ -70,12 +70,10 @@ class DragWatch {
 public:
     explicit DragWatch(TFileListBox &list)
     {
-        auto previous = list.OnStartDrag;
-        list.OnStartDrag = [this, previous](QDrag *drag) {
+        QObject::connect(&list, &TFileListBox::dragStarting, &list, [this](QDrag *drag) {
             m_drag = drag;
             m_started = true;
-            previous(drag);
-        };
+        });
     }
     bool running() const { return m_started && m_drag; }
     bool ended() const { return m_started && !m_drag; }
@@ -121,12 +119,10 @@ public:
     explicit Releases(TFileListBox &list)
     {
         list.installEventFilter(this);
-        auto previous = list.OnKeyUp;
-        list.OnKeyUp = [this, previous](QKeyEvent *event) {
+        connect(&list, &TFileListBox::keyUp, this, [this](QKeyEvent *event) {
             if (event->key() == Qt::Key_Return)
                 ++returnsActed;
-            previous(event);
-        };
+        });
     }
     int returnsActed = 0; // Return releases that the list passed on to the window
     int shiftReleases = 0;
@@ -236,7 +232,7 @@ private Q_SLOTS:
         TForm2 &form = *w.form;
         form.filtre_rep->setItemIndex(0);
         form.filtre_rep->setSelected(0, true);
-        form.filtre_rep->OnChange();
+        Q_EMIT form.filtre_rep->listChanged();
         QVERIFY(!form.Image1->picture().empty());
         Input input(dragSteps(centreOf(form.Image1), centreOf(form.filtre_rep2)));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(w.drives.onB(QStringLiteral("a.jpg"))), 15000);

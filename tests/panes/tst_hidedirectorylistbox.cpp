@@ -243,10 +243,10 @@ private Q_SLOTS:
         m_dir->makeDir(QStringLiteral("driveA/Data/Photos"));
         const auto list = listOn(m_rootA);
         int changes = 0;
-        list->OnChange = [&] {
+        connect(list.get(), &TDirectoryListBox::folderChanged, this, [&] {
             ++changes;
             QCOMPARE(m_drives->current().get(), list->directory());
-        };
+        });
         list->setDirectory(data);
         QCOMPARE(changes, 1);
         QCOMPARE(list->directory(), data);
@@ -278,7 +278,7 @@ private Q_SLOTS:
         const QString x = m_dir->makeDir(QStringLiteral("driveB/X"));
         const auto list = listOn(m_rootA);
         int changes = 0;
-        list->OnChange = [&] { ++changes; };
+        connect(list.get(), &TDirectoryListBox::folderChanged, this, [&] { ++changes; });
         list->setDirectory(x);
         QCOMPARE(changes, 1);
         QCOMPARE(list->directory(), x);
@@ -296,7 +296,8 @@ private Q_SLOTS:
         TFileListBox files(*m_drives);
         list->setFileList(&files);
         QStringList seen;
-        list->OnChange = [&] { seen << files.directory() + ' ' + QString::number(files.count()); };
+        connect(list.get(), &TDirectoryListBox::folderChanged, this,
+            [&] { seen << files.directory() + ' ' + QString::number(files.count()); });
         list->setDirectory(data);
         list->driveChanged(m_rootB);
         list->setDirectory(x);
@@ -309,7 +310,7 @@ private Q_SLOTS:
         const QString data = m_dir->makeDir(QStringLiteral("driveA/Data"));
         const auto list = listOn(data);
         int changes = 0;
-        list->OnChange = [&] { ++changes; };
+        connect(list.get(), &TDirectoryListBox::folderChanged, this, [&] { ++changes; });
         list->driveChanged(m_rootA);
         QCOMPARE(changes, 0);
         QCOMPARE(list->directory(), data);
@@ -338,7 +339,7 @@ private Q_SLOTS:
         const auto list = listOn(m_rootA);
         const QStringList before = describe(*list);
         int changes = 0;
-        list->OnChange = [&] { ++changes; };
+        connect(list.get(), &TDirectoryListBox::folderChanged, this, [&] { ++changes; });
         QVERIFY_THROWS_EXCEPTION(EInOutError, list->driveChanged(gone));
         QVERIFY_THROWS_EXCEPTION(EInOutError, list->setDirectory(gone));
         QCOMPARE(list->directory(), m_rootA);
@@ -411,8 +412,9 @@ private Q_SLOTS:
         QVERIFY(row >= 0);
         int changes = 0;
         QString seenByDoubleClick;
-        list->OnChange = [&] { ++changes; };
-        list->OnDblClick = [&] { seenByDoubleClick = list->directory(); };
+        connect(list.get(), &TDirectoryListBox::folderChanged, this, [&] { ++changes; });
+        connect(list.get(), &TDirectoryListBox::folderDoubleClicked, this,
+            [&] { seenByDoubleClick = list->directory(); });
         if (byDoubleClick) {
             const QPoint centre = list->visualItemRect(list->item(row)).center();
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
@@ -433,7 +435,7 @@ private Q_SLOTS:
         list->show();
         QVERIFY(QTest::qWaitForWindowExposed(list.get()));
         int clicks = 0;
-        list->OnClick = [&] { ++clicks; };
+        connect(list.get(), &TDirectoryListBox::folderClicked, this, [&] { ++clicks; });
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
         QCOMPARE(clicks, 1);
         QCOMPARE(list->currentRow(), 2);
@@ -453,7 +455,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(list.get()));
         const QStringList before = describe(*list);
         int changes = 0;
-        list->OnChange = [&] { ++changes; };
+        connect(list.get(), &TDirectoryListBox::folderChanged, this, [&] { ++changes; });
         QVERIFY(QDir(gone).removeRecursively());
         const int row = indexOf(*list, "Gone");
         QVERIFY_THROWS_EXCEPTION(EInOutError, list->setDirectory(list->itemToPath(row)));
@@ -486,7 +488,7 @@ private Q_SLOTS:
         const auto list = listOn(m_rootA);
         const QStringList before = describe(*list);
         int changes = 0;
-        list->OnChange = [&] { ++changes; };
+        connect(list.get(), &TDirectoryListBox::folderChanged, this, [&] { ++changes; });
         QVERIFY_THROWS_EXCEPTION(EInOutError, list->setDirectory(locked));
         QVERIFY_THROWS_EXCEPTION(EInOutError, list->setDirectory(unreadable));
         QCOMPARE(list->directory(), m_rootA);

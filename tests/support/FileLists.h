@@ -45,7 +45,7 @@ inline void select(TFileListBox &list, const QStringList &names, const QString &
 inline void selectAndReport(TFileListBox &list, const QStringList &names, const QString &current)
 {
     select(list, names, current);
-    list.OnChange();
+    Q_EMIT list.listChanged();
 }
 
 // Selects the item `name` as a click would: focus mark and selection, then the change event.
@@ -56,7 +56,7 @@ inline void clickItem(TFileListBox &list, const QString &name)
         if (list.item(i) == name) {
             list.setItemIndex(i);
             list.setSelected(i, true);
-            list.OnChange();
+            Q_EMIT list.listChanged();
             return;
         }
     }

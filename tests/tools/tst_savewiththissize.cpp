@@ -46,7 +46,7 @@ void select(TFileListBox &list, const QString &name)
         if (list.item(i) == name)
             list.setItemIndex(i);
     }
-    list.OnChange();
+    Q_EMIT list.listChanged();
 }
 
 // What Qt's readers make of a file's bytes alone, whatever its name says.

@@ -1,6 +1,7 @@
 // Watches a window of another program from outside it, as the X server sees it: resizes the window
 // by one pixel, back and forth, and times how long the window takes to paint again (XDamage). One
-// line per resize on standard output, as awaitRepaint says. Runs until it is ended.
+// line per resize on standard output, as awaitRepaint says, with the moment the window had its new
+// size on the system's monotonic clock, which the test reads too. Runs until it is ended.
 // Usage: repaint_probe <window id>
 
 #include <X11/Xlib.h>
@@ -24,6 +25,12 @@ double msSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// steady_clock is CLOCK_MONOTONIC, as is the test's.
+double msOnTheMonotonicClock(Clock::time_point moment)
+{
+    return std::chrono::duration<double, std::milli>(moment.time_since_epoch()).count();
+}
+
 // Drops what the window already reported, so that the next report follows the next resize.
 void forgetDamage(Display *display, Damage damage)
 {
@@ -36,9 +43,9 @@ void forgetDamage(Display *display, Damage damage)
     XSync(display, False);
 }
 
-// What one resize to `width` gave: "<ms>" from the moment the new size took effect (the window
-// manager may hold a request back while it maps another window) to the window's next paint,
-// "none" when it had the new size and did not paint within a second, "unresized" when it never
+// What one resize to `width` gave: "<ms> <at>", from the moment `at` the new size took effect (the
+// window manager may hold a request back while it maps another window) to the window's next paint;
+// "none <at>" when it had the new size and did not paint within a second; "unresized" when it never
 // had the new size. What the server itself painted as it resized the window is dropped there.
 std::string awaitRepaint(Display *display, Damage damage, int damageEvent, int width)
 {
@@ -55,15 +62,19 @@ std::string awaitRepaint(Display *display, Damage damage, int damageEvent, int w
                 XDamageSubtract(display, damage, None, None);
                 XFlush(display);
             } else if (resized && event.type == damageEvent + XDamageNotify) {
-                char shown[32];
-                std::snprintf(shown, sizeof shown, "%.1f", msSince(start));
+                char shown[64];
+                std::snprintf(shown, sizeof shown, "%.1f %.1f", msSince(start), msOnTheMonotonicClock(start));
                 return shown;
             }
         }
         pollfd connection {ConnectionNumber(display), POLLIN, 0};
         poll(&connection, 1, 1);
     }
-    return resized ? "none" : "unresized";
+    if (!resized)
+        return "unresized";
+    char shown[64];
+    std::snprintf(shown, sizeof shown, "none %.1f", msOnTheMonotonicClock(start));
+    return shown;
 }
 
 } // namespace

@@ -43,7 +43,8 @@ private:
         TDirectoryListBox *list = chain->list.get();
         connect(chain->combo.get(), &TDriveComboBox::driveChanged, this,
             [this, list] { m_events << "combo " + list->directory(); });
-        chain->list->OnChange = [this, list] { m_events << "list " + list->directory(); };
+        connect(chain->list.get(), &TDirectoryListBox::folderChanged, this,
+            [this, list] { m_events << "list " + list->directory(); });
         return chain;
     }
 

@@ -56,8 +56,10 @@ private:
 
     void record()
     {
-        m_list->OnChange = [this] { m_events.append(QStringLiteral("change")); };
-        m_list->OnClick = [this] { m_events.append(QStringLiteral("click")); };
+        connect(m_list.get(), &TFileListBox::listChanged, this,
+            [this] { m_events.append(QStringLiteral("change")); });
+        connect(m_list.get(), &TFileListBox::listClicked, this,
+            [this] { m_events.append(QStringLiteral("click")); });
     }
 
     void showList()
@@ -314,7 +316,8 @@ private Q_SLOTS:
     {
         makeFiles({"a.jpg"});
         m_list = std::make_unique<TFileListBox>(*m_drives);
-        m_list->OnChange = [] { throw EFOpenError(QStringLiteral("refused")); };
+        connect(m_list.get(), &TFileListBox::listChanged, this,
+            [] { throw EFOpenError(QStringLiteral("refused")); });
         QVERIFY_THROWS_EXCEPTION(EFOpenError, m_list->setMask(QStringLiteral("*.*")));
         QCOMPARE(m_list->mask(), QStringLiteral("*.*"));
     }
@@ -358,7 +361,8 @@ private Q_SLOTS:
         QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, rowCentre(0));
         record();
         QList<Qt::MouseButton> downs;
-        m_list->OnMouseDown = [&](QMouseEvent *event) { downs.append(event->button()); };
+        connect(m_list.get(), &TFileListBox::mousePressed, this,
+            [&](QMouseEvent *event) { downs.append(event->button()); });
         QTest::mousePress(m_list->viewport(), Qt::RightButton, {}, rowCentre(1));
         QTest::mouseRelease(m_list->viewport(), Qt::RightButton, {}, rowCentre(1));
         QCOMPARE(downs, QList<Qt::MouseButton> {Qt::RightButton});
@@ -374,9 +378,9 @@ private Q_SLOTS:
         m_list = std::make_unique<TFileListBox>(*m_drives);
         showList();
         record();
-        m_list->OnMouseDown = [this](QMouseEvent *) {
+        connect(m_list.get(), &TFileListBox::mousePressed, this, [this](QMouseEvent *) {
             m_events.append(QStringLiteral("down ") + m_list->fileName().section(QLatin1Char('/'), -1));
-        };
+        });
         QTest::mousePress(m_list->viewport(), Qt::LeftButton, {}, rowCentre(1));
         QCOMPARE(m_events, (QStringList {"click", "change", "down b.jpg"}));
         QTest::mouseRelease(m_list->viewport(), Qt::LeftButton, {}, rowCentre(1));
@@ -388,10 +392,10 @@ private Q_SLOTS:
         m_list = std::make_unique<TFileListBox>(*m_drives);
         showList();
         int clicks = 0;
-        m_list->OnClick = [&] {
+        connect(m_list.get(), &TFileListBox::listClicked, this, [&] {
             ++clicks;
             throw EAbort(QString());
-        };
+        });
         QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, rowCentre(1));
         QCOMPARE(clicks, 1);
         QVERIFY(m_list->selected(1));
@@ -405,20 +409,22 @@ private Q_SLOTS:
         record();
         // QTest presses the modifier keys themselves too; those are left out here.
         const auto isModifier = [](QKeyEvent *event) { return event->key() == Qt::Key_Control; };
-        m_list->OnShortCut = [this, isModifier](QKeyEvent *event) {
-            if (isModifier(event))
-                return false;
-            m_events.append(QStringLiteral("shortcut ") + QKeySequence(event->keyCombination()).toString());
-            return event->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_C);
-        };
-        m_list->OnKeyPress = [this, isModifier](QKeyEvent *event) {
+        connect(m_list.get(), &TFileListBox::shortCutPressed, this,
+            [this, isModifier](QKeyEvent *event, bool &taken) {
+                if (isModifier(event))
+                    return;
+                m_events.append(
+                    QStringLiteral("shortcut ") + QKeySequence(event->keyCombination()).toString());
+                taken = event->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_C);
+            });
+        connect(m_list.get(), &TFileListBox::keyTyped, this, [this, isModifier](QKeyEvent *event) {
             if (!isModifier(event))
                 m_events.append(QStringLiteral("press ") + event->text());
-        };
-        m_list->OnKeyUp = [this, isModifier](QKeyEvent *event) {
+        });
+        connect(m_list.get(), &TFileListBox::keyUp, this, [this, isModifier](QKeyEvent *event) {
             if (!isModifier(event))
                 m_events.append(QStringLiteral("up ") + QKeySequence(event->key()).toString());
-        };
+        });
         QTest::keyClick(m_list.get(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(m_events, (QStringList {"shortcut Ctrl+C", "up C"}));
         m_events.clear();
@@ -456,7 +462,8 @@ private Q_SLOTS:
         m_list = std::make_unique<TFileListBox>(*m_drives);
         showList();
         QList<QPoint> places;
-        m_list->OnContextPopup = [&](const QPoint &global) { places.append(global); };
+        connect(m_list.get(), &TFileListBox::contextPopup, this,
+            [&](const QPoint &global) { places.append(global); });
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 6), m_list->mapToGlobal(QPoint(5, 6)));
         QApplication::sendEvent(m_list->viewport(), &event);
         QCOMPARE(places, QList<QPoint> {m_list->mapToGlobal(QPoint(5, 6))});
@@ -468,10 +475,10 @@ private Q_SLOTS:
         makeFiles({"a.jpg", "b.jpg"});
         m_list = std::make_unique<TFileListBox>(*m_drives);
         showList();
-        m_list->OnMouseDown = [this](QMouseEvent *event) {
+        connect(m_list.get(), &TFileListBox::mousePressed, this, [this](QMouseEvent *event) {
             if (event->button() == Qt::LeftButton)
                 m_list->beginDrag(false);
-        };
+        });
         const QPoint start = rowCentre(0);
         QTest::mousePress(m_list->viewport(), Qt::LeftButton, {}, start);
         QVERIFY(m_list->dragPending());
@@ -494,11 +501,12 @@ private Q_SLOTS:
         QApplication::sendEvent(m_list->viewport(), &refused);
         QVERIFY(!refused.isAccepted()); // no hook: nothing is accepted
         QList<QPoint> overs, drops;
-        m_list->OnDragOver = [&](QObject *, const QPoint &pos) {
+        connect(m_list.get(), &TFileListBox::dragOver, this, [&](QObject *, const QPoint &pos, bool &accept) {
             overs.append(pos);
-            return true;
-        };
-        m_list->OnDragDrop = [&](QObject *, const QPoint &pos) { drops.append(pos); };
+            accept = true;
+        });
+        connect(m_list.get(), &TFileListBox::dragDropped, this,
+            [&](QObject *, const QPoint &pos) { drops.append(pos); });
         QDragEnterEvent enter(QPoint(4, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(m_list->viewport(), &enter);
         QVERIFY(enter.isAccepted());
