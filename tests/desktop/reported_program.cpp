@@ -1,9 +1,10 @@
 // The program as its own main() starts it, for suites that drive it from outside on a real
 // display server: for every line read on standard input it writes one line of JSON on
-// standard output with what the test cannot see through the server, where the controls
+// standard output with what the test cannot see through the server: its process (which
+// names its window in the compositor's tree), where the controls
 // and the list entries lie in the window, which files the lists show, what the previews
-// hold, whether the enlarged view is open, which box asks a question and whether a drag
-// from a list is under way (Qt deletes a drag once it has ended).
+// hold, whether the enlarged view is open and how often it was shown, which box asks a question and whether a
+// drag from a list is under way (Qt deletes a drag once it has ended).
 
 #include "app/ApplicationSetup.h"
 #include "app/TForm2.h"
@@ -62,7 +63,29 @@ QString openQuestion()
     return box ? box->text() : QString();
 }
 
-QJsonObject report(TForm2 &form)
+// Counts the showings of the enlarged view, whose box is made on first use.
+class EnlargedShowings : public QObject {
+public:
+    explicit EnlargedShowings(const TForm2 &form)
+        : m_form(form)
+    {
+        qApp->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched == m_form.enlargedView().box())
+            ++count;
+        return false;
+    }
+
+private:
+    const TForm2 &m_form;
+};
+
+QJsonObject report(TForm2 &form, const EnlargedShowings &showings)
 {
     const QMargins margins = form.windowHandle() ? form.windowHandle()->frameMargins() : QMargins();
     QJsonObject controls;
@@ -73,6 +96,7 @@ QJsonObject report(TForm2 &form)
         controls.insert(list->objectName(), placeInWindow(*list->viewport(), form));
     return {{QStringLiteral("margins"),
                 QJsonArray {margins.left(), margins.top(), margins.right(), margins.bottom()}},
+        {QStringLiteral("pid"), QCoreApplication::applicationPid()},
         {QStringLiteral("size"), QJsonArray {form.width(), form.height()}},
         {QStringLiteral("maximized"), form.isMaximized()}, {QStringLiteral("active"), form.isActiveWindow()},
         {QStringLiteral("controls"), controls},
@@ -81,7 +105,7 @@ QJsonObject report(TForm2 &form)
         {QStringLiteral("Image1"), pictureSize(*form.Image1)},
         {QStringLiteral("Image2"), pictureSize(*form.Image2)},
         {QStringLiteral("enlarged"), form.enlargedView().box() && form.enlargedView().box()->isVisible()},
-        {QStringLiteral("question"), openQuestion()},
+        {QStringLiteral("enlargedShowings"), showings.count}, {QStringLiteral("question"), openQuestion()},
         {QStringLiteral("dragging"),
             !form.filtre_rep->findChildren<QDrag *>().isEmpty()
                 || !form.filtre_rep2->findChildren<QDrag *>().isEmpty()}};
@@ -101,6 +125,7 @@ int main(int argc, char **argv)
     Drives drives;
     TForm2 form(printers, drives);
     form.previewForm();
+    const EnlargedShowings showings(form);
 
     QSocketNotifier requests(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&requests, &QSocketNotifier::activated, &form, [&] {
@@ -109,7 +134,7 @@ int main(int argc, char **argv)
             requests.setEnabled(false);
             return;
         }
-        const QByteArray answer = QJsonDocument(report(form)).toJson(QJsonDocument::Compact);
+        const QByteArray answer = QJsonDocument(report(form, showings)).toJson(QJsonDocument::Compact);
         std::fwrite(answer.constData(), 1, size_t(answer.size()), stdout);
         std::fputc('\n', stdout);
         std::fflush(stdout);

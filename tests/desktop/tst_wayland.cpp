@@ -60,6 +60,16 @@ void endProcess(QProcess &process)
     process.waitForFinished(5000);
 }
 
+// The program's window of the process `pid` in sway's tree, or an empty object.
+QJsonObject windowOfProcess(const HeadlessSway &sway, qint64 pid)
+{
+    const QList<QJsonObject> windows = sway.windows(appId);
+    for (const QJsonObject &window : windows)
+        if (window[QLatin1String("pid")].toInteger() == pid)
+            return window;
+    return {};
+}
+
 // A client of the session: started as sway's user, in `home`.
 void startClient(QProcess &client, const HeadlessSway &sway, const QString &home, const QString &program,
     const QStringList &arguments = {})
@@ -136,8 +146,9 @@ class Program {
 public:
     Program(const HeadlessSway &sway, const QString &home,
         const QString &program = QStringLiteral(REPORTED_PROGRAM), const QStringList &extraEnvironment = {})
+        : m_sway(sway)
     {
-        QProcessEnvironment environment = sway.clientEnvironment(home);
+        QProcessEnvironment environment = m_sway.clientEnvironment(home);
         for (const QString &setting : extraEnvironment)
             environment.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
         m_process.setProcessEnvironment(environment);
@@ -145,7 +156,18 @@ public:
         HeadlessSway::startAsSessionUser(m_process);
         m_process.start(program, QStringList {});
     }
-    ~Program() { endProcess(m_process); }
+    // The next test begins without this program's window in the tree.
+    ~Program()
+    {
+        const qint64 pid = m_process.processId();
+        endProcess(m_process);
+        const QDeadlineTimer deadline(waitMs);
+        while (!windowOfProcess(m_sway, pid).isEmpty() && !deadline.hasExpired())
+            QTest::qWait(20);
+    }
+
+    // Its window in sway's tree, or an empty object.
+    QJsonObject window() const { return windowOfProcess(m_sway, m_process.processId()); }
 
     QProcess &process() { return m_process; }
     QJsonObject report()
@@ -161,6 +183,7 @@ public:
     }
 
 private:
+    const HeadlessSway &m_sway;
     QProcess m_process;
     QString m_errors;
 };
@@ -173,11 +196,18 @@ class TestWayland : public QObject {
     std::unique_ptr<HeadlessSway> m_sway;
     std::unique_ptr<SeatDevices> m_seat;
 
+    // The window of the program that gave `report`: a program that has just ended may still
+    // have one in the tree.
+    QJsonObject windowOf(const QJsonObject &report) const
+    {
+        return windowOfProcess(*m_sway, report[QLatin1String("pid")].toInteger());
+    }
+
     // Where the window's client area begins on the layout: sway's rectangle of the window, its
     // content within it, and the frame Qt draws itself where the compositor draws none.
     QPoint clientOrigin(const QJsonObject &report) const
     {
-        const QJsonObject window = m_sway->windows(appId).value(0);
+        const QJsonObject window = windowOf(report);
         const QPoint content = rectangle(window[QLatin1String("rect")]).topLeft()
             + rectangle(window[QLatin1String("window_rect")]).topLeft();
         const QJsonArray margins = report[QLatin1String("margins")].toArray();
@@ -191,9 +221,9 @@ class TestWayland : public QObject {
     }
 
     // The size of the program's window without sway's borders and title.
-    QSize clientSize() const
+    static QSize clientSize(const Program &program)
     {
-        return rectangle(m_sway->windows(appId).value(0)[QLatin1String("window_rect")]).size();
+        return rectangle(program.window()[QLatin1String("window_rect")]).size();
     }
 
     // A click of the left button through sway's seat.
@@ -247,17 +277,16 @@ class TestWayland : public QObject {
         QVERIFY(m_seat->command("release"));
     }
 
-    // The program's report once its window is on screen and pane 1 has read its folder; empty
-    // when that does not come.
+    // The program's report once its window is on screen with the keyboard and pane 1 has read its
+    // folder; empty when that does not come.
     QJsonObject shownProgram(Program &program)
     {
         const QDeadlineTimer deadline(waitMs);
         while (!deadline.hasExpired()) {
-            if (!m_sway->windows(appId).isEmpty()) {
-                const QJsonObject report = program.report();
-                if (!report[QLatin1String("filtre_rep")][QLatin1String("items")].toArray().isEmpty())
-                    return report;
-            }
+            const QJsonObject report = program.report();
+            if (windowOf(report)[QLatin1String("focused")].toBool()
+                && !report[QLatin1String("filtre_rep")][QLatin1String("items")].toArray().isEmpty())
+                return report;
             QTest::qWait(50);
         }
         return {};
@@ -306,10 +335,9 @@ private Q_SLOTS:
     {
         ProgramHome home;
         Program program(*m_sway, home.path(), QStringLiteral(BRINDLEWICK));
-        QTRY_COMPARE_WITH_TIMEOUT(m_sway->windows(appId).size(), 1, waitMs);
-        const QJsonObject window = m_sway->windows(appId).first();
+        QTRY_VERIFY_WITH_TIMEOUT(!program.window().isEmpty(), waitMs);
+        const QJsonObject window = program.window();
         QCOMPARE(window[QLatin1String("shell")].toString(), QStringLiteral("xdg_shell"));
-        QCOMPARE(window[QLatin1String("pid")].toInteger(), program.process().processId());
         QVERIFY(window[QLatin1String("name")].toString().startsWith(QLatin1String("Brindlewick")));
         closeWindow(program);
         QCOMPARE(program.errors(), QString());
@@ -321,7 +349,7 @@ private Q_SLOTS:
     {
         ProgramHome home;
         Program first(*m_sway, home.path(), QStringLiteral(BRINDLEWICK));
-        QTRY_COMPARE_WITH_TIMEOUT(m_sway->windows(appId).size(), 1, waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!first.window().isEmpty(), waitMs);
         Program second(*m_sway, home.path(), QStringLiteral(BRINDLEWICK));
         QVERIFY(second.process().waitForFinished(waitMs));
         QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
@@ -341,12 +369,12 @@ private Q_SLOTS:
         QSize given;
         {
             Program program(*m_sway, home.path(), QStringLiteral(BRINDLEWICK));
-            QTRY_COMPARE_WITH_TIMEOUT(m_sway->windows(appId).size(), 1, waitMs);
-            const QSize first = clientSize();
+            QTRY_VERIFY_WITH_TIMEOUT(!program.window().isEmpty(), waitMs);
+            const QSize first = clientSize(program);
             // sway's size is the window's with its borders and title; the client's is what counts.
             QVERIFY(swayAccepts({QStringLiteral("[app_id=\"%1\"]").arg(appId), QStringLiteral("resize"),
                 QStringLiteral("set"), QStringLiteral("700"), QStringLiteral("500")}));
-            QTRY_VERIFY_WITH_TIMEOUT((given = clientSize()) != first, waitMs);
+            QTRY_VERIFY_WITH_TIMEOUT((given = clientSize(program)) != first, waitMs);
             QVERIFY(given.width() > 600 && given.height() > 400);
             closeWindow(program);
             QCOMPARE(program.errors(), QString());
@@ -359,16 +387,21 @@ private Q_SLOTS:
                      stored("PlaceNormPosB") - stored("PlaceNormPosT")),
             given);
         QCOMPARE(stored("PlaceShowCmd"), 1);
-        // As a desktop that maximizes windows leaves it when the user closes a maximized window.
+        // As a desktop that maximizes windows and lets them place themselves leaves it when the
+        // user closes a maximized window.
         settings.setValue(QStringLiteral("WINDOW/PlaceShowCmd"), 3);
+        const QRect placed(QPoint(83, 90), given);
+        settings.setValue(QStringLiteral("WINDOW/PlaceNormPosL"), placed.left());
+        settings.setValue(QStringLiteral("WINDOW/PlaceNormPosT"), placed.top());
+        settings.setValue(QStringLiteral("WINDOW/PlaceNormPosR"), placed.left() + placed.width());
+        settings.setValue(QStringLiteral("WINDOW/PlaceNormPosB"), placed.top() + placed.height());
         settings.sync();
         HeadlessSway::handOver(home.settingsFile());
 
         // The protocol log shows what the program asked of the compositor.
         Program program(
             *m_sway, home.path(), QStringLiteral(BRINDLEWICK), {QStringLiteral("WAYLAND_DEBUG=client")});
-        QTRY_COMPARE_WITH_TIMEOUT(m_sway->windows(appId).size(), 1, waitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(clientSize(), given, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(clientSize(program), given, waitMs);
         QTRY_VERIFY_WITH_TIMEOUT(program.errors().contains(QLatin1String(".set_maximized()")), waitMs);
         closeWindow(program);
         static const QRegularExpression protocolLine(QStringLiteral("^\\[\\s*[0-9.]+\\]"));
@@ -405,6 +438,32 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(program.report()[QLatin1String("enlarged")].toBool(), waitMs);
         type(QStringLiteral("Escape"));
         QTRY_VERIFY_WITH_TIMEOUT(!program.report()[QLatin1String("enlarged")].toBool(), waitMs);
+        QCOMPARE(program.errors(), QString());
+    }
+
+    // A held Return repeats, and under Wayland there is no display server to ask whether the key
+    // is still down: Qt makes the repeats itself and flags each one. The view opens once, when
+    // the key comes up, and stays open.
+    void heldReturnOpensTheViewOnce()
+    {
+        ProgramHome home;
+        Program program(*m_sway, home.path());
+        const QJsonObject report = shownProgram(program);
+        QVERIFY(!report.isEmpty());
+        click(onLayout(report,
+            item(report, QStringLiteral("filtre_rep"), QStringLiteral("photo.bmp"))[QLatin1String("at")]));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            program.report()[QLatin1String("filtre_rep")][QLatin1String("focused")].toBool(), waitMs);
+
+        // Held for twice sway's repeat delay (600 ms): a dozen repeats at its 25 a second.
+        QProcess wtype;
+        startClient(wtype, *m_sway, m_sway->runtimeFolder(), QStringLiteral("wtype"),
+            {QStringLiteral("-P"), QStringLiteral("Return"), QStringLiteral("-s"), QStringLiteral("1200"),
+                QStringLiteral("-p"), QStringLiteral("Return")});
+        QVERIFY(wtype.waitForFinished(waitMs));
+        QCOMPARE(wtype.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(program.report()[QLatin1String("enlarged")].toBool(), waitMs);
+        QCOMPARE(program.report()[QLatin1String("enlargedShowings")].toInt(), 1);
         QCOMPARE(program.errors(), QString());
     }
 

@@ -118,6 +118,10 @@ QProcessEnvironment HeadlessSway::clientEnvironment(const QString &home) const
     environment.insert(QStringLiteral("WAYLAND_DISPLAY"), m_display);
     environment.insert(QStringLiteral("SWAYSOCK"), m_ipcSocket);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    // A sanitizer build's clients keep the suite's settings (its leak suppressions).
+    for (const char *sanitizer : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (qEnvironmentVariableIsSet(sanitizer))
+            environment.insert(QLatin1String(sanitizer), qEnvironmentVariable(sanitizer));
     return environment;
 }
 

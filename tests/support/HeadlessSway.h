@@ -31,7 +31,7 @@ public:
     const QString &ipcSocket() const { return m_ipcSocket; }
 
     // What a client of this session is started with: PATH, HOME as `home`, the runtime
-    // folder, WAYLAND_DISPLAY, SWAYSOCK, and Qt's Wayland platform.
+    // folder, WAYLAND_DISPLAY, SWAYSOCK, Qt's Wayland platform and this process's sanitizer settings.
     QProcessEnvironment clientEnvironment(const QString &home) const;
     // Makes `client` run as the session's user: nobody when this process is root.
     static void startAsSessionUser(QProcess &client);
