@@ -226,11 +226,13 @@ class TestWayland : public QObject {
         return rectangle(program.window()[QLatin1String("window_rect")]).size();
     }
 
-    // A click of the left button through sway's seat.
+    // A click of the left button through sway's seat. The cursor comes from the corner, so that a
+    // window that opened under it still sees it arrive.
     void click(const QPoint &at)
     {
-        QVERIFY(swayAccepts({QStringLiteral("seat"), QStringLiteral("seat0"), QStringLiteral("cursor"),
-            QStringLiteral("set"), QString::number(at.x()), QString::number(at.y())}));
+        for (const QPoint &step : {QPoint(1, 1), at})
+            QVERIFY(swayAccepts({QStringLiteral("seat"), QStringLiteral("seat0"), QStringLiteral("cursor"),
+                QStringLiteral("set"), QString::number(step.x()), QString::number(step.y())}));
         for (const char *step : {"press", "release"})
             QVERIFY(swayAccepts({QStringLiteral("seat"), QStringLiteral("seat0"), QStringLiteral("cursor"),
                 QLatin1String(step), QStringLiteral("button1")}));
@@ -277,14 +279,15 @@ class TestWayland : public QObject {
         QVERIFY(m_seat->command("release"));
     }
 
-    // The program's report once its window is on screen with the keyboard and pane 1 has read its
-    // folder; empty when that does not come.
+    // The program's report once its window is on screen, the program knows it has the keyboard
+    // (its first events are through) and pane 1 has read its folder; empty when that does not come.
     QJsonObject shownProgram(Program &program)
     {
         const QDeadlineTimer deadline(waitMs);
         while (!deadline.hasExpired()) {
             const QJsonObject report = program.report();
             if (windowOf(report)[QLatin1String("focused")].toBool()
+                && report[QLatin1String("active")].toBool()
                 && !report[QLatin1String("filtre_rep")][QLatin1String("items")].toArray().isEmpty())
                 return report;
             QTest::qWait(50);

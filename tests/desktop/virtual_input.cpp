@@ -137,7 +137,8 @@ int main(int argc, char **argv)
     if (!display)
         return 1;
     Globals globals;
-    wl_registry_add_listener(wl_display_get_registry(display), &registryListener, &globals);
+    wl_registry *registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &registryListener, &globals);
     wl_display_roundtrip(display);
     if (!globals.seat || !globals.pointerManager || !globals.keyboardManager)
         return 1;
@@ -166,6 +167,12 @@ int main(int argc, char **argv)
             return 1;
         say("done");
     }
+    for (wl_proxy *device : {pointer, keyboard})
+        wl_proxy_destroy(device);
+    for (wl_proxy *manager : {globals.pointerManager, globals.keyboardManager})
+        wl_proxy_destroy(manager);
+    wl_seat_destroy(globals.seat);
+    wl_registry_destroy(registry);
     wl_display_disconnect(display);
     return 0;
 }

@@ -118,10 +118,14 @@ QProcessEnvironment HeadlessSway::clientEnvironment(const QString &home) const
     environment.insert(QStringLiteral("WAYLAND_DISPLAY"), m_display);
     environment.insert(QStringLiteral("SWAYSOCK"), m_ipcSocket);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-    // A sanitizer build's clients keep the suite's settings (its leak suppressions).
-    for (const char *sanitizer : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+    // A sanitizer build's clients keep the suite's settings (its leak suppressions), without the
+    // tally of suppressed leaks on their error output, which is the program's own.
+    for (const char *sanitizer : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
         if (qEnvironmentVariableIsSet(sanitizer))
             environment.insert(QLatin1String(sanitizer), qEnvironmentVariable(sanitizer));
+    if (qEnvironmentVariableIsSet("LSAN_OPTIONS"))
+        environment.insert(QStringLiteral("LSAN_OPTIONS"),
+            qEnvironmentVariable("LSAN_OPTIONS") + QStringLiteral(":print_suppressions=0"));
     return environment;
 }
 
