@@ -10,7 +10,6 @@
 #include "tests/support/TestMain.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,9 +28,14 @@ namespace {
 const QString appId = QStringLiteral("brindlewick");
 constexpr int waitMs = 20000;
 
+// The one output, and so the layout that the virtual mouse's positions cover.
+constexpr QSize layoutSize(1280, 1024);
+
 // Every window floats at the size it asks for, as on a desktop that does not tile.
-const QString swayConfiguration = QStringLiteral("output * resolution 1280x1024\n"
-                                                 "for_window [app_id=\".*\"] floating enable\n");
+const QString swayConfiguration
+    = QStringLiteral("output * resolution %1x%2\nfor_window [app_id=\".*\"] floating enable\n")
+          .arg(layoutSize.width())
+          .arg(layoutSize.height());
 
 QRect rectangle(const QJsonValue &value)
 {
@@ -60,10 +64,10 @@ void endProcess(QProcess &process)
     process.waitForFinished(5000);
 }
 
-// The program's window of the process `pid` in sway's tree, or an empty object.
-QJsonObject windowOfProcess(const HeadlessSway &sway, qint64 pid)
+// The window of the process `pid` (whose app_id is `id`) in sway's tree, or an empty object.
+QJsonObject windowOfProcess(const HeadlessSway &sway, qint64 pid, const QString &id = appId)
 {
-    const QList<QJsonObject> windows = sway.windows(appId);
+    const QList<QJsonObject> windows = sway.windows(id);
     for (const QJsonObject &window : windows)
         if (window[QLatin1String("pid")].toInteger() == pid)
             return window;
@@ -90,7 +94,7 @@ public:
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         startClient(m_process, sway, sway.runtimeFolder(), QStringLiteral(VIRTUAL_INPUT),
-            {QStringLiteral("1280"), QStringLiteral("1024")});
+            {QString::number(layoutSize.width()), QString::number(layoutSize.height())});
         m_ready = nextLine(m_process) == "ready";
     }
     ~SeatDevices()
@@ -551,18 +555,18 @@ private Q_SLOTS:
             {QUrl::fromLocalFile(dropped).toString(), QString::number(offered)});
         QVERIFY(nextLine(source).startsWith("ready"));
         // Beside the program's window, which sway centres.
-        const QString sourceWindow = QStringLiteral("[app_id=\"drag_source\"]");
+        const QString sourceWindow = QStringLiteral("[pid=%1]").arg(source.processId());
         QTRY_VERIFY_WITH_TIMEOUT(swayAccepts({sourceWindow, QStringLiteral("move"),
                                      QStringLiteral("position"), QStringLiteral("20"), QStringLiteral("20")}),
             waitMs);
         QRect sourceRect;
-        QTRY_COMPARE_WITH_TIMEOUT(
-            (sourceRect
-                = rectangle(m_sway->windows(QStringLiteral("drag_source")).value(0)[QLatin1String("rect")]))
-                .topLeft(),
+        QTRY_COMPARE_WITH_TIMEOUT((sourceRect = rectangle(windowOfProcess(*m_sway, source.processId(),
+                                       QStringLiteral("drag_source"))[QLatin1String("rect")]))
+                                      .topLeft(),
             QPoint(20, 20), waitMs);
         const QPoint from = sourceRect.center();
-        QVERIFY(!QRect(clientOrigin(report), QSize(800, 600)).contains(from));
+        const QJsonArray size = report[QLatin1String("size")].toArray();
+        QVERIFY(!QRect(clientOrigin(report), QSize(size[0].toInt(), size[1].toInt())).contains(from));
 
         holdAt(from);
         QCOMPARE(nextLine(source), QByteArray("started"));
