@@ -21,6 +21,8 @@ run=(
   libexpat1-dev
   # the keyboard's state on X11 (a held key's repeats)
   libxcb1-dev
+  # Qt's Wayland platform: the program as a native client of a Wayland session
+  qt6-wayland
   # printing
   libcups2-dev
 )
@@ -52,6 +54,9 @@ test=(
   dbus-daemon dbus-session-bus-common nodejs xwallpaper x11-xserver-utils
   # LXDE's and LXQt's desktops (pcmanfm, pcmanfm-qt) on Xvfb, and sway headless with the swaybg it starts
   pcmanfm pcmanfm-qt sway swaybg
+  # the Wayland suite: keys typed through the virtual keyboard protocol, and the Wayland client
+  # library of its virtual mouse and keyboard (a headless seat has none of its own)
+  wtype libwayland-dev
 )
 
 groups=("$@")

@@ -1,6 +1,7 @@
 #include "platform/desktop/FileDrop.h"
 
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
 #include <QSysInfo>
@@ -71,7 +72,8 @@ protected:
         if (files.isEmpty() && event->type() == QEvent::Drop)
             files = m_files;
         m_files = files;
-        if (files.isEmpty() || (m_refuses && m_refuses(drop->position().toPoint()))) {
+        if (files.isEmpty() || (m_refuses && m_refuses(drop->position().toPoint()))
+            || !canAnswerCopy(*drop)) {
             drop->ignore();
             return true;
         }
@@ -88,6 +90,15 @@ private:
     struct Offer : QDropEvent {
         static void addCopy(QDropEvent *drop) { drop->*(&Offer::m_actions) |= Qt::CopyAction; }
     };
+
+    // A Wayland compositor holds the answer to the actions the source listed, and any other
+    // answer is a protocol error that ends the program; a source that lists no Copy is refused
+    // there, since a move would delete the original.
+    static bool canAnswerCopy(const QDropEvent &drop)
+    {
+        return drop.possibleActions().testFlag(Qt::CopyAction)
+            || !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    }
 
     static void takeAsCopy(QDropEvent *drop)
     {

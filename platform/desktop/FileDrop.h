@@ -20,7 +20,8 @@ QStringList localFiles(const QMimeData *data);
 //
 // A drop only reads the files, so it is always answered as a copy: a file manager that is told a
 // file was moved deletes the original. XDND lets a target answer Copy whatever the source proposes;
-// Qt only lets a program pick among the actions the source listed, so Copy is added to them.
+// Qt only lets a program pick among the actions the source listed, so Copy is added to them. Under
+// Wayland the compositor allows only the listed actions: a drop whose source lists no Copy is refused.
 //
 // `refuses`, when given, names the points of the window (in its own coordinates) where drops from
 // other programs are refused, such as controls that take only the program's own drags.

@@ -1,8 +1,8 @@
 // A file manager's drag, reduced to what the suite needs: a small window that, when
 // the mouse is pressed on it, drags the file: URL given on the command line and offers
-// Move only. It prints "ready X Y" (the window's centre on the screen) once shown,
-// "started" when the drag begins, and "result N" with what the drop target answered
-// (QDrag::exec's Qt::DropAction), then ends.
+// Move only, or the actions given as a second argument (Qt::DropActions' value). It prints "ready X Y" (the
+// window's centre on the screen) once shown, "started" when the drag begins, and "result N" with what the
+// drop target answered (QDrag::exec's Qt::DropAction), then ends.
 
 #include <QApplication>
 #include <QDrag>
@@ -24,8 +24,9 @@ void say(const QByteArray &line)
 
 class DragSource : public QWidget {
 public:
-    explicit DragSource(const QUrl &url)
+    DragSource(const QUrl &url, Qt::DropActions actions)
         : m_url(url)
+        , m_actions(actions)
     {
         setWindowTitle(QStringLiteral("drag source"));
     }
@@ -38,7 +39,7 @@ protected:
         data->setUrls({m_url});
         drag->setMimeData(data);
         say("started");
-        const Qt::DropAction result = drag->exec(Qt::MoveAction);
+        const Qt::DropAction result = drag->exec(m_actions);
         say("result " + QByteArray::number(int(result)));
         QTimer::singleShot(0, qApp, &QApplication::quit);
     }
@@ -54,6 +55,7 @@ protected:
 
 private:
     QUrl m_url;
+    Qt::DropActions m_actions;
     bool m_announced = false;
 };
 
@@ -64,7 +66,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (argc < 2)
         return 2;
-    DragSource source(QUrl(QString::fromLocal8Bit(argv[1])));
+    const Qt::DropActions actions
+        = argc > 2 ? Qt::DropActions(QByteArray(argv[2]).toInt()) : Qt::DropActions(Qt::MoveAction);
+    DragSource source(QUrl(QString::fromLocal8Bit(argv[1])), actions);
     source.setGeometry(40, 100, 160, 160);
     source.show();
     return app.exec();

@@ -25,6 +25,15 @@ inline bool isRoot()
     return ::geteuid() == 0;
 }
 
+// Makes `child`, before it starts its program, drop every privilege and become nobody.
+inline void startAsNobody(QProcess &child)
+{
+    child.setChildProcessModifier([] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(NobodyId) != 0 || ::setuid(NobodyId) != 0)
+            ::_exit(126);
+    });
+}
+
 // Runs `functions` of this binary as nobody, with a temporary folder nobody owns;
 // returns the child's output, and `exitCode` its status (-1 when it did not end).
 inline QString run(const QStringList &functions, int &exitCode)
@@ -40,10 +49,7 @@ inline QString run(const QStringList &functions, int &exitCode)
     environment.insert(QStringLiteral("TMPDIR"), scratch.path());
     child.setProcessEnvironment(environment);
     child.setWorkingDirectory(scratch.path());
-    child.setChildProcessModifier([] {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(NobodyId) != 0 || ::setuid(NobodyId) != 0)
-            ::_exit(126);
-    });
+    startAsNobody(child);
     return ChildRun::finish(child, QCoreApplication::applicationFilePath(), functions, 300000, exitCode);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/desktop/WallpaperStrategy.h"
 #include "platform/graphics/JpegCodec.h"
 #include "tests/support/FileLists.h"
+#include "tests/support/HeadlessSway.h"
 #include "tests/support/JobWait.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/ProgressCancel.h"
@@ -39,7 +40,6 @@
 #include <QUrl>
 #include <QtTest>
 #include <cstring>
-#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -222,15 +222,6 @@ QStringList swaybgArguments(const QString &runtime)
         return arguments.mid(1);
     }
     return {};
-}
-
-// Lets another user reach `path` through the folders above it, up to the temporary folder.
-void openPathToOthers(const QString &path)
-{
-    const QString top = QDir::tempPath();
-    for (QString folder = QFileInfo(path).absolutePath(); folder.startsWith(top + QLatin1Char('/'));
-         folder = QFileInfo(folder).absolutePath())
-        QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::ExeOther);
 }
 
 } // namespace
@@ -523,48 +514,15 @@ private Q_SLOTS:
         if (QStandardPaths::findExecutable(QStringLiteral("sway")).isEmpty()
             || QStandardPaths::findExecutable(QStringLiteral("swaybg")).isEmpty())
             QSKIP("sway or swaybg is not installed");
-        QTemporaryDir runtime;
-        QVERIFY(runtime.isValid());
-        const bool root = ::geteuid() == 0;
-        const struct passwd *nobody = ::getpwnam("nobody");
-        QVERIFY(!root || nobody);
-        const QString config = runtime.filePath(QStringLiteral("config"));
-        {
-            QFile file(config);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("output * bg #112233 solid_color\n");
-        }
-        if (root) {
-            QCOMPARE(
-                ::chown(QFile::encodeName(runtime.path()).constData(), nobody->pw_uid, nobody->pw_gid), 0);
-            // The copies are read by nobody.
-            QVERIFY(QDir().mkpath(Wallpaper::storageFolder()));
-            openPathToOthers(Wallpaper::storageFolder() + QStringLiteral("/x"));
-        }
-        QProcessEnvironment environment;
-        environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
-        environment.insert(QStringLiteral("HOME"), runtime.path());
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        environment.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
-        environment.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
-        QStringList command {QStringLiteral("sway"), QStringLiteral("-c"), config};
-        if (root)
-            command = QStringList {QStringLiteral("--reuid=nobody"),
-                          QStringLiteral("--regid=") + QString::number(nobody->pw_gid),
-                          QStringLiteral("--clear-groups")}
-                + command;
-        DesktopProcess sway(root ? QStringLiteral("setpriv") : command.takeFirst(), command, environment);
-        QVERIFY(sway.running());
-        QString socket;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !(socket
-                = QDir(runtime.path()).entryList({QStringLiteral("sway-ipc.*.sock")}, QDir::System).value(0))
-                 .isEmpty(),
-            20000);
-        QTRY_COMPARE_WITH_TIMEOUT(swaybgArguments(runtime.path()).value(3), QStringLiteral("#112233"), 20000);
+        HeadlessSway sway(QStringLiteral("output * bg #112233 solid_color"));
+        QVERIFY2(sway.ready(), qPrintable(sway.failure()));
+        // The copies are read by sway's user.
+        QVERIFY(QDir().mkpath(Wallpaper::storageFolder()));
+        HeadlessSway::handOver(Wallpaper::storageFolder());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            swaybgArguments(sway.runtimeFolder()).value(3), QStringLiteral("#112233"), 20000);
         const QByteArray savedSocket = qgetenv("SWAYSOCK");
-        qputenv("SWAYSOCK", QFile::encodeName(runtime.filePath(socket)));
+        qputenv("SWAYSOCK", QFile::encodeName(sway.ipcSocket()));
         qputenv("XDG_CURRENT_DESKTOP", "sway");
         for (const QString &name : {QStringLiteral("red.jpg"), awkwardName, QString()}) {
             makeWallpaper(1, name);
@@ -572,7 +530,7 @@ private Q_SLOTS:
             QCOMPARE(copy.isEmpty(), name.isEmpty());
             const QStringList expected = name.isEmpty() ? QStringList {"-o", "*", "-c", "#000000"}
                                                         : QStringList {"-o", "*", "-i", copy, "-m", "fill"};
-            QTRY_COMPARE_WITH_TIMEOUT(swaybgArguments(runtime.path()), expected, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(swaybgArguments(sway.runtimeFolder()), expected, 10000);
         }
         qputenv("SWAYSOCK", savedSocket);
     }
