@@ -19,14 +19,18 @@ namespace {
 // lands where the tip points.
 QPixmap centredOnHotSpot(const QCursor &cursor)
 {
+    // In the cursor's own units: on a scaled screen its picture has more pixels than that.
     const QPixmap picture = cursor.pixmap();
+    const QSize size = picture.deviceIndependentSize().toSize();
     const QPoint hotSpot = cursor.hotSpot();
     const QSize half(
-        qMax(hotSpot.x(), picture.width() - hotSpot.x()), qMax(hotSpot.y(), picture.height() - hotSpot.y()));
-    QPixmap padded(half * 2);
+        qMax(hotSpot.x(), size.width() - hotSpot.x()), qMax(hotSpot.y(), size.height() - hotSpot.y()));
+    const qreal ratio = picture.devicePixelRatio();
+    QPixmap padded((QSizeF(half * 2) * ratio).toSize());
+    padded.setDevicePixelRatio(ratio);
     padded.fill(Qt::transparent);
     QPainter painter(&padded);
-    painter.drawPixmap(half.width() - hotSpot.x(), half.height() - hotSpot.y(), picture);
+    painter.drawPixmap(QPoint(half.width() - hotSpot.x(), half.height() - hotSpot.y()), picture);
     return padded;
 }
 
