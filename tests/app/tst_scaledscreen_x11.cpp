@@ -390,6 +390,48 @@ private Q_SLOTS:
         QCOMPARE(droppedOnRow, 3); // v, w, x, y
     }
 
+    // The real wheel over the picture in the view (buttons 4 and 5 of the X server): it reaches the
+    // view through the picture, scrolls by the bars' own wheel step, and with Ctrl zooms one step.
+    void wheelOverThePicture_data()
+    {
+        QTest::addColumn<QString>("modifier");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QPoint>("scrolledSteps");
+        QTest::addColumn<int>("zoomSteps");
+        QTest::newRow("down") << QString() << QStringLiteral("5") << QPoint(0, 1) << 0;
+        QTest::newRow("Shift down") << QStringLiteral("shift") << QStringLiteral("5") << QPoint(1, 0) << 0;
+        QTest::newRow("Ctrl up") << QStringLiteral("ctrl") << QStringLiteral("4") << QPoint() << 1;
+    }
+
+    void wheelOverThePicture()
+    {
+        QFETCH(QString, modifier);
+        QFETCH(QString, button);
+        QFETCH(QPoint, scrolledSteps);
+        QFETCH(int, zoomSteps);
+        Window w([](TwoDrives &drives) {
+            drives.dir.makeImage(QStringLiteral("A/board.bmp"), checkerboard({2000, 1500}));
+        });
+        w.enlarge(QStringLiteral("board.bmp"));
+        TScrollBox &view = *w.form->enlargedView().box();
+        QStringList steps = moveTo(w.form->Image1->mapToGlobal(QPoint(300, 200)));
+        if (!modifier.isEmpty())
+            steps << QStringLiteral("keydown") << modifier;
+        steps << QStringLiteral("click") << button;
+        if (!modifier.isEmpty())
+            steps << QStringLiteral("keyup") << modifier;
+        const QSize before = w.form->Image1->size();
+        Input wheel(steps);
+        QTRY_VERIFY_WITH_TIMEOUT(wheel.finished(), 15000);
+        const int lines = QApplication::wheelScrollLines();
+        QTRY_COMPARE(view.horzPosition(), scrolledSteps.x() * lines * view.horzScrollBar()->singleStep());
+        QTRY_COMPARE(view.vertPosition(), scrolledSteps.y() * lines * view.vertScrollBar()->singleStep());
+        const QSize zoomed = zoomSteps
+            ? QSize(EnlargedView::zoomedIn(before.width()), EnlargedView::zoomedIn(before.height()))
+            : before;
+        QTRY_COMPARE(w.form->Image1->size(), zoomed);
+    }
+
     // A real drag of 80 logical pixels, in four steps of 20, over a picture larger than the window
     // pans it exactly as at 100 %: each step by half the pointer's travel over the picture, which
     // itself moves on under the pointer (10, then 5, 7 and 6: 28 logical pixels). The hand shows
