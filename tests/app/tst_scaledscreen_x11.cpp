@@ -299,25 +299,40 @@ private Q_SLOTS:
     }
 
     // At a whole factor, the enlarged view at the picture's own size shows every pixel of a
-    // 2000 x 1500 one-pixel checkerboard as a square block of device pixels, unblurred.
+    // 2000 x 1500 one-pixel checkerboard as a square block of device pixels, unblurred: a bitmap
+    // exactly, a JPEG photo (drawn part by part as the window shows it) within its coding's error.
+    void enlargedViewShowsEveryPixel_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("tolerance");
+        QTest::newRow("bitmap") << QStringLiteral("board.bmp") << 0;
+        QTest::newRow("JPEG photo") << QStringLiteral("board.jpg") << 48;
+    }
+
     void enlargedViewShowsEveryPixel()
     {
+        QFETCH(QString, name);
+        QFETCH(int, tolerance);
         if (!integerRatio())
             QSKIP("a source pixel covers a fractional number of device pixels");
         const QImage board = checkerboard({2000, 1500});
-        Window w([&board](TwoDrives &drives) { drives.dir.makeImage(QStringLiteral("A/board.bmp"), board); });
-        w.enlarge(QStringLiteral("board.bmp"));
+        Window w([&board](TwoDrives &drives) {
+            drives.dir.makeImage(QStringLiteral("A/board.bmp"), board);
+            drives.dir.makeFile(QStringLiteral("A/board.jpg"), JpegCodec::encode(board, 100));
+        });
+        w.enlarge(name);
         QCOMPARE(w.form->Image1->size(), QSize(2000, 1500));
         const QImage shot = screenShot();
         const int scale = int(ratio());
         const QRect image = deviceRect(*w.form->Image1);
         const QRect seen = image
             & deviceRect(*w.form->enlargedView().box()).adjusted(0, 40 * scale, -40 * scale, -40 * scale);
+        QVERIFY(seen.width() > 400 && seen.height() > 300);
         int wrong = 0;
         for (int y = seen.top(); y <= seen.bottom(); ++y) {
             for (int x = seen.left(); x <= seen.right(); ++x) {
                 const QRgb wanted = board.pixel((x - image.left()) / scale, (y - image.top()) / scale);
-                wrong += (shot.pixel(x, y) & 0xffffff) != (wanted & 0xffffff);
+                wrong += qAbs(qGray(shot.pixel(x, y)) - qGray(wanted)) > tolerance;
             }
         }
         QCOMPARE(wrong, 0);
