@@ -10,6 +10,7 @@
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
 #include "platform/controls/TScrollBox.h"
+#include "platform/controls/folders/currentfolder.xpm"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/TJPEGImage.h"
 #include "resources/ProgramPictures.h"
@@ -142,6 +143,18 @@ std::optional<QPoint> crispGlyphAt(const QImage &glyph, int scale, const QImage 
     return std::nullopt;
 }
 
+// A folder glyph as the folder list draws it: its bottom-left pixel's colour is left out.
+QImage folderGlyph(const char *const xpm[])
+{
+    QImage art = QImage(xpm).convertToFormat(QImage::Format_ARGB32);
+    const QRgb leftOut = art.pixel(0, art.height() - 1);
+    for (int y = 0; y < art.height(); ++y)
+        for (int x = 0; x < art.width(); ++x)
+            if (art.pixel(x, y) == leftOut)
+                art.setPixel(x, y, qRgba(0, 0, 0, 0));
+    return art;
+}
+
 struct Window {
     TwoDrives drives;
     std::unique_ptr<TForm2> form;
@@ -263,6 +276,9 @@ private Q_SLOTS:
         QTest::newRow("parent button")
             << QStringLiteral("BtnPrecRep2") << ProgramPictures::parentButtonGlyph().toImage();
         QTest::newRow("bin") << QStringLiteral("Image3") << ProgramPictures::bin().toImage();
+        QTest::newRow("folder list") << QStringLiteral("repert_list") << folderGlyph(currentfolder_xpm);
+        // The list's own glyph, read from its entries below.
+        QTest::newRow("file list") << QStringLiteral("filtre_rep") << QImage();
     }
 
     void pixelArtIsCrispAndWhole()
@@ -272,6 +288,11 @@ private Q_SLOTS:
         Window w;
         auto *widget = w.form->findChild<QWidget *>(control);
         QVERIFY(widget);
+        if (glyph.isNull()) {
+            const QAbstractItemModel &entries = *w.form->filtre_rep->model();
+            const auto icon = entries.data(entries.index(0, 0), Qt::DecorationRole).value<QIcon>();
+            glyph = icon.pixmap(QSize(16, 16), 1.0).toImage();
+        }
         const QImage shot = screenShot();
         const QRect area = deviceRect(*widget);
         if (integerRatio()) {
