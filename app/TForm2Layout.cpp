@@ -229,8 +229,8 @@ void TForm2::createPane1Column()
     Splitter4 = column.splitter;
     repert_list = column.folders;
     filtre_rep = column.files;
-    BtnRacine->setIcon(ProgramPictures::rootButtonGlyph());
-    BtnPrecRep->setIcon(ProgramPictures::parentButtonGlyph());
+    BtnRacine->setIcon(ProgramPictures::rootButtonIcon());
+    BtnPrecRep->setIcon(ProgramPictures::parentButtonIcon());
 }
 
 void TForm2::createCentreColumn()

@@ -16,17 +16,26 @@ namespace {
 
 // A drag takes its cursor as a bare picture and puts the hot spot in its middle. The picture
 // is therefore padded so that its middle is the cursor's hot spot, the arrow's tip: the drop
-// lands where the tip points.
+// lands where the tip points. On a scaled screen the arrow has more pixels than its size in
+// the program's units; the padded picture is then handed over counted in those pixels, since
+// Qt's X11 drag takes the middle in the picture's units and places it in device pixels: both
+// are the same middle only when the picture's ratio is 1.
 QPixmap centredOnHotSpot(const QCursor &cursor)
 {
     const QPixmap picture = cursor.pixmap();
+    const QSize size = picture.deviceIndependentSize().toSize();
     const QPoint hotSpot = cursor.hotSpot();
     const QSize half(
-        qMax(hotSpot.x(), picture.width() - hotSpot.x()), qMax(hotSpot.y(), picture.height() - hotSpot.y()));
-    QPixmap padded(half * 2);
+        qMax(hotSpot.x(), size.width() - hotSpot.x()), qMax(hotSpot.y(), size.height() - hotSpot.y()));
+    const qreal ratio = picture.devicePixelRatio();
+    QPixmap padded((QSizeF(half * 2) * ratio).toSize());
+    padded.setDevicePixelRatio(ratio);
     padded.fill(Qt::transparent);
-    QPainter painter(&padded);
-    painter.drawPixmap(half.width() - hotSpot.x(), half.height() - hotSpot.y(), picture);
+    {
+        QPainter painter(&padded);
+        painter.drawPixmap(QPoint(half.width() - hotSpot.x(), half.height() - hotSpot.y()), picture);
+    }
+    padded.setDevicePixelRatio(1);
     return padded;
 }
 

@@ -1,5 +1,6 @@
 #include "resources/ProgramPictures.h"
 
+#include "platform/graphics/PixelArt.h"
 #include "resources/glyphs/bin.xpm"
 #include "resources/glyphs/brindlewick.xpm"
 #include "resources/glyphs/btnprecrep.xpm"
@@ -25,6 +26,16 @@ QPixmap parentButtonGlyph()
     return QPixmap(btnprecrep);
 }
 
+QIcon rootButtonIcon()
+{
+    return PixelArt::icon(rootButtonGlyph());
+}
+
+QIcon parentButtonIcon()
+{
+    return PixelArt::icon(parentButtonGlyph());
+}
+
 QPixmap bin()
 {
     return QPixmap(::bin);
@@ -32,17 +43,17 @@ QPixmap bin()
 
 QCursor handCursor()
 {
-    return QCursor(QPixmap(handflat), 0, 0);
+    return PixelArt::cursor(QPixmap(handflat), {0, 0});
 }
 
 QCursor dragCursor()
 {
-    return QCursor(QPixmap(dragsingle), 0, 0);
+    return PixelArt::cursor(QPixmap(dragsingle), {0, 0});
 }
 
 QCursor multiDragCursor()
 {
-    return QCursor(QPixmap(dragmulti), 0, 0);
+    return PixelArt::cursor(QPixmap(dragmulti), {0, 0});
 }
 
 } // namespace ProgramPictures

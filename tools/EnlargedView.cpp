@@ -6,6 +6,7 @@
 #include "platform/controls/TMenuItem.h"
 #include "platform/controls/TPopupMenu.h"
 #include "platform/controls/TScrollBox.h"
+#include "platform/desktop/ErrorBox.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -55,6 +56,7 @@ void EnlargedView::create()
     box->dockTop(label);
 
     connect(box, &TScrollBox::clicked, this, &EnlargedView::backgroundClicked);
+    connect(box, &TScrollBox::zoomTurned, this, guardedSlot(this, &EnlargedView::zoomByWheel));
     m_box = box;
     m_pathLabel = label;
 }
@@ -223,18 +225,48 @@ int EnlargedView::zoomedOut(int side)
 
 void EnlargedView::zoom(Pane &pane, QChar key)
 {
-    TImage &image = pane.image;
-    if (!inView(image) || (key != QLatin1Char('+') && key != QLatin1Char('-')))
+    if (!inView(pane.image) || (key != QLatin1Char('+') && key != QLatin1Char('-')))
         return;
+    zoomPicture(pane.image, key == QLatin1Char('+'));
+}
+
+void EnlargedView::zoomPicture(TImage &image, bool in)
+{
     image.setStretch(true);
     image.setAutoSize(false);
-    if (key == QLatin1Char('+')) {
+    if (in) {
         if (image.height() > 3 * image.picture().height())
             return;
         image.resize(zoomedIn(image.width()), zoomedIn(image.height()));
     } else {
         image.resize(zoomedOut(image.width()), zoomedOut(image.height()));
     }
+}
+
+// The box's children are in stacking order, the top one last.
+TImage *EnlargedView::pictureAt(QPoint at) const
+{
+    TImage *top = nullptr;
+    const QObjectList &children = m_box->children();
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+        auto *image = qobject_cast<TImage *>(*child);
+        if (!image || image->isHidden())
+            continue;
+        if (image->geometry().contains(at))
+            return image;
+        if (!top)
+            top = image;
+    }
+    return top;
+}
+
+void EnlargedView::zoomByWheel(int notches, QPoint at)
+{
+    TImage *image = m_box ? pictureAt(at) : nullptr;
+    if (!image)
+        return;
+    for (int step = 0; step < qAbs(notches); ++step)
+        zoomPicture(*image, notches > 0);
 }
 
 bool EnlargedView::handCursorShown(const QCursor &hand)

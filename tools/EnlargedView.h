@@ -67,6 +67,9 @@ public:
 
     // "+" and "-" typed in a pane's list while its picture is in the view.
     void zoom(Pane &pane, QChar key);
+    // The wheel turned with Ctrl held over the view, `notches` away from the user: as many "+"
+    // (or "-" toward the user) for the picture under the pointer, else the one on top.
+    void zoomByWheel(int notches, QPoint at);
     // The zoom steps on one side, exact to the last pixel (a side of 100 grows to 105).
     static int zoomedIn(int side);
     static int zoomedOut(int side);
@@ -84,6 +87,8 @@ private:
     void create();
     void liftIntoView(PaneView &target, PaneView &other);
     bool largerThanWindow(const TImage &image) const;
+    TImage *pictureAt(QPoint at) const;
+    static void zoomPicture(TImage &image, bool in);
 
     QWidget &m_window;
     QCursor m_hand;

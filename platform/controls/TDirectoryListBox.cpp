@@ -329,6 +329,8 @@ void TDirectoryListBox::drawItem(QPainter &painter, int index, const QRect &rect
     if (glyph != Glyph::None) {
         const QPixmap &picture = m_glyphs[size_t(glyph)];
         glyphWidth = picture.width();
+        // Pixel art: on a scaled screen each of its pixels a block of device pixels, not a blur.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         // The bottom edge is the first row below the item, rectangles being bottom-exclusive.
         painter.drawPixmap(
             rect.left() + indent, (rect.top() + rect.top() + rect.height() - picture.height()) / 2, picture);

@@ -2,6 +2,7 @@
 
 #include "platform/controls/TDirectoryListBox.h"
 #include "platform/desktop/ErrorBox.h"
+#include "platform/graphics/PixelArt.h"
 #include "platform/sysutils/CurrentFolder.h"
 
 #include <QApplication>
@@ -94,7 +95,7 @@ void TDriveComboBox::listDrives()
     QSignalBlocker blocker(this);
     clear();
     for (const DriveInfo &drive : m_drives.list())
-        addItem(driveGlyph(drive.kind), drive.displayText(), drive.root);
+        addItem(PixelArt::icon(driveGlyph(drive.kind)), drive.displayText(), drive.root);
     selectHeldDrive();
     // The blocker silences only the combo box's own index signals, not the listing's news.
     blocker.unblock();

@@ -1,5 +1,7 @@
 #include "platform/controls/TFileListModel.h"
 
+#include "platform/graphics/PixelArt.h"
+
 #include <QAnyStringView>
 #include <QPainter>
 #include <QPixmap>
@@ -64,7 +66,7 @@ QIcon TFileListModel::documentGlyph()
     for (int y = 6; y <= 12; y += 2)
         painter.drawLine(5, y, 11, y);
     painter.end();
-    return QIcon(pixmap);
+    return PixelArt::icon(pixmap);
 }
 
 void sortFileNames(QStringList &names)

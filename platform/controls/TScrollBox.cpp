@@ -1,9 +1,11 @@
 #include "platform/controls/TScrollBox.h"
 
 #include <QChildEvent>
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QWheelEvent>
 
 TScrollBox::TScrollBox(QWidget *parent)
     : QWidget(parent)
@@ -203,4 +205,46 @@ void TScrollBox::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
     if (click)
         Q_EMIT clicked();
+}
+
+void TScrollBox::wheelEvent(QWheelEvent *event)
+{
+    if (event->modifiers() & Qt::ControlModifier)
+        zoomByWheel(event);
+    else
+        scrollByWheel(event);
+    event->accept();
+}
+
+// The bar under the pointer takes the wheel as its own; over the content the wheel is handed to
+// the bar it turns, so both scroll by the same steps. Shift turns the vertical wheel into the
+// horizontal one; the bar itself would read Shift as a page at a time, so it is handed on
+// without it, as the plain turn it stands for.
+void TScrollBox::scrollByWheel(QWheelEvent *event)
+{
+    const QPoint angle = event->angleDelta();
+    const bool shifted = event->modifiers() & Qt::ShiftModifier;
+    QScrollBar *bar = shifted || qAbs(angle.x()) > qAbs(angle.y()) ? m_horz : m_vert;
+    if (!bar->isVisible())
+        return;
+    if (!shifted) {
+        QCoreApplication::sendEvent(bar, event);
+        return;
+    }
+    QWheelEvent plain(event->position(), event->globalPosition(), event->pixelDelta(), angle,
+        event->buttons(), event->modifiers() & ~Qt::ShiftModifier, event->phase(), event->inverted(),
+        event->source());
+    QCoreApplication::sendEvent(bar, &plain);
+}
+
+void TScrollBox::zoomByWheel(const QWheelEvent *event)
+{
+    const QPoint angle = event->angleDelta();
+    m_zoomTurn += qAbs(angle.x()) > qAbs(angle.y()) ? angle.x() : angle.y();
+    constexpr int notch = 120;
+    const int notches = m_zoomTurn / notch;
+    if (notches == 0)
+        return;
+    m_zoomTurn -= notches * notch;
+    Q_EMIT zoomTurned(notches, event->position().toPoint());
 }

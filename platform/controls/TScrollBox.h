@@ -4,7 +4,8 @@
 // the scroll ranges follow the children's extent, a scroll bar shows only while
 // the content reaches beyond the visible area, and scrolling moves the children
 // themselves. A child may be docked along the top at the full client width.
-// A click on the uncovered background emits clicked().
+// A click on the uncovered background emits clicked(). The wheel anywhere over the
+// box scrolls it as its bars would; with Ctrl held it is reported as zoomTurned().
 
 #include <QPointer>
 #include <QWidget>
@@ -37,6 +38,10 @@ Q_SIGNALS:
     // A left click that began and ended on the uncovered background. Listeners connect with
     // guardedSlot: the box is a Qt frame no exception may cross.
     void clicked();
+    // The wheel turned with Ctrl held, in whole notches: positive away from the user. A
+    // touchpad's small turns add up to a notch first, so one gesture is not ten notches.
+    // `at` is the pointer's position in the box.
+    void zoomTurned(int notches, QPoint at);
 
 protected:
     bool event(QEvent *event) override;
@@ -44,6 +49,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     bool isContent(const QObject *object) const;
@@ -51,6 +57,8 @@ private:
     void updateRanges();
     void scrollContentTo(int horz, int vert);
     void placeDocked();
+    void scrollByWheel(QWheelEvent *event);
+    void zoomByWheel(const QWheelEvent *event);
 
     QScrollBar *m_horz = nullptr;
     QScrollBar *m_vert = nullptr;
@@ -59,4 +67,6 @@ private:
     QPoint m_offset;
     bool m_adjusting = false;
     bool m_pressedOnBackground = false;
+    // What the wheel turned with Ctrl held since the last whole notch, in eighths of a degree.
+    int m_zoomTurn = 0;
 };

@@ -20,6 +20,15 @@ QSize deviceSize(const QPainter &painter, const QRectF &target)
     return {int(std::ceil(target.width() * sx)), int(std::ceil(target.height() * sy))};
 }
 
+// The device's extent in the units the painter's transform maps to. A widget counts its size in
+// the program's units while its painter maps them to device pixels (on a scaled screen the
+// transform holds the screen's ratio); an image or a printer counts in its own pixels already.
+QSizeF transformedExtent(const QPaintDevice &device)
+{
+    const QSizeF size(device.width(), device.height());
+    return device.devType() == QInternal::Widget ? size * device.devicePixelRatioF() : size;
+}
+
 // What the painter can reach, in its own coordinates; `fallback` where the device does
 // not say (a device without a size of its own, such as a recording).
 QRectF paintableArea(const QPainter &painter, const QRectF &fallback)
@@ -29,7 +38,7 @@ QRectF paintableArea(const QPainter &painter, const QRectF &fallback)
     const QTransform toLogical = painter.combinedTransform().inverted(&invertible);
     if (!device || !invertible || device->width() <= 0 || device->height() <= 0)
         return fallback;
-    QRectF area = toLogical.mapRect(QRectF(0, 0, device->width(), device->height()));
+    QRectF area = toLogical.mapRect(QRectF(QPointF(0, 0), transformedExtent(*device)));
     if (painter.hasClipping())
         area &= painter.clipBoundingRect();
     return area;

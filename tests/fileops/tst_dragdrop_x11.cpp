@@ -24,6 +24,7 @@
 #include <QFrame>
 #include <QPointer>
 #include <QProcess>
+#include <QScreen>
 #include <QtTest>
 #include <memory>
 
@@ -46,8 +47,16 @@ private:
     QProcess m_process;
 };
 
-QStringList moveTo(const QPoint &global)
+// xdotool counts the screen's device pixels; the program counts its own units, fewer on a scaled screen.
+QPoint devicePoint(const QPoint &global)
 {
+    const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    return {qRound(global.x() * ratio), qRound(global.y() * ratio)};
+}
+
+QStringList moveTo(const QPoint &logical)
+{
+    const QPoint global = devicePoint(logical);
     return {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
         QStringLiteral("sleep"), QStringLiteral("0.15")};
 }
@@ -379,14 +388,17 @@ private Q_SLOTS:
         QVERIFY2(arrowAt, "the drag never showed its arrow");
         QCOMPARE(filesIn(w.drives.b).size(), 1 + files);
 
-        // The drop's place is the pointer's, the cursor's hot spot; the tip stands there too.
-        const QPoint tip = dropAt - shown.hotSpot + *arrowAt + expected.hotSpot();
-        QVERIFY2(tip == dropAt,
+        // The drop's place is the pointer's, the cursor's hot spot; the tip stands there too. The
+        // screen shows the cursor in device pixels, which the arrow's picture has as many of.
+        const qreal ratio = expected.pixmap().devicePixelRatio();
+        const QPoint pointer = devicePoint(dropAt);
+        const QPoint tipOnScreen = pointer - shown.hotSpot + *arrowAt + expected.hotSpot() * ratio;
+        QVERIFY2(tipOnScreen == pointer,
             qPrintable(QStringLiteral("dropped at %1,%2 while the arrow's tip pointed at %3,%4")
-                           .arg(dropAt.x())
-                           .arg(dropAt.y())
-                           .arg(tip.x())
-                           .arg(tip.y())));
+                           .arg(pointer.x())
+                           .arg(pointer.y())
+                           .arg(tipOnScreen.x())
+                           .arg(tipOnScreen.y())));
     }
 
     // A key acts on its release only when the list took its press: Return that confirms a box,

@@ -1,6 +1,8 @@
 #include "tests/support/RealDisplay.h"
 
 #include <QByteArray>
+#include <QString>
+#include <QtGlobal>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -62,6 +64,17 @@ bool succeeds(const char *const argv[])
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// 1280 x 1024 as the program sees it: a suite run with QT_SCALE_FACTOR gets that many more device
+// pixels, so that its windows fit at every factor.
+QByteArray screenSize()
+{
+    const double factor = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+        ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+        : 1.0;
+    const double scale = factor > 0 ? factor : 1.0;
+    return QByteArray::number(int(1280 * scale)) + 'x' + QByteArray::number(int(1024 * scale)) + "x24";
+}
+
 } // namespace
 
 RealDisplay::RealDisplay()
@@ -84,7 +97,8 @@ bool RealDisplay::startServer()
         return false;
     }
     const QByteArray fd = QByteArray::number(fds[1]);
-    const char *const argv[] = {"Xvfb", "-displayfd", fd.constData(), "-screen", "0", "1280x1024x24",
+    const QByteArray screen = screenSize();
+    const char *const argv[] = {"Xvfb", "-displayfd", fd.constData(), "-screen", "0", screen.constData(),
         "-nolisten", "tcp", "-noreset", nullptr};
     m_server = spawn(argv, fds[0]);
     ::close(fds[1]);

@@ -439,6 +439,65 @@ private Q_SLOTS:
         QCOMPARE(form.Image1->size(), QSize(size.width() * 100 / 105, size.height() * 100 / 105));
     }
 
+    // The wheel over the view, as real events: it scrolls by the bars' own wheel step (Shift or a
+    // sideways wheel the horizontal bar), and with Ctrl it zooms as the keys do, one notch a key;
+    // a touchpad's 15-unit turns make a notch only once they add up to 120.
+    void wheelOverTheView_data()
+    {
+        QTest::addColumn<QPoint>("turn");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("events");
+        QTest::addColumn<QPoint>("scrolledSteps");
+        QTest::addColumn<int>("zoomSteps");
+        const int none = Qt::NoModifier;
+        const int shift = Qt::ShiftModifier;
+        const int ctrl = Qt::ControlModifier;
+        QTest::newRow("down") << QPoint(0, -120) << none << 1 << QPoint(0, 1) << 0;
+        QTest::newRow("down, two notches") << QPoint(0, -240) << none << 1 << QPoint(0, 2) << 0;
+        QTest::newRow("touchpad down") << QPoint(0, -15) << none << 8 << QPoint(0, 1) << 0;
+        QTest::newRow("Shift down") << QPoint(0, -120) << shift << 1 << QPoint(1, 0) << 0;
+        QTest::newRow("sideways wheel") << QPoint(-120, 0) << none << 1 << QPoint(1, 0) << 0;
+        QTest::newRow("Ctrl up") << QPoint(0, 120) << ctrl << 1 << QPoint() << 1;
+        QTest::newRow("Ctrl down") << QPoint(0, -120) << ctrl << 1 << QPoint() << -1;
+        QTest::newRow("Ctrl up, three notches at once") << QPoint(0, 360) << ctrl << 1 << QPoint() << 3;
+        QTest::newRow("Ctrl touchpad up") << QPoint(0, 15) << ctrl << 8 << QPoint() << 1;
+        QTest::newRow("Ctrl touchpad, short of a notch") << QPoint(0, 15) << ctrl << 7 << QPoint() << 0;
+        QTest::newRow("Ctrl touchpad down") << QPoint(0, -15) << ctrl << 9 << QPoint() << -1;
+    }
+
+    void wheelOverTheView()
+    {
+        QFETCH(QPoint, turn);
+        QFETCH(int, modifiers);
+        QFETCH(int, events);
+        QFETCH(QPoint, scrolledSteps);
+        QFETCH(int, zoomSteps);
+        Window w({{QStringLiteral("A/big.bmp"), {2000, 1500}}});
+        TForm2 &form = *w.form;
+        selectAndReport(*form.filtre_rep, {QStringLiteral("big.bmp")}, QStringLiteral("big.bmp"));
+        doubleClick(form.Image1);
+        TScrollBox *view = form.enlargedView().box();
+        QVERIFY(view->horzScrollBar()->isVisible() && view->vertScrollBar()->isVisible());
+        const QPoint over(300, 200);
+        for (int i = 0; i < events; ++i) {
+            QWheelEvent wheel(over, view->mapToGlobal(over), QPoint(), turn, Qt::NoButton,
+                Qt::KeyboardModifiers(modifiers), Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view, &wheel);
+        }
+        const int lines = QApplication::wheelScrollLines();
+        QCOMPARE(view->horzPosition(), scrolledSteps.x() * lines * view->horzScrollBar()->singleStep());
+        QCOMPARE(view->vertPosition(), scrolledSteps.y() * lines * view->vertScrollBar()->singleStep());
+        // The size the same number of key presses gives, from the picture's own size again.
+        const QSize wheeled = form.Image1->size();
+        QTest::keyClick(form.filtre_rep, Qt::Key_Escape);
+        QTest::keyClick(form.filtre_rep, Qt::Key_Return);
+        QCOMPARE(form.Image1->size(), QSize(2000, 1500));
+        QTest::keyClicks(
+            form.filtre_rep, QString(qAbs(zoomSteps), zoomSteps > 0 ? QLatin1Char('+') : QLatin1Char('-')));
+        QCOMPARE(wheeled, form.Image1->size());
+        QCOMPARE(wheeled == QSize(2000, 1500), zoomSteps == 0);
+    }
+
     void zoomSteps_data()
     {
         QTest::addColumn<int>("side");
