@@ -94,6 +94,11 @@ ModalAnswerer *answerWith(const QString &name, int times = 2)
 
 void runCommand(TForm2 &form, const QString &command)
 {
+    // The drags of pane 1's selection, dropped where the user lets go.
+    if (command == QLatin1String("drag to pane 2"))
+        return form.filtre_rep2DragDrop(form.filtre_rep);
+    if (command == QLatin1String("drag to the bin"))
+        return form.Image3DragDrop(form.filtre_rep);
     using Handler = void (TForm2::*)();
     const QHash<QString, Handler> handlers {
         {QStringLiteral("copy"), &TForm2::Copier1Click},
@@ -181,6 +186,10 @@ private Q_SLOTS:
                               << QByteArrayList {name};
         QTest::newRow("move") << "move" << name << QString() << QByteArrayList {} << QByteArrayList {name};
         QTest::newRow("delete") << "delete" << name << QString() << QByteArrayList {} << QByteArrayList {};
+        QTest::newRow("drag to pane 2")
+            << "drag to pane 2" << name << QString() << QByteArrayList {name} << QByteArrayList {name};
+        QTest::newRow("drag to the bin")
+            << "drag to the bin" << name << QString() << QByteArrayList {} << QByteArrayList {};
         QTest::newRow("rename to another not UTF-8") << "rename" << name << FileNames::decode("\xe8t\xe9.jpg")
                                                      << QByteArrayList {"\xe8t\xe9.jpg"} << QByteArrayList {};
         QTest::newRow("rename to UTF-8") << "rename" << name << QStringLiteral("plain.jpg")
