@@ -33,7 +33,7 @@
 namespace {
 
 using namespace FileLists;
-using TestFiles::namesIn;
+using TestFiles::nameBytesIn;
 
 const QByteArray latinName = "caf\xe9.bmp";
 
@@ -214,8 +214,8 @@ private Q_SLOTS:
         std::unique_ptr<ModalAnswerer> answerer(answerWith(answer));
         runCommand(form, command);
         QVERIFY(JobWait::ended(form));
-        QCOMPARE(namesIn(fixture.drives.a), onA);
-        QCOMPARE(namesIn(fixture.drives.b), onB);
+        QCOMPARE(nameBytesIn(fixture.drives.a), onA);
+        QCOMPARE(nameBytesIn(fixture.drives.b), onB);
         for (const QByteArray &name : onA)
             QCOMPARE(TestFiles::contents(fixture.drives.onA(FileNames::decode(name))), QByteArray("photo"));
         for (const QByteArray &name : onB)
@@ -252,7 +252,7 @@ private Q_SLOTS:
         runCommand(form, QStringLiteral("convert"));
         QVERIFY(JobWait::ended(form));
         QCOMPARE(answerer->answered(), 1);
-        QCOMPARE(namesIn(where), (QByteArrayList {"caf\xe9.bmp", name}));
+        QCOMPARE(nameBytesIn(where), (QByteArrayList {"caf\xe9.bmp", name}));
         const QImage written
             = QImage::fromData(TestFiles::contents(where + FileNames::decode("/caf\xe9.bmp")), "bmp");
         QCOMPARE(written.size(), QSize(40, 30));

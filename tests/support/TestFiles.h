@@ -29,7 +29,7 @@ inline QByteArray contents(const QString &path)
 
 // The names in `folder` as the system keeps them, sorted, "." and ".." left out: what a copy
 // or a rename really wrote, read without Qt's decoding.
-inline QByteArrayList namesIn(const QString &folder)
+inline QByteArrayList nameBytesIn(const QString &folder)
 {
     QByteArrayList names;
     if (DIR *listing = ::opendir(FileNames::encode(folder).constData())) {
