@@ -3,6 +3,7 @@
 #include "fileops/SelectionCommands.h"
 #include "panes/HideDirectoryListBox.h"
 #include "platform/controls/TFileListBox.h"
+#include "platform/sysutils/FileUrls.h"
 #include "resources/ProgramPictures.h"
 
 #include <QDrag>
@@ -65,7 +66,7 @@ QList<QUrl> selectedUrls(const Pane &pane)
 {
     QList<QUrl> urls;
     for (const QString &name : SelectionCommands::selectedNames(pane.fileList))
-        urls << QUrl::fromLocalFile(pane.panePath + name);
+        urls << FileUrls::fromPath(pane.panePath + name);
     return urls;
 }
 

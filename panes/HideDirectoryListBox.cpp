@@ -1,6 +1,7 @@
 #include "panes/HideDirectoryListBox.h"
 
 #include "platform/sysutils/FileAttributes.h"
+#include "platform/sysutils/FileNames.h"
 #include "platform/sysutils/FindFiles.h"
 #include "resources/folders/hidefolder.xpm"
 
@@ -77,7 +78,7 @@ QList<TExtDirectoryListBox::Subfolder> TExtDirectoryListBox::scanSubfolders() co
         const int carried = value & setBits;
         if (!(value & faDirectory) || (carried & ~allowed) != 0)
             continue;
-        const QString name = scan.name().toString();
+        const QString name = FileNames::decode(scan.name());
         names << name;
         if (carried != 0 && (carried & ~tagged) == 0)
             marked.insert(name);

@@ -7,9 +7,9 @@
 #include "platform/sysutils/CurrentFolder.h"
 #include "platform/sysutils/Drives.h"
 #include "platform/sysutils/Exceptions.h"
+#include "platform/sysutils/FileAttributes.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QHash>
 
 QString panePathOf(const QString &folder)
@@ -105,7 +105,7 @@ void goToParent(Pane &pane)
 void recoverFromMissingFile(Pane &pane)
 {
     const QString fileName = pane.fileList.fileName();
-    if (fileName.isEmpty() || QFileInfo::exists(fileName))
+    if (fileName.isEmpty() || pathExists(fileName))
         return;
     // The current folder is where either pane moved or re-read last.
     const QString folder = pane.lecteur.drives().current().get();

@@ -8,9 +8,9 @@
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TIcon.h"
 #include "platform/jobs/JobRunner.h"
+#include "platform/sysutils/FileAttributes.h"
 #include "platform/sysutils/SafeFileWriter.h"
 
-#include <QFileInfo>
 #include <QPainter>
 #include <functional>
 
@@ -32,7 +32,7 @@ QString chooseName(TSavePictureDialog &dialog, const QString &proposed, const QS
     if (!dialog.Execute())
         return {};
     const QString written = replaceExtension(dialog.FileName, writtenExtension);
-    if (written != dialog.FileName && QFileInfo::exists(written) && !dialog.confirmReplace(written))
+    if (written != dialog.FileName && pathExists(written) && !dialog.confirmReplace(written))
         return {};
     return written;
 }

@@ -1,6 +1,8 @@
 // Re-reading a folder of 100,000 files into the file list, against the least a
 // listing can cost: readdir, the file mask's matching (fnmatch without case) and a
-// case-blind sort of plain byte strings. Selecting every entry is timed too.
+// case-blind sort of plain byte strings. Selecting every entry is timed too, and the re-read of
+// a folder where a tenth of the names are not UTF-8 (Latin-1 "caf\xE9") against the same folder
+// with those names in UTF-8.
 //
 // Usage: bench_filelist [file count]   (the folder is made once under the build tree)
 
@@ -39,6 +41,56 @@ double medianMs(
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+// A file list of its own over one folder, shown, so that a re-read also lays out and paints.
+struct FolderList {
+    Drives drives;
+    TFileListBox list {drives};
+
+    explicit FolderList(const QString &folder)
+    {
+        list.setDirectory(folder);
+        list.resize(220, 400);
+        list.show();
+        QCoreApplication::processEvents();
+    }
+    double rereadMs()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        list.update();
+        QCoreApplication::processEvents();
+        return double(timer.nsecsElapsed()) / 1e6;
+    }
+};
+
+double median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The same names, a tenth of them accented: "caf\xC3\xA9" (UTF-8) in one folder, "caf\xE9" in
+// the other. The two re-reads take turns, so that a busy moment of the machine weighs on both.
+bool compareNamesNotUtf8(int count)
+{
+    FolderList utf8(HugeFolder::make(
+        QStringLiteral(BRINDLEWICK_BENCH_FOLDER "/accented-utf8-%1").arg(count), count, "caf\xc3\xa9"));
+    FolderList latin1(HugeFolder::make(
+        QStringLiteral(BRINDLEWICK_BENCH_FOLDER "/accented-latin1-%1").arg(count), count, "caf\xe9"));
+    utf8.rereadMs(); // warms the directory caches of both
+    latin1.rereadMs();
+    std::vector<double> inUtf8, notUtf8;
+    for (int round = 0; round < 2 * Rounds + 1; ++round) {
+        inUtf8.push_back(utf8.rereadMs());
+        notUtf8.push_back(latin1.rereadMs());
+    }
+    const double ratio = median(notUtf8) / median(inUtf8);
+    std::printf("re-read, accents in UTF-8   %9.1f ms  (%d listed)\n", median(inUtf8), utf8.list.count());
+    std::printf("re-read, accents in Latin-1 %9.1f ms  = %.2f x UTF-8 (target <= 1.10) %s\n", median(notUtf8),
+        ratio, ratio <= 1.10 ? "ok" : "MISSED");
+    return utf8.list.count() == latin1.list.count();
 }
 
 } // namespace
@@ -101,5 +153,6 @@ int main(int argc, char **argv)
         selectAll < 1000 ? "ok" : "MISSED");
     std::printf("walk selected(i), all rows  %9.1f ms  (%d selected)\n", walk, selected);
     const bool sameCount = int(baselineCount) == listed && everyFile == count && selected == count;
-    return sameCount ? 0 : 1;
+    const bool sameAccented = compareNamesNotUtf8(count);
+    return sameCount && sameAccented ? 0 : 1;
 }

@@ -18,8 +18,9 @@
 namespace HugeFolder {
 
 // Creates `folder` with `count` empty files once, a tenth of each kind of name; a folder that
-// already holds that many files is reused.
-inline QString make(const QString &folder, int count)
+// already holds that many files is reused. With `accented`, every tenth name starts with those
+// bytes (an accented word, in UTF-8 or in Latin-1).
+inline QString make(const QString &folder, int count, const char *accented = nullptr)
 {
     static const char *const extensions[]
         = {".jpg", ".JPG", ".bmp", ".gif", ".ico", ".jpeg", ".png", ".txt", ".doc", ".Tif"};
@@ -38,7 +39,10 @@ inline QString make(const QString &folder, int count)
         // Mixed case and a shuffled order, so that the sort has work to do.
         const unsigned key = unsigned(i) * 2654435761u;
         char name[64];
-        std::snprintf(name, sizeof name, "/%s_%08x%s", (key & 1) ? "IMG" : "img", key, extensions[i % 10]);
+        const char *prefix = (key & 1) ? "IMG" : "img";
+        if (accented && i % 10 == 3)
+            prefix = accented;
+        std::snprintf(name, sizeof name, "/%s_%08x%s", prefix, key, extensions[i % 10]);
         const int fd = ::open((base + name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
         if (fd >= 0)
             ::close(fd);

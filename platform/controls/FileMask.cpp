@@ -1,5 +1,7 @@
 #include "platform/controls/FileMask.h"
 
+#include "platform/sysutils/FileNames.h"
+
 #include <iterator>
 
 namespace {
@@ -89,7 +91,7 @@ bool FileMask::matchesPattern(const Pattern &pattern, QStringView name)
     return false;
 }
 
-bool FileMask::matches(QUtf8StringView name) const
+bool FileMask::matches(QByteArrayView name) const
 {
     // Most names are short and ASCII: widened on the stack, they need no allocation.
     char16_t units[256];
@@ -100,6 +102,6 @@ bool FileMask::matches(QUtf8StringView name) const
         if (i == name.size())
             return matches(QStringView(units, i));
     }
-    const QString text = name.toString();
+    const QString text = FileNames::decode(name);
     return matches(QStringView(text));
 }

@@ -5,18 +5,18 @@
 // without regard to case, and dot rules of their own ("*.*" and "name.*" also
 // match names without an extension, "*." matches only names without one).
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringView>
-#include <QUtf8StringView>
 
 class FileMask {
 public:
     explicit FileMask(const QString &mask);
 
     bool matches(QStringView name) const;
-    // The same for a name as the system gives it, without a QString for the usual ASCII name.
-    bool matches(QUtf8StringView name) const;
+    // The same for a name's bytes as the system gives them, without a QString for the usual ASCII name.
+    bool matches(QByteArrayView name) const;
 
 private:
     struct Pattern {

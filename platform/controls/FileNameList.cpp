@@ -1,12 +1,14 @@
 #include "platform/controls/FileNameList.h"
 
+#include "platform/sysutils/FileNames.h"
+
 #include <algorithm>
 #include <numeric>
 #include <string_view>
 
 namespace {
 
-bool isAscii(QUtf8StringView name)
+bool isAscii(QByteArrayView name)
 {
     return std::all_of(name.begin(), name.end(), [](char c) { return uchar(c) < 0x80; });
 }
@@ -49,7 +51,12 @@ int compareKeys(const SortKey &a, const SortKey &b)
 
 } // namespace
 
-void FileNameList::append(QUtf8StringView name)
+QString FileNameList::text(qsizetype i) const
+{
+    return FileNames::decode(at(i));
+}
+
+void FileNameList::append(QByteArrayView name)
 {
     m_text.append(name.data(), name.size());
     m_ends.push_back(m_text.size());
@@ -61,11 +68,11 @@ void FileNameList::sortCaseBlind()
     std::vector<QString> foldedNames; // only for names outside ASCII
     std::vector<SortKey> keys(static_cast<size_t>(count));
     for (qsizetype i = 0; i < count; ++i) {
-        const QUtf8StringView name = at(i);
+        const QByteArrayView name = at(i);
         if (isAscii(name)) {
             keys[size_t(i)] = {name.data(), nullptr, name.size()};
         } else {
-            foldedNames.push_back(name.toString().toCaseFolded());
+            foldedNames.push_back(FileNames::decode(name).toCaseFolded());
             keys[size_t(i)].size = -1 - qsizetype(foldedNames.size() - 1); // index, resolved below
         }
     }
@@ -82,12 +89,12 @@ void FileNameList::sortCaseBlind()
         const int byKey = compareKeys(keys[size_t(a)], keys[size_t(b)]);
         if (byKey != 0)
             return byKey < 0;
-        const QUtf8StringView x = at(a);
-        const QUtf8StringView y = at(b);
+        const QByteArrayView x = at(a);
+        const QByteArrayView y = at(b);
         if (keys[size_t(a)].ascii && keys[size_t(b)].ascii)
             return std::string_view(x.data(), size_t(x.size()))
                 < std::string_view(y.data(), size_t(y.size()));
-        return x.toString() < y.toString(); // UTF-16 order, as the names compare as texts
+        return FileNames::decode(x) < FileNames::decode(y); // UTF-16 order, as the names compare as texts
     });
     keys = {};
     foldedNames = {};
@@ -97,7 +104,7 @@ void FileNameList::sortCaseBlind()
     std::vector<qsizetype> ends;
     ends.reserve(size_t(count));
     for (qsizetype index : order) {
-        const QUtf8StringView name = at(index);
+        const QByteArrayView name = at(index);
         text.append(name.data(), name.size());
         ends.push_back(text.size());
     }

@@ -9,6 +9,7 @@
 #include "platform/sysutils/CurrentFolder.h"
 #include "platform/sysutils/Drives.h"
 #include "platform/sysutils/FileAttributes.h"
+#include "platform/sysutils/FileNames.h"
 #include "platform/sysutils/FindFiles.h"
 #include "platform/sysutils/VolumeInfo.h"
 
@@ -259,7 +260,7 @@ void TDirectoryListBox::buildList()
     FolderScan scan(m_folder);
     while (scan.next())
         if (scan.kindAttributes() & faDirectory)
-            names << scan.name().toString();
+            names << FileNames::decode(scan.name());
     sortNames(names);
     startBuild();
     for (const QString &name : std::as_const(names))

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSize>
+#include <QUtf8StringView>
 #include <algorithm>
 #include <numeric>
 #include <vector>
@@ -44,7 +45,12 @@ void TFileListModel::setNames(FileNameList names)
 int TFileListModel::find(const QString &name) const
 {
     for (int row = 0; row < m_names.size(); ++row) {
-        if (QAnyStringView::compare(m_names.at(row), name, Qt::CaseInsensitive) == 0)
+        const QUtf8StringView bytes(m_names.at(row).data(), m_names.at(row).size());
+        // A name that is not UTF-8 compares as the text its stand-ins make (FileNames.h).
+        const bool equal = bytes.isValidUtf8()
+            ? QAnyStringView::compare(bytes, name, Qt::CaseInsensitive) == 0
+            : m_names.text(row).compare(name, Qt::CaseInsensitive) == 0;
+        if (equal)
             return row;
     }
     return -1;

@@ -1,5 +1,7 @@
 #include "platform/desktop/DesktopTool.h"
 
+#include "platform/sysutils/FileNames.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -60,10 +62,10 @@ bool runsWith(const QString &program, const QString &argument)
         if (!commandLine.open(QIODevice::ReadOnly))
             continue; // ended meanwhile
         const QList<QByteArray> words = commandLine.readAll().split('\0');
-        if (words.size() < 2 || QFileInfo(QFile::decodeName(words.first())).fileName() != program)
+        if (words.size() < 2 || QFileInfo(FileNames::decode(words.first())).fileName() != program)
             continue;
         for (qsizetype i = 1; i < words.size(); ++i)
-            if (QFile::decodeName(words.at(i)) == argument)
+            if (FileNames::decode(words.at(i)) == argument)
                 return true;
     }
     return false;

@@ -1,5 +1,7 @@
 #include "platform/desktop/FileDrop.h"
 
+#include "platform/sysutils/FileUrls.h"
+
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -34,8 +36,9 @@ QStringList localFiles(const QMimeData *data)
         return files;
     const QList<QUrl> urls = data->urls();
     for (const QUrl &url : urls) {
-        if (url.scheme() == QLatin1String("file") && isThisMachine(url.host()) && !url.path().isEmpty())
-            files << withoutClosingSeparators(url.path());
+        const QString path = FileUrls::toPath(url);
+        if (!path.isEmpty() && isThisMachine(url.host()))
+            files << withoutClosingSeparators(path);
     }
     return files;
 }

@@ -1,5 +1,8 @@
 #include "platform/dialogs/LiteralNameDialog.h"
 
+#include "platform/sysutils/FileAttributes.h"
+#include "platform/sysutils/FileNames.h"
+
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -16,6 +19,26 @@ bool LiteralNameDialog::askReplace(QWidget *parent, const QString &title, const 
               .arg(QFileInfo(path).fileName());
     return QMessageBox::warning(parent, title, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         == QMessageBox::Yes;
+}
+
+namespace {
+
+bool isFolder(const QString &path)
+{
+    const int attributes = FileGetAttr(path);
+    return attributes >= 0 && (attributes & faDirectory);
+}
+
+} // namespace
+
+void LiteralNameDialog::proposeFile(const QString &path)
+{
+    selectFile(path);
+    // The dialog stays in a folder of its own then, which a bare name would be read against.
+    if (!FileNames::hasStandIns(path.left(path.lastIndexOf(QLatin1Char('/')))))
+        return;
+    if (auto *edit = findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        edit->setText(path);
 }
 
 bool LiteralNameDialog::hasName() const
@@ -55,7 +78,7 @@ QString LiteralNameDialog::typedPath() const
     QString path = typed.startsWith(QLatin1Char('/')) ? typed : directory().absoluteFilePath(typed);
     // Only a name without any dot takes the default extension, as in Qt's own reading.
     const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    if (!defaultSuffix().isEmpty() && !name.contains(QLatin1Char('.')) && !QFileInfo(path).isDir())
+    if (!defaultSuffix().isEmpty() && !name.contains(QLatin1Char('.')) && !isFolder(path))
         path += QLatin1Char('.') + defaultSuffix();
     return path;
 }
@@ -66,15 +89,14 @@ void LiteralNameDialog::accept()
     // An empty box, as in Qt's own reading, confirms nothing.
     if (path.isEmpty())
         return;
-    const QFileInfo info(path);
-    if (info.isDir()) {
+    if (isFolder(path)) {
         // A folder typed or chosen is opened, as Qt's dialog does.
-        setDirectory(info.absoluteFilePath());
+        setDirectory(path);
         if (auto *edit = findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
             edit->clear();
         return;
     }
-    if (info.exists() && !testOption(DontConfirmOverwrite) && !askReplace(this, windowTitle(), path))
+    if (pathExists(path) && !testOption(DontConfirmOverwrite) && !askReplace(this, windowTitle(), path))
         return;
     m_confirmedPath = path;
     // Past QFileDialog's own acceptance, which would read the name again its own way.

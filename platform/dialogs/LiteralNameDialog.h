@@ -18,6 +18,9 @@ public:
 
     // The full path confirmed by the last acceptance; empty until then.
     const QString &confirmedPath() const { return m_confirmedPath; }
+    // Proposes the file `path`: its folder opened and its name in the name box, or the whole path
+    // in the box where Qt's dialog cannot open the folder (a name that is not UTF-8, FileNames.h).
+    void proposeFile(const QString &path);
 
     // The question before an existing file is replaced, worded and translated as Qt's dialog
     // words it; true for Yes.

@@ -1,6 +1,9 @@
 #include "platform/dialogs/PicturePreview.h"
 
-#include <QFileInfo>
+#include "platform/graphics/ConversionReader.h"
+#include "platform/sysutils/Exceptions.h"
+
+#include <QFile>
 #include <QImageReader>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -36,9 +39,16 @@ void PicturePreview::clear()
 void PicturePreview::showFile(const QString &path)
 {
     clear();
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    if (path.isEmpty())
         return;
-    QImageReader reader(path);
+    // Opened by the name's bytes, which Qt's reader cannot pass on for a name that is not UTF-8.
+    std::unique_ptr<QFile> file;
+    try {
+        file = ConversionReader::openRegularFile(path);
+    } catch (const Exception &) {
+        return; // a folder, a missing file or a FIFO: nothing to preview
+    }
+    QImageReader reader(file.get());
     const QSize size = reader.size();
     // Only the preview's size is decoded, so a large picture does not hold up the dialog.
     if (size.isValid())

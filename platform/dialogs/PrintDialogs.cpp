@@ -1,9 +1,9 @@
 #include "platform/dialogs/PrintDialogs.h"
 
 #include "platform/sysutils/Exceptions.h"
+#include "platform/sysutils/FileAttributes.h"
 
 #include <QDialogButtonBox>
-#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -62,7 +62,7 @@ std::optional<PrinterSelection> choosePrinter(
     // setup dialog starts none, and a later print still takes a free name beside it.
     const QString file = printer->outputFileName();
     if (printers.isPdfPrinter(chosen.index) && !file.isEmpty() && file != proposedFile)
-        printers.setPdfOutputFile(file, !setupOnly && QFileInfo::exists(file));
+        printers.setPdfOutputFile(file, !setupOnly && pathExists(file));
     return chosen;
 }
 

@@ -56,7 +56,7 @@ bool TSavePictureDialog::Execute()
     if (!InitialDir.isEmpty())
         dialog.setDirectory(InitialDir);
     if (!FileName.isEmpty())
-        dialog.selectFile(FileName);
+        dialog.proposeFile(FileName);
     if (dialog.exec() != QDialog::Accepted || dialog.confirmedPath().isEmpty())
         return false;
     FileName = dialog.confirmedPath();

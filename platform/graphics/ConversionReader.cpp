@@ -8,6 +8,7 @@
 #include "platform/graphics/TIcon.h"
 #include "platform/jobs/JobProgress.h"
 #include "platform/sysutils/Exceptions.h"
+#include "platform/sysutils/FileNames.h"
 #include "platform/sysutils/PictureFile.h"
 #include "platform/sysutils/StreamErrors.h"
 
@@ -23,7 +24,7 @@ namespace ConversionReader {
 // Non-blocking so that a fifo cannot stall the window; blocking again once the file is known regular.
 std::unique_ptr<QFile> openRegularFile(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = ::open(FileNames::encode(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     struct stat status { };
     if (fd < 0)
         throw fileOpenError(path);

@@ -1,8 +1,8 @@
 #include "platform/printers/CupsJobs.h"
 
 #include "platform/sysutils/Exceptions.h"
+#include "platform/sysutils/FileNames.h"
 
-#include <QFile>
 #include <cups/cups.h>
 #include <memory>
 
@@ -51,7 +51,7 @@ int submitPdf(
     if (copies > 1)
         count = cupsAddOption("copies", QByteArray::number(copies).constData(), count, &options);
     const QByteArray name = queue.toUtf8();
-    const QByteArray path = QFile::encodeName(file);
+    const QByteArray path = FileNames::encode(file);
     const QByteArray jobTitle = title.toUtf8();
     const int job = cupsPrintFile(name.constData(), path.constData(), jobTitle.constData(), count, options);
     cupsFreeOptions(count, options);

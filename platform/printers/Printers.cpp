@@ -2,6 +2,7 @@
 
 #include "platform/printers/CupsJobs.h"
 #include "platform/sysutils/Exceptions.h"
+#include "platform/sysutils/FileAttributes.h"
 #include "platform/sysutils/SafeFileWriter.h"
 
 #include <QDir>
@@ -43,8 +44,7 @@ QString defaultPdfFile()
 // A name is taken by anything there, a dangling symbolic link included.
 bool nameTaken(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
+    return pathExists(path) || isSymbolicLink(path);
 }
 
 // `path` when it is free, else the first of name-2.ext, name-3.ext... beside it that is.

@@ -2,13 +2,14 @@
 
 #include "platform/sysutils/Drives.h"
 #include "platform/sysutils/Exceptions.h"
+#include "platform/sysutils/FileNames.h"
 
-#include <QDir>
-#include <QFile>
 #include <QStringList>
 #include <cerrno>
+#include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -16,7 +17,7 @@ namespace {
 // process's working folder: that would keep a removable volume busy for unmounting.
 int enterError(const QString &folder)
 {
-    const QByteArray encoded = QFile::encodeName(folder);
+    const QByteArray encoded = FileNames::encode(folder);
     struct stat st { };
     if (::stat(encoded.constData(), &st) != 0)
         return errno;
@@ -48,6 +49,19 @@ QString resolve(const Drives &drives, const QString &base, const QString &path)
     return folder;
 }
 
+// The folder the program was started from, asked of the system: QDir::currentPath would turn a
+// name that is not UTF-8 into replacement characters.
+QString processFolder()
+{
+    std::vector<char> buffer(PATH_MAX);
+    while (!::getcwd(buffer.data(), buffer.size())) {
+        if (errno != ERANGE)
+            return QStringLiteral("/");
+        buffer.resize(buffer.size() * 2);
+    }
+    return FileNames::decode(buffer.data());
+}
+
 } // namespace
 
 QString cleanAbsolutePath(const QString &path)
@@ -68,7 +82,7 @@ QString cleanAbsolutePath(const QString &path)
 
 CurrentFolder::CurrentFolder(const Drives &drives)
     : m_drives(drives)
-    , m_current(cleanAbsolutePath(QDir::currentPath()))
+    , m_current(cleanAbsolutePath(processFolder()))
 { }
 
 QString CurrentFolder::get() const

@@ -1,8 +1,8 @@
 #include "platform/sysutils/FileAttributes.h"
 
+#include "platform/sysutils/FileNames.h"
 #include "platform/sysutils/HostAttributes.h"
 
-#include <QFile>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -32,7 +32,7 @@ QByteArray parentOf(const QByteArray &path, const QByteArray &name)
 
 int FileGetAttr(const QString &path)
 {
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = FileNames::encode(path);
     struct stat st { };
     if (encoded.isEmpty() || ::stat(encoded.constData(), &st) != 0)
         return -1;
@@ -51,6 +51,18 @@ int FileGetAttr(const QString &path)
         }
     }
     return combinedAttributes(st, name.constData(), readOnlyMount, dos);
+}
+
+bool pathExists(const QString &path)
+{
+    struct stat st { };
+    return !path.isEmpty() && ::stat(FileNames::encode(path).constData(), &st) == 0;
+}
+
+bool isSymbolicLink(const QString &path)
+{
+    struct stat st { };
+    return !path.isEmpty() && ::lstat(FileNames::encode(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 bool isReadOnlyFile(const QString &path)

@@ -17,6 +17,12 @@ constexpr int faAnyFile = 0x3F;
 // The attribute bits of `path` (following symbolic links), or -1 when they cannot be read.
 int FileGetAttr(const QString &path);
 
+// Whether `path` reaches something, symbolic links followed, as QFileInfo::exists answers; asked
+// here because Qt's own classes cannot pass a name that is not UTF-8 to the system (FileNames.h).
+bool pathExists(const QString &path);
+// Whether `path` is a symbolic link, whether or not it leads anywhere.
+bool isSymbolicLink(const QString &path);
+
 // True when `path` carries the read-only bit (owner's write bit clear, read-only
 // mount, or the DOS read-only attribute). Never asks access(): root would pass.
 bool isReadOnlyFile(const QString &path);

@@ -1,10 +1,10 @@
 #include "platform/sysutils/ByteStream.h"
+#include "platform/sysutils/FileNames.h"
 #include "platform/sysutils/FileSystem.h"
 #include "platform/sysutils/SafeFileWriter.h"
 #include "platform/sysutils/StreamErrors.h"
 #include "platform/sysutils/UniqueFd.h"
 
-#include <QFile>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -13,7 +13,7 @@ namespace {
 // Non-blocking so that a fifo cannot stall the window; the mode is cleared once the file is known regular.
 UniqueFd openSource(const QString &source, struct stat &status)
 {
-    UniqueFd fd(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    UniqueFd fd(::open(FileNames::encode(source).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!fd.isOpen() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
         throw fileOpenError(source);
     ::fcntl(fd.get(), F_SETFL, 0);

@@ -3,12 +3,12 @@
 #include "platform/sysutils/ByteStream.h"
 #include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/FileAttributes.h"
+#include "platform/sysutils/FileNames.h"
 #include "platform/sysutils/SafeFileWriter.h"
 #include "platform/sysutils/UniqueFd.h"
 #include "platform/sysutils/VolumeInfo.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <dirent.h>
@@ -76,7 +76,7 @@ int moveByCopy(const char *from, const char *to)
     SafeWriteOptions options;
     options.replaceExisting = false;
     options.syncNewFile = true;
-    SafeFileWriter target(QFile::decodeName(to), options);
+    SafeFileWriter target(FileNames::decode(to), options);
     try {
         target.open();
         if (const int error = copyForMove(source.get(), status, target.fd()))
@@ -124,12 +124,12 @@ int renameNoReplace(const char *source, const char *target)
 // The entries of `folder` whose names equal `name` but for case, counted up to two.
 int entriesSpelledAs(const QString &folder, const QString &name)
 {
-    DIR *listing = ::opendir(QFile::encodeName(folder).constData());
+    DIR *listing = ::opendir(FileNames::encode(folder).constData());
     if (!listing)
         return 0;
     int found = 0;
     while (const dirent *entry = ::readdir(listing))
-        if (QFile::decodeName(entry->d_name).compare(name, Qt::CaseInsensitive) == 0 && ++found == 2)
+        if (FileNames::decode(entry->d_name).compare(name, Qt::CaseInsensitive) == 0 && ++found == 2)
             break;
     ::closedir(listing);
     return found;
@@ -172,16 +172,16 @@ bool isSameFile(const QString &first, const QString &second)
 {
     struct stat a {
     }, b {};
-    if (::stat(QFile::encodeName(first).constData(), &a) != 0
-        || ::stat(QFile::encodeName(second).constData(), &b) != 0)
+    if (::stat(FileNames::encode(first).constData(), &a) != 0
+        || ::stat(FileNames::encode(second).constData(), &b) != 0)
         return false;
     return sameInode(a, b) || (sameEntryShown(a, b) && spellingsOfOneEntry(first, second));
 }
 
 int renameFile(const QString &from, const QString &to)
 {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
+    const QByteArray source = FileNames::encode(from);
+    const QByteArray target = FileNames::encode(to);
     int error = renameNoReplace(source.constData(), target.constData());
     // The name is taken by the source itself: only the case of its spelling changes.
     if (error == EEXIST && isCaseOnlyRename(from, to))
@@ -191,7 +191,7 @@ int renameFile(const QString &from, const QString &to)
 
 bool deleteFile(const QString &path)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = FileNames::encode(path);
     struct stat status { };
     if (::lstat(name.constData(), &status) != 0 || S_ISDIR(status.st_mode))
         return false;

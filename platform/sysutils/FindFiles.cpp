@@ -2,10 +2,9 @@
 
 #include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/FileAttributes.h"
+#include "platform/sysutils/FileNames.h"
 #include "platform/sysutils/HostAttributes.h"
 
-#include <QFile>
-#include <QUtf8StringView>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -98,7 +97,7 @@ struct FolderScan::State {
 
     explicit State(const QString &path)
         : folder(path)
-        , encoded(QFile::encodeName(path))
+        , encoded(FileNames::encode(path))
         , stream(encoded)
     { }
     // Asked once per scan, and only by a caller that needs more than the entries' types.
@@ -133,12 +132,10 @@ bool FolderScan::next()
             return false;
         }
         const char *name = entry->d_name;
-        const QUtf8StringView utf8(name, qsizetype(std::strlen(name)));
-        // A name that is not UTF-8 cannot travel through QString and back unchanged.
-        if (isDotOrDotDot(name) || !utf8.isValidUtf8())
+        if (isDotOrDotDot(name))
             continue;
         m_state->entry = entry;
-        m_name = utf8;
+        m_name = QByteArrayView(name, qsizetype(std::strlen(name)));
         return true;
     }
 }
@@ -164,7 +161,7 @@ QList<FoundEntry> findEntries(const QString &folder, FindDetail detail)
     QList<FoundEntry> entries;
     while (scan.next()) {
         FoundEntry found;
-        found.name = scan.name().toString();
+        found.name = FileNames::decode(scan.name());
         found.attributes = detail == FindDetail::Full ? scan.fullAttributes() : scan.kindAttributes();
         entries.append(found);
     }

@@ -2,9 +2,9 @@
 
 // The folder scan: every entry of a folder with its attribute bits.
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
-#include <QUtf8StringView>
 #include <memory>
 
 struct FoundEntry {
@@ -18,13 +18,13 @@ enum class FindDetail {
 };
 
 // The entries of `folder` except "." and "..", in the order the system gives them.
-// Names that are not valid UTF-8 are left out: QString could not give them back to the system.
+// Names that are not valid UTF-8 come as FileNames::decode gives them, so they reach the system again.
 // Raises EInOutError when the folder cannot be read.
 QList<FoundEntry> findEntries(const QString &folder, FindDetail detail = FindDetail::Full);
 
 // One pass over a folder, entry by entry, asking the system only what the caller asks:
 // a listing that decides by name and directory-entry type needs no stat at all.
-// "." and "..", and names that are not valid UTF-8, are skipped.
+// "." and ".." are skipped.
 class FolderScan {
 public:
     // Raises EInOutError when the folder cannot be opened.
@@ -35,7 +35,8 @@ public:
 
     // Moves to the next entry; false at the end. Raises EInOutError when the read fails.
     bool next();
-    QUtf8StringView name() const { return m_name; }
+    // The entry's name as the system gives it: bytes, UTF-8 for nearly every name (FileNames.h).
+    QByteArrayView name() const { return m_name; }
     // The folder, system and hidden bits: from the entry's type, with a stat only where the entry
     // does not tell it (unknown types) and for links, which count as what they point to.
     int kindAttributes() const;
@@ -48,5 +49,5 @@ public:
 private:
     struct State;
     std::unique_ptr<State> m_state;
-    QUtf8StringView m_name;
+    QByteArrayView m_name;
 };

@@ -1,5 +1,7 @@
 #include "platform/sysutils/MountTable.h"
 
+#include "platform/sysutils/FileNames.h"
+
 #include <QFile>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -23,7 +25,7 @@ QString unescapeMountField(const QByteArray &field)
         }
         out.append(c);
     }
-    return QFile::decodeName(out);
+    return FileNames::decode(out);
 }
 
 namespace {
@@ -84,7 +86,7 @@ bool isPathUnder(const QString &path, const QString &root)
 bool mountOf(const QString &path, MountEntry *entry)
 {
     struct stat st { };
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(FileNames::encode(path).constData(), &st) != 0)
         return false;
     const int maj = int(major(st.st_dev));
     const int min = int(minor(st.st_dev));

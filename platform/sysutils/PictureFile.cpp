@@ -1,8 +1,8 @@
 #include "platform/sysutils/PictureFile.h"
 
+#include "platform/sysutils/FileNames.h"
 #include "platform/sysutils/StreamErrors.h"
 
-#include <QFile>
 #include <QIODevice>
 #include <cerrno>
 #include <cstring>
@@ -56,7 +56,7 @@ std::shared_ptr<const PictureFile> PictureFile::open(const QString &path)
 {
     // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; the type is checked
     // on what was opened, so a file swapped for a FIFO after listing is caught too.
-    UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    UniqueFd fd(::open(FileNames::encode(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat status { };
     if (!fd.isOpen() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
         throw fileOpenError(path);

@@ -1,13 +1,13 @@
 #include "platform/sysutils/SafeFileWriter.h"
 
 #include "platform/sysutils/FileAttributes.h"
+#include "platform/sysutils/FileNames.h"
 #include "platform/sysutils/FileSystem.h"
 #include "platform/sysutils/StreamErrors.h"
 #include "platform/sysutils/UniqueFd.h"
 #include "platform/sysutils/WriterTemporaries.h"
 
 #include <QDir>
-#include <QFile>
 #include <QIODevice>
 #include <algorithm>
 #include <array>
@@ -232,7 +232,7 @@ void SafeFileWriter::open()
 {
     m_files = std::make_unique<Files>();
     m_replacing = m_inPlace = m_committed = false;
-    const QByteArray name = QFile::encodeName(m_destination);
+    const QByteArray name = FileNames::encode(m_destination);
     if (name.isEmpty())
         refuseCreate(ENOENT);
     struct stat status { };
@@ -303,7 +303,7 @@ void SafeFileWriter::openStaging()
     // its new contents wait complete in the temporary folder.
     if (error != 0 && m_replacing) {
         m_inPlace = true;
-        const QByteArray temporary = QFile::encodeName(QDir::tempPath());
+        const QByteArray temporary = FileNames::encode(QDir::tempPath());
         files.staged = UniqueFd(::open(temporary.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
         error = files.staged.isOpen() ? 0 : error;
     }
@@ -357,7 +357,7 @@ int SafeFileWriter::commitNew()
     if (files.namedTemp.isEmpty())
         return linkUnnamed(
             files.staged.get(), procNameOf(files.staged.get()).constData(), files.finalName.constData());
-    return renameFile(QFile::decodeName(files.namedTemp), QFile::decodeName(files.finalName));
+    return renameFile(FileNames::decode(files.namedTemp), FileNames::decode(files.finalName));
 }
 
 int SafeFileWriter::commitReplace()

@@ -2,6 +2,7 @@
 // the filesystem's own label ioctl, and the mounted folder for whether it can be entered.
 
 #include "platform/sysutils/DriveTable.h"
+#include "platform/sysutils/FileNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +43,7 @@ bool sysfsRemovable(const MountEntry &mount)
 
 bool canEnter(const MountEntry &mount)
 {
-    const QByteArray path = QFile::encodeName(mount.mountPoint);
+    const QByteArray path = FileNames::encode(mount.mountPoint);
     struct stat st { };
     return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(path.constData(), X_OK) == 0;
 }
@@ -51,7 +52,7 @@ bool canEnter(const MountEntry &mount)
 QString unescapeUdevName(const QString &name)
 {
     QByteArray out;
-    const QByteArray in = QFile::encodeName(name);
+    const QByteArray in = FileNames::encode(name);
     for (qsizetype i = 0; i < in.size(); ++i) {
         if (in.at(i) == '\\' && i + 3 < in.size() && in.at(i + 1) == 'x') {
             bool ok = false;
@@ -83,7 +84,7 @@ QString labelFromUdev(const MountEntry &mount)
 QString labelFromIoctl(const MountEntry &mount)
 {
     const int fd
-        = ::open(QFile::encodeName(mount.mountPoint).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        = ::open(FileNames::encode(mount.mountPoint).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return {};
     char label[FSLABEL_MAX + 1] = {};

@@ -1,8 +1,8 @@
 #include "platform/sysutils/VolumeInfo.h"
 
+#include "platform/sysutils/FileNames.h"
 #include "platform/sysutils/MountTable.h"
 
-#include <QFile>
 #include <linux/magic.h>
 #include <sys/statfs.h>
 
@@ -43,7 +43,7 @@ VolumeCase fuseCase(const QString &path)
 VolumeCase volumeCase(const QString &path)
 {
     struct statfs fs { };
-    if (path.isEmpty() || ::statfs(QFile::encodeName(path).constData(), &fs) != 0)
+    if (path.isEmpty() || ::statfs(FileNames::encode(path).constData(), &fs) != 0)
         return VolumeCase {};
     switch (long(fs.f_type)) {
     case MSDOS_SUPER_MAGIC: return fatCase(path);

@@ -9,6 +9,10 @@ target_sources(platform PRIVATE
   SystemMountProbe.cpp
   FileAttributes.h
   FileAttributes.cpp
+  FileNames.h
+  FileNames.cpp
+  FileUrls.h
+  FileUrls.cpp
   FindFiles.h
   FindFiles.cpp
   HostAttributes.h

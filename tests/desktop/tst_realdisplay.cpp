@@ -1,6 +1,6 @@
 // What only a real X server shows: the main window's placement under a window
-// manager across restarts, a drop from another program's drag (XDND), and a print
-// from the preview driven by real keys.
+// manager across restarts, a drop from another program's drag (XDND), a real click on a
+// name that is not UTF-8, and a print from the preview driven by real keys.
 // The suite starts its own Xvfb and openbox; xdotool moves the real pointer.
 
 #include "app/TForm2.h"
@@ -8,6 +8,7 @@
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
 #include "platform/printers/Printers.h"
+#include "platform/sysutils/FileNames.h"
 #include "print/Preview.h"
 #include "print/PrintCommands.h"
 #include "tests/support/FifoWatch.h"
@@ -17,6 +18,7 @@
 #include "tests/support/TestMain.h"
 #include "tests/support/TwoDrives.h"
 
+#include <QBuffer>
 #include <QProcess>
 #include <QScreen>
 #include <QSettings>
@@ -260,6 +262,32 @@ private Q_SLOTS:
         QCOMPARE(box->seenTexts().first(), QStringLiteral("Ne peut ouvrir le fichier %1.").arg(fifo));
         QCOMPARE(form.repert_list2->directory(), drives.onA(QStringLiteral("Pics")));
         QVERIFY(form.Image2->picture().empty());
+    }
+
+    // A card's Latin-1 name, not UTF-8: the file list shows it, and a real click on it shows its
+    // picture in the preview.
+    void clickOnANameNotUtf8ShowsItsPicture()
+    {
+        TwoDrives drives;
+        drives.dir.makeDir(QStringLiteral("A/Card"));
+        QBuffer bitmap;
+        bitmap.open(QIODevice::WriteOnly);
+        TestDir::pattern(40, 30).save(&bitmap, "bmp");
+        const QString photo = drives.dir.makeFileNamed("A/Card/caf\xe9.bmp", bitmap.data());
+        TForm2 form(drives.table);
+        form.repert_list->setDirectory(drives.onA(QStringLiteral("Card")));
+        form.move(83, 90);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form, 30000));
+        QTRY_VERIFY_WITH_TIMEOUT(form.isActiveWindow(), 30000);
+        TFileListBox &list = *form.filtre_rep;
+        QTRY_COMPARE_WITH_TIMEOUT(list.count(), 1, 30000);
+        QCOMPARE(list.item(0), FileNames::decode("caf\xe9.bmp"));
+        const QRect item = list.visualRect(list.model()->index(0, 0));
+        QVERIFY(!clickOn(*list.viewport(), item.center()).startsWith(QLatin1String("failed")));
+        QTRY_COMPARE_WITH_TIMEOUT(list.fileName(), photo, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(form.Image1->picture().width(), 40, 30000);
+        QCOMPARE(form.Image1->picture().height(), 30);
     }
 
     // A whole print with real keys: a click selects the picture in pane 1, Ctrl+I opens the

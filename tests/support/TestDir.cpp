@@ -1,17 +1,41 @@
 #include "tests/support/TestDir.h"
 
+#include "platform/sysutils/FileNames.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QPainter>
+#include <QUtf8StringView>
+#include <fcntl.h>
+#include <ftw.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Removes an entry reached through a name that is not UTF-8, after its contents (FTW_DEPTH).
+int removeIfNotUtf8(const char *path, const struct stat *, int type, struct FTW *)
+{
+    if (!QUtf8StringView(path).isValidUtf8())
+        (void)(type == FTW_DP ? ::rmdir(path) : ::unlink(path));
+    return 0;
+}
+
+} // namespace
 
 TestDir::TestDir()
     : QTemporaryDir(QDir::tempPath() + QStringLiteral("/brindlewick-test-XXXXXX"))
 {
     if (!isValid())
         throw std::runtime_error("cannot create the test folder");
+}
+
+TestDir::~TestDir()
+{
+    ::nftw(FileNames::encode(path()).constData(), removeIfNotUtf8, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 QString TestDir::path(const QString &relative) const
@@ -36,6 +60,27 @@ QString TestDir::makeFile(const QString &relative, const QByteArray &contents) c
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(contents) != contents.size())
         throw std::runtime_error("cannot write file " + full.toStdString());
     return full;
+}
+
+QString TestDir::makeFileNamed(const QByteArray &relative, const QByteArray &contents) const
+{
+    const QByteArray full = FileNames::encode(path()) + '/' + relative;
+    const int fd = ::open(full.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const bool written
+        = fd >= 0 && ::write(fd, contents.constData(), size_t(contents.size())) == contents.size();
+    if (fd >= 0)
+        ::close(fd);
+    if (!written)
+        throw std::runtime_error("cannot write file " + full.toStdString());
+    return FileNames::decode(full);
+}
+
+QString TestDir::makeDirNamed(const QByteArray &relative) const
+{
+    const QByteArray full = FileNames::encode(path()) + '/' + relative;
+    if (::mkdir(full.constData(), 0755) != 0)
+        throw std::runtime_error("cannot create folder " + full.toStdString());
+    return FileNames::decode(full);
 }
 
 QString TestDir::makeImage(const QString &relative, const QImage &image) const

@@ -10,6 +10,10 @@
 class TestDir : public QTemporaryDir {
 public:
     TestDir();
+    // Also removes the entries whose names are not UTF-8, which QTemporaryDir cannot name.
+    ~TestDir();
+    TestDir(const TestDir &) = delete;
+    TestDir &operator=(const TestDir &) = delete;
 
     // Absolute path of `relative` inside this folder (no trailing slash).
     QString path(const QString &relative = {}) const;
@@ -19,6 +23,11 @@ public:
 
     // Creates (or replaces) the file `relative` with `contents`; returns its absolute path.
     QString makeFile(const QString &relative, const QByteArray &contents = {}) const;
+
+    // The same for a name given as the system's bytes, which need not be UTF-8 ("caf\xE9.jpg");
+    // returns the path as the program's text (FileNames.h).
+    QString makeFileNamed(const QByteArray &relative, const QByteArray &contents = {}) const;
+    QString makeDirNamed(const QByteArray &relative) const;
 
     // Writes `image` to `relative` in the format given by the extension (BMP, ICO, PNG, ...) through Qt.
     QString makeImage(const QString &relative, const QImage &image) const;

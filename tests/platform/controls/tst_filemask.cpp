@@ -119,10 +119,10 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, names);
         QFETCH(QStringList, expected);
-        // The file list keeps its names as UTF-8 and sorts them there: the same order.
+        // The file list keeps its names as bytes and sorts them there: the same order.
         FileNameList list;
         for (const QString &name : std::as_const(names))
-            list.append(QUtf8StringView(name.toUtf8()));
+            list.append(name.toUtf8());
         list.sortCaseBlind();
         sortFileNames(names);
         QCOMPARE(names, expected);

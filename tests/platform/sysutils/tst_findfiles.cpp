@@ -3,6 +3,7 @@
 
 #include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/FileAttributes.h"
+#include "platform/sysutils/FileNames.h"
 #include "platform/sysutils/FindFiles.h"
 #include "tests/support/ExpectError.h"
 #include "tests/support/NobodyRun.h"
@@ -32,7 +33,7 @@ private Q_SLOTS:
     void attributes();
     void readOnlyOnlyInFullScan();
     void archiveNeverFromMode();
-    void invalidUtf8NamesSkipped();
+    void namesNotUtf8Listed();
     void missingFolderRaises();
     void fileIsNotAFolder();
     void unreadableFolderRaises();
@@ -150,18 +151,17 @@ void FindFilesTest::archiveNeverFromMode()
     QCOMPARE(scan(FindDetail::Full).value(QStringLiteral("a.jpg")) & faArchive, 0);
 }
 
-void FindFilesTest::invalidUtf8NamesSkipped()
+void FindFilesTest::namesNotUtf8Listed()
 {
     m_dir->makeFile(QStringLiteral("good.bmp"));
-    const QByteArray bad = QFile::encodeName(m_dir->path()) + "/bad\xff\xfe.bmp";
-    const int fd = ::open(bad.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-    QVERIFY(fd >= 0);
-    ::close(fd);
-    // Qt cannot name the file to remove it with the test folder.
-    const auto removeBad = qScopeGuard([&bad] { ::unlink(bad.constData()); });
-    const QList<FoundEntry> entries = findEntries(m_dir->path());
-    QCOMPARE(entries.size(), 1);
-    QCOMPARE(entries.first().name, QStringLiteral("good.bmp"));
+    m_dir->makeFileNamed("bad\xff\xfe.bmp");
+    m_dir->makeDirNamed("caf\xe9");
+    const QHash<QString, int> found = scan(FindDetail::Full);
+    QCOMPARE(found.size(), 3);
+    QVERIFY(found.contains(QStringLiteral("good.bmp")));
+    // The name the system gives back when the program asks for it (FileNames.h).
+    QCOMPARE(found.value(FileNames::decode("bad\xff\xfe.bmp"), -1) & faDirectory, 0);
+    QCOMPARE(found.value(FileNames::decode("caf\xe9"), 0) & faDirectory, faDirectory);
 }
 
 void FindFilesTest::missingFolderRaises()
