@@ -5,6 +5,8 @@
 #include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/PictureFile.h"
 
+#include <utility>
+
 namespace {
 
 thread_local DeferredDecodes *openOnThisThread = nullptr;
