@@ -13,10 +13,8 @@ namespace SelectionCommands {
 QStringList selectedNames(const TFileListBox &list)
 {
     QStringList names;
-    const int count = list.count();
-    for (int i = 0; i < count; ++i)
-        if (list.selected(i))
-            names << list.item(i);
+    for (int row : list.selectedRows())
+        names << list.item(row);
     return names;
 }
 

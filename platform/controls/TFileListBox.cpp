@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <vector>
 
 namespace {
 
@@ -161,6 +162,21 @@ QString TFileListBox::pathOf(int i) const
 bool TFileListBox::selected(int i) const
 {
     return i >= 0 && i < count() && selectionModel()->isSelected(m_model->index(i));
+}
+
+QList<int> TFileListBox::selectedRows() const
+{
+    std::vector<bool> marked(size_t(count()), false);
+    // Items selected one by one make a range each, and ranges may overlap.
+    for (const QItemSelectionRange &range : selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            if (row >= 0 && row < int(marked.size()))
+                marked[size_t(row)] = true;
+    QList<int> rows;
+    for (size_t row = 0; row < marked.size(); ++row)
+        if (marked[row])
+            rows << int(row);
+    return rows;
 }
 
 void TFileListBox::setSelected(int i, bool on)

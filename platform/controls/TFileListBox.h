@@ -44,6 +44,9 @@ public:
     // The full path of item `i`, as fileName() gives it for the focused item.
     QString pathOf(int i) const;
     bool selected(int i) const;
+    // The selected rows in list order, each once: read from the selection's ranges in one pass,
+    // where asking selected() of every row costs a look through every range per row.
+    QList<int> selectedRows() const;
     void setSelected(int i, bool on);
     int itemIndex() const;
     void setItemIndex(int i);

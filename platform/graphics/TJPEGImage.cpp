@@ -1,5 +1,6 @@
 #include "platform/graphics/TJPEGImage.h"
 
+#include "platform/graphics/DeferredDecodes.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PictureBudget.h"
 #include "platform/sysutils/Exceptions.h"
@@ -137,6 +138,21 @@ bool TJPEGImage::adoptDecoded(const QImage &image, int scaleNum) const
     return true;
 }
 
+bool TJPEGImage::adoptDecodedPart(const QImage &image, int scaleNum, QRect region,
+    const std::shared_ptr<const PictureFile> &file, const QByteArray &bytes) const
+{
+    const bool sameContent = m_file ? m_file == file : (!file && m_data.isSharedWith(bytes));
+    if (empty() || !sameContent || scaleNum < 1 || scaleNum > 8 || image.isNull())
+        return false;
+    if (image.size() != (region.isNull() ? JpegCodec::scaledSize(m_size, scaleNum) : region.size()))
+        return false;
+    ++m_decodeCount;
+    m_decoded = image;
+    m_decodedScale = scaleNum;
+    m_decodedPart = region;
+    return true;
+}
+
 bool TJPEGImage::takeFromSource(int scaleNum, bool waitForRunning) const
 {
     // Kept after a miss: a later draw at another scale may find its pixels there.
@@ -192,6 +208,11 @@ void TJPEGImage::drawRegion(
     QPainter &painter, const QRectF &target, int scaleNum, QSize scaled, QRect region) const
 {
     const bool kept = !m_decoded.isNull() && m_decodedScale == scaleNum && decodedRegion().contains(region);
+    // Painted for a print that decodes elsewhere: the part is noted, and painted once handed over.
+    if (!kept && DeferredDecodes::noting()) {
+        DeferredDecodes::noting()->note(*this, m_file, m_data, scaleNum, region);
+        return;
+    }
     if (!kept) {
         QImage decoded = JpegCodec::decodeRegion(source(), scaleNum, region);
         ++m_decodeCount;
@@ -228,10 +249,15 @@ void TJPEGImage::draw(QPainter &painter, const QRectF &target, bool transparent)
         if (region.isEmpty() || decodedBytes(region.size()) > PictureBudget::shownBytes())
             return;
         // A picture kept whole at this scale or finer serves every part of itself.
-        if (region == QRect(QPoint(0, 0), scaled) || drawsPartFromWhole(scaleNum, region))
+        if (region == QRect(QPoint(0, 0), scaled) || drawsPartFromWhole(scaleNum, region)) {
+            if (!keptWhole(scaleNum) && DeferredDecodes::noting()) {
+                DeferredDecodes::noting()->note(*this, m_file, m_data, scaleNum, QRect());
+                return;
+            }
             painter.drawImage(target, imageAtScale(scaleNum));
-        else
+        } else {
             drawRegion(painter, target, scaleNum, scaled, region);
+        }
     } catch (const Exception &error) {
         // Drawing runs inside a paint event, where no error may pass.
         m_drawError = error.message();

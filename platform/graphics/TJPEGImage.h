@@ -56,6 +56,11 @@ public:
     // Takes pixels decoded elsewhere from the same content (the whole picture at scale n/8) as
     // if this picture had decoded them; refused (false) when their size is not that scale's.
     bool adoptDecoded(const QImage &image, int scaleNum) const;
+    // Takes `region` of the picture at scale n/8 (the whole picture for a null region), decoded
+    // elsewhere from `file` (or `bytes`), as if a paint had decoded it; refused (false) when the picture no
+    // longer reads that content. A paint noting what it lacks (DeferredDecodes) is handed its parts this way.
+    bool adoptDecodedPart(const QImage &image, int scaleNum, QRect region,
+        const std::shared_ptr<const PictureFile> &file, const QByteArray &bytes) const;
     // Where a decode first asks for pixels already made (the whole picture at scale n/8,
     // null when there are none) before decoding them itself; let go once it gave some.
     // With `waitForRunning`, pixels being made for it at that moment are waited for.

@@ -1,5 +1,6 @@
 #include "platform/printers/FormPrinting.h"
 
+#include "platform/graphics/DeferredDecodes.h"
 #include "platform/jobs/JobProgress.h"
 #include "platform/printers/FormTiles.h"
 #include "platform/printers/Printers.h"
@@ -9,6 +10,28 @@
 #include <optional>
 
 namespace FormPrinting {
+
+namespace {
+
+// Tile `index` rendered on the window's thread without decoding there: a first render notes the
+// JPEG parts it lacks, they are decoded where the work runs, and a second render draws them.
+FormTile renderTile(const FormTiles &tiles, int index, JobProgress &progress)
+{
+    DeferredDecodes parts;
+    FormTile tile = progress.ask([&] {
+        const DeferredDecodes::Noting noting(parts);
+        return tiles.render(index);
+    });
+    if (parts.isEmpty())
+        return tile;
+    parts.decode();
+    return progress.ask([&] {
+        parts.handOver();
+        return tiles.render(index);
+    });
+}
+
+} // namespace
 
 void printClientArea(QWidget &window, Printers &printers)
 {
@@ -29,7 +52,7 @@ void printClientArea(QWidget &window, Printers &printers, JobProgress &progress)
         progress.onWindowThread([&] { tiles.emplace(window, resolution); });
         printers.drawCopies([&tiles, &progress](QPainter &canvas) {
             for (int i = 0; i < tiles->count(); ++i) {
-                const FormTile tile = progress.ask([&] { return tiles->render(i); });
+                const FormTile tile = renderTile(*tiles, i, progress);
                 FormTiles::draw(canvas, tile);
                 progress.bytesDone(i + 1, tiles->count());
                 progress.stopIfCancelled();

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -200,6 +201,49 @@ private Q_SLOTS:
         m_list->selectAll();
         QCOMPARE(selectedCount(*m_list), 3);
         QCOMPARE(m_events, QStringList {}); // the program's selection runs no event
+    }
+
+    // Rows picked one by one, a range over them, and rows taken off again: each selected row once,
+    // in list order, as selected() tells them.
+    void selectedRowsFollowTheSelection_data()
+    {
+        QTest::addColumn<QList<int>>("picked");
+        QTest::addColumn<bool>("rangeOverPicked");
+        QTest::addColumn<QList<int>>("unpicked");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("none") << QList<int> {} << false << QList<int> {} << QList<int> {};
+        QTest::newRow("one by one, out of order")
+            << QList<int> {4, 0, 2} << false << QList<int> {} << QList<int> {0, 2, 4};
+        QTest::newRow("a range over single rows")
+            << QList<int> {1, 3} << true << QList<int> {} << QList<int> {1, 2, 3};
+        QTest::newRow("taken off inside a range")
+            << QList<int> {0, 4} << true << QList<int> {2} << QList<int> {0, 1, 3, 4};
+    }
+
+    void selectedRowsFollowTheSelection()
+    {
+        QFETCH(QList<int>, picked);
+        QFETCH(bool, rangeOverPicked);
+        QFETCH(QList<int>, unpicked);
+        QFETCH(QList<int>, expected);
+        makeFiles({"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"});
+        m_list = std::make_unique<TFileListBox>(*m_drives);
+        for (int row : picked)
+            m_list->setSelected(row, true);
+        if (rangeOverPicked) {
+            const auto [low, high] = std::minmax_element(picked.begin(), picked.end());
+            m_list->selectionModel()->select(
+                QItemSelection(m_list->model()->index(*low, 0), m_list->model()->index(*high, 0)),
+                QItemSelectionModel::Select);
+        }
+        for (int row : unpicked)
+            m_list->setSelected(row, false);
+        QCOMPARE(m_list->selectedRows(), expected);
+        QList<int> asSelectedTells;
+        for (int row = 0; row < m_list->count(); ++row)
+            if (m_list->selected(row))
+                asSelectedTells << row;
+        QCOMPARE(m_list->selectedRows(), asSelectedTells);
     }
 
     void rereadClearsSelectionAndRunsChangeOnce()

@@ -1,7 +1,11 @@
 // A window printed a tile at a time: the tiles put together are the window as grabbed whole, they
 // meet on the paper without a gap or an overlap at the printer's resolution, the PDF printer's
-// paper shows the window, and a job stopped after its first tile leaves no file.
+// paper shows the window, a JPEG photo's tiles decode nothing on the window's thread, and a job
+// stopped after its first tile leaves no file.
 
+#include "platform/graphics/DeferredDecodes.h"
+#include "platform/graphics/JpegCodec.h"
+#include "platform/graphics/TJPEGImage.h"
 #include "platform/jobs/JobProgress.h"
 #include "platform/printers/FormPrinting.h"
 #include "platform/printers/FormTiles.h"
@@ -18,7 +22,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTest>
+#include <QThread>
 #include <QVBoxLayout>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -39,6 +45,46 @@ std::unique_ptr<QWidget> window(QSize size)
     window->resize(size);
     window->show();
     return window;
+}
+
+// A window that paints a JPEG photo at its natural size, as the enlarged view shows one.
+class PhotoWindow : public QWidget {
+public:
+    explicit PhotoWindow(const TJPEGImage &photo)
+        : m_photo(photo)
+    {
+        resize(photo.width(), photo.height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        m_photo.draw(painter, QRectF(rect()), false);
+    }
+
+private:
+    const TJPEGImage &m_photo;
+};
+
+QImage gradient(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+    return image;
+}
+
+// The tiles of `window` put together, each rendered by `render`.
+QImage joinedTiles(const FormTiles &tiles, QSize size, const std::function<FormTile(int)> &render)
+{
+    QImage joined(size, QImage::Format_RGB32);
+    joined.fill(Qt::black);
+    QPainter canvas(&joined);
+    for (int i = 0; i < tiles.count(); ++i)
+        FormTiles::draw(canvas, render(i));
+    return joined;
 }
 
 } // namespace
@@ -119,6 +165,43 @@ private Q_SLOTS:
         QCOMPARE(PdfPages::markedBox(tiledPaper), PdfPages::markedBox(wholePaper));
         const double similarity = psnr(tiledPaper, wholePaper);
         QVERIFY2(similarity > 40, qPrintable(QString::number(similarity)));
+    }
+
+    // Each tile rendered first with the photo's decodes noted, not made; the parts decoded on another
+    // thread and handed over, the second render draws the tile a decode in place draws.
+    void aPhotosTilesDecodeOffTheWindowsThread()
+    {
+        const QByteArray bytes = JpegCodec::encode(gradient(QSize(600, 400)), 90);
+        TJPEGImage photo;
+        photo.loadFromBytes(bytes);
+        PhotoWindow shown(photo);
+        shown.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown));
+        const FormTiles tiles(shown, shown.logicalDpiX(), 128);
+        // From the photo as newly read each time: what its paint on the screen kept is not there.
+        photo.loadFromBytes(bytes);
+        const QImage inPlace = joinedTiles(tiles, shown.size(), [&](int i) { return tiles.render(i); });
+        photo.loadFromBytes(bytes);
+        int noted = 0;
+        const QImage deferred = joinedTiles(tiles, shown.size(), [&](int i) {
+            DeferredDecodes parts;
+            const int decodes = photo.decodeCount();
+            {
+                const DeferredDecodes::Noting noting(parts);
+                tiles.render(i);
+            }
+            [&] { QCOMPARE(photo.decodeCount(), decodes); }();
+            noted += parts.isEmpty() ? 0 : 1;
+            std::unique_ptr<QThread> elsewhere(QThread::create([&parts] { parts.decode(); }));
+            elsewhere->start();
+            elsewhere->wait();
+            parts.handOver();
+            const FormTile tile = tiles.render(i);
+            [&] { QCOMPARE(photo.decodeCount(), decodes + (parts.isEmpty() ? 0 : 1)); }();
+            return tile;
+        });
+        QVERIFY(noted > 0);
+        QCOMPARE(deferred, inPlace);
     }
 
     void stoppedAfterTheFirstTileLeavesNoFile()

@@ -1,0 +1,56 @@
+#include "platform/graphics/DeferredDecodes.h"
+
+#include "platform/graphics/JpegCodec.h"
+#include "platform/graphics/TJPEGImage.h"
+#include "platform/sysutils/Exceptions.h"
+#include "platform/sysutils/PictureFile.h"
+
+#include <utility>
+
+namespace {
+
+thread_local DeferredDecodes *openOnThisThread = nullptr;
+
+} // namespace
+
+DeferredDecodes::Noting::Noting(DeferredDecodes &parts)
+    : m_outer(std::exchange(openOnThisThread, &parts))
+{ }
+
+DeferredDecodes::Noting::~Noting()
+{
+    openOnThisThread = m_outer;
+}
+
+DeferredDecodes *DeferredDecodes::noting()
+{
+    return openOnThisThread;
+}
+
+void DeferredDecodes::note(const TJPEGImage &picture, const std::shared_ptr<const PictureFile> &file,
+    const QByteArray &bytes, int scaleNum, QRect region)
+{
+    m_parts.push_back({&picture, file, bytes, scaleNum, region, QImage()});
+}
+
+void DeferredDecodes::decode()
+{
+    for (Part &part : m_parts) {
+        try {
+            const JpegCodec::Source source
+                = part.file ? JpegCodec::Source(*part.file) : JpegCodec::Source(part.bytes);
+            // The whole picture as the picture decodes it whole, a part as it decodes a part.
+            part.decoded = part.region.isNull() ? JpegCodec::decode(source, part.scaleNum)
+                                                : JpegCodec::decodeRegion(source, part.scaleNum, part.region);
+        } catch (const Exception &) {
+            part.decoded = QImage();
+        }
+    }
+}
+
+void DeferredDecodes::handOver() const
+{
+    for (const Part &part : m_parts)
+        if (part.picture && !part.decoded.isNull())
+            part.picture->adoptDecodedPart(part.decoded, part.scaleNum, part.region, part.file, part.bytes);
+}

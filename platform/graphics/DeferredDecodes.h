@@ -1,0 +1,64 @@
+#pragma once
+
+// Parts of JPEG pictures that a paint on the window's thread would decode there, noted instead,
+// decoded on another thread and handed to their pictures before the paint runs again: a print
+// rendered from the window in tiles (Print Form) keeps the decoding off the window's thread, and
+// the second paint draws exactly what a decode in place would have drawn.
+//
+//     DeferredDecodes parts;
+//     { DeferredDecodes::Noting noting(parts); render(); } // window's thread: parts left blank
+//     parts.decode();                                      // any thread
+//     parts.handOver(); render();                          // window's thread: drawn from them
+
+#include <QByteArray>
+#include <QImage>
+#include <QPointer>
+#include <QRect>
+#include <memory>
+#include <vector>
+
+class PictureFile;
+class TJPEGImage;
+
+class DeferredDecodes {
+public:
+    // While one is open, JPEG pictures painted on its thread note the part they lack in `parts`
+    // and leave it unpainted, instead of decoding it.
+    class Noting {
+    public:
+        explicit Noting(DeferredDecodes &parts);
+        ~Noting();
+        Noting(const Noting &) = delete;
+        Noting &operator=(const Noting &) = delete;
+
+    private:
+        DeferredDecodes *m_outer;
+    };
+
+    // The parts that paints on this thread note now; nullptr while no Noting is open.
+    static DeferredDecodes *noting();
+
+    // What `picture` (reading `file`, or `bytes` when it has no file) lacks: `region` of itself
+    // at scale n/8, or the whole picture at that scale for a null region.
+    void note(const TJPEGImage &picture, const std::shared_ptr<const PictureFile> &file,
+        const QByteArray &bytes, int scaleNum, QRect region);
+    bool isEmpty() const { return m_parts.empty(); }
+
+    // Decodes every part noted. Any thread. A part that does not decode is left out: its paint
+    // decodes it in place again and keeps the error as its own.
+    void decode();
+    // Gives each decoded part to its picture when the picture still shows the same content.
+    // Window's thread.
+    void handOver() const;
+
+private:
+    struct Part {
+        QPointer<const TJPEGImage> picture;
+        std::shared_ptr<const PictureFile> file;
+        QByteArray bytes;
+        int scaleNum = 8;
+        QRect region;
+        QImage decoded;
+    };
+    std::vector<Part> m_parts;
+};
