@@ -3,7 +3,7 @@
 #include "platform/sysutils/FileAttributes.h"
 #include "platform/sysutils/FileNames.h"
 #include "platform/sysutils/FindFiles.h"
-#include "resources/folders/hidefolder.xpm"
+#include "resources/folders/hidefolder.xpm.h"
 
 #include <QSet>
 

@@ -1,13 +1,13 @@
 #include "resources/ProgramPictures.h"
 
 #include "platform/graphics/PixelArt.h"
-#include "resources/glyphs/bin.xpm"
-#include "resources/glyphs/brindlewick.xpm"
-#include "resources/glyphs/btnprecrep.xpm"
-#include "resources/glyphs/btnracine.xpm"
-#include "resources/glyphs/dragmulti.xpm"
-#include "resources/glyphs/dragsingle.xpm"
-#include "resources/glyphs/handflat.xpm"
+#include "resources/glyphs/bin.xpm.h"
+#include "resources/glyphs/brindlewick.xpm.h"
+#include "resources/glyphs/btnprecrep.xpm.h"
+#include "resources/glyphs/btnracine.xpm.h"
+#include "resources/glyphs/dragmulti.xpm.h"
+#include "resources/glyphs/dragsingle.xpm.h"
+#include "resources/glyphs/handflat.xpm.h"
 
 namespace ProgramPictures {
 

@@ -2,9 +2,9 @@
 
 #include "platform/controls/TDriveComboBox.h"
 #include "platform/controls/TFileListBox.h"
-#include "platform/controls/folders/closedfolder.xpm"
-#include "platform/controls/folders/currentfolder.xpm"
-#include "platform/controls/folders/openfolder.xpm"
+#include "platform/controls/folders/closedfolder.xpm.h"
+#include "platform/controls/folders/currentfolder.xpm.h"
+#include "platform/controls/folders/openfolder.xpm.h"
 #include "platform/desktop/ErrorBox.h"
 #include "platform/sysutils/CurrentFolder.h"
 #include "platform/sysutils/Drives.h"

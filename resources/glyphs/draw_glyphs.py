@@ -1,17 +1,17 @@
 #!/usr/bin/env python3
 # Run from this folder to draw the XPM pictures anew: python3 draw_glyphs.py
-# Draws the program's small pictures and writes them as XPM text.
+# Draws the program's small pictures and writes them as XPM text in headers that the program includes.
 import sys
 
 def xpm(name, w, h, rows, palette):
-    out = [f"/* XPM */", f"static const char *const {name}[] = {{", f'"{w} {h} {len(palette)} 1",']
+    out = [f"/* XPM */", "// The picture's rows stay one per line.", "// clang-format off", f"static const char *const {name}[] = {{", f'"{w} {h} {len(palette)} 1",']
     for ch, col in palette.items():
         out.append(f'"{ch} c {col}",')
     for i, r in enumerate(rows):
         assert len(r) == w, (name, i, len(r))
         out.append(f'"{r}"' + ("," if i < h - 1 else ""))
     out.append("};")
-    open(f"{name}.xpm", "w").write("\n".join(out) + "\n")
+    open(f"{name}.xpm.h", "w").write("\n".join(out) + "\n")
 
 def canvas(w, h, c="."):
     return [[c] * w for _ in range(h)]

@@ -5,7 +5,7 @@
 //
 // Usage: render_icons <output folder> <size>...   (writes <folder>/<size>x<size>/brindlewick.png)
 
-#include "resources/glyphs/brindlewick.xpm"
+#include "resources/glyphs/brindlewick.xpm.h"
 
 #include <QDir>
 #include <QImage>

@@ -10,7 +10,7 @@
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
 #include "platform/controls/TScrollBox.h"
-#include "platform/controls/folders/currentfolder.xpm"
+#include "platform/controls/folders/currentfolder.xpm.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/TJPEGImage.h"
 #include "resources/ProgramPictures.h"

@@ -1,12 +1,12 @@
 // The platform's folder list: its own build, its glyph pictures and how it draws them.
 
 #include "platform/controls/TDirectoryListBox.h"
-#include "platform/controls/folders/closedfolder.xpm"
-#include "platform/controls/folders/currentfolder.xpm"
-#include "platform/controls/folders/openfolder.xpm"
+#include "platform/controls/folders/closedfolder.xpm.h"
+#include "platform/controls/folders/currentfolder.xpm.h"
+#include "platform/controls/folders/openfolder.xpm.h"
 #include "platform/sysutils/CurrentFolder.h"
 #include "platform/sysutils/Drives.h"
-#include "resources/folders/hidefolder.xpm"
+#include "resources/folders/hidefolder.xpm.h"
 #include "tests/support/TestDir.h"
 #include "tests/support/TestMain.h"
 

@@ -1,4 +1,6 @@
 /* XPM */
+// The picture's rows stay one per line.
+// clang-format off
 static const char *const btnprecrep[] = {
 "16 16 4 1",
 ". c #C0C0C0",

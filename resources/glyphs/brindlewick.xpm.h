@@ -1,4 +1,6 @@
 /* XPM */
+// The picture's rows stay one per line.
+// clang-format off
 static const char *const brindlewick[] = {
 "32 32 6 1",
 ". c None",

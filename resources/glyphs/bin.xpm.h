@@ -1,4 +1,6 @@
 /* XPM */
+// The picture's rows stay one per line.
+// clang-format off
 static const char *const bin[] = {
 "32 32 5 1",
 ". c None",

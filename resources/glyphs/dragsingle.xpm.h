@@ -1,4 +1,6 @@
 /* XPM */
+// The picture's rows stay one per line.
+// clang-format off
 static const char *const dragsingle[] = {
 "32 32 3 1",
 ". c None",

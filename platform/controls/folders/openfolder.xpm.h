@@ -1,4 +1,6 @@
 /* XPM */
+// The picture's rows stay one per line.
+// clang-format off
 static const char *const openfolder_xpm[] = {
 "16 15 16 1",
 ". c #008080",
