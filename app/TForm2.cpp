@@ -77,18 +77,6 @@ TForm2::~TForm2()
     ReadAhead2->stop();
 }
 
-Pane TForm2::pane1()
-{
-    return Pane {*lecteur, *repert_list, *filtre_rep, *RadioExt1, *OptionStretch, *BtnRacine, *BtnPrecRep,
-        *ListPath, *Panel2, *Image1, PopupMenu1, PanePath1, *ReadAhead1};
-}
-
-Pane TForm2::pane2()
-{
-    return Pane {*lecteur2, *repert_list2, *filtre_rep2, *RadioExt2, *OptionStretch2, *BtnRacine2,
-        *BtnPrecRep2, *ListPath2, *Panel3, *Image2, PopupMenu2, PanePath2, *ReadAhead2};
-}
-
 void TForm2::createComponents()
 {
     // Cursor number 1: the flat hand used for panning.
