@@ -16,6 +16,7 @@
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/PdfPages.h"
 #include "tests/support/ProgressCancel.h"
+#include "tests/support/TaggedPhoto.h"
 #include "tests/support/TestMain.h"
 #include "tools/EnlargedView.h"
 
@@ -246,6 +247,50 @@ private Q_SLOTS:
                 && qAbs(printed.green() - colours[i].green()) <= 24
                 && qAbs(printed.blue() - colours[i].blue()) <= 24;
             QVERIFY2(near, qPrintable(printed.name() + QLatin1String(" for ") + colours[i].name()));
+        }
+    }
+
+    // Every EXIF orientation reaches the printed page upright: Print Form of a turned photo of
+    // four coloured quarters prints each colour in the corner the upright picture has it.
+    void printFormPrintsEveryOrientationUpright_data()
+    {
+        QTest::addColumn<int>("orientation");
+        for (int orientation = 1; orientation <= 8; ++orientation)
+            QTest::addRow("orientation %d", orientation) << orientation;
+    }
+
+    void printFormPrintsEveryOrientationUpright()
+    {
+        QFETCH(int, orientation);
+        PrintFixture fixture;
+        fixture.printers.setCurrent({0, {QPageSize(QPageSize::A4), QPageLayout::Portrait}});
+        TForm2 &form = *fixture.form;
+        form.resize(628, 439);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QSize stored(300, 200);
+        fixture.drives.dir.makeFile(QStringLiteral("A/turned.jpg"), TaggedPhoto::photo(stored, orientation));
+        selectPicture(fixture, 1, QStringLiteral("one.bmp"));
+        form.Image1->picture().loadFromFile(fixture.drives.onA(QStringLiteral("turned.jpg")));
+        const QSize upright = orientation >= 5 ? stored.transposed() : stored;
+        enlarge(form, *form.Image1, upright);
+
+        form.print21Click();
+        QVERIFY(JobWait::ended(form));
+
+        const QImage page = PdfPages::render(fixture.pdf, form.logicalDpiX());
+        QVERIFY(!page.isNull());
+        const TaggedPhoto::Corners corners = TaggedPhoto::uprightCorners(orientation);
+        const QList<QColor> expected {
+            corners.topLeft, corners.topRight, corners.bottomLeft, corners.bottomRight};
+        for (int i = 0; i < 4; ++i) {
+            const QPoint quarter((i % 2) * upright.width() / 2 + upright.width() / 4,
+                (i / 2) * upright.height() / 2 + upright.height() / 4);
+            const QColor printed = page.pixelColor(form.Image1->mapTo(&form, quarter));
+            const bool near = qAbs(printed.red() - expected[i].red()) <= 24
+                && qAbs(printed.green() - expected[i].green()) <= 24
+                && qAbs(printed.blue() - expected[i].blue()) <= 24;
+            QVERIFY2(near, qPrintable(printed.name() + QLatin1String(" for ") + expected[i].name()));
         }
     }
 

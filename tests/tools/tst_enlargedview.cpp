@@ -354,6 +354,43 @@ private Q_SLOTS:
         QVERIFY(blueLeftRedRight());
     }
 
+    // Every EXIF orientation, through the window: the preview and the view both show the
+    // upright picture of four coloured quarters, each colour in the corner it belongs to.
+    void everyOrientationStandsUpright_data()
+    {
+        QTest::addColumn<int>("orientation");
+        for (int orientation = 1; orientation <= 8; ++orientation)
+            QTest::addRow("orientation %d", orientation) << orientation;
+    }
+
+    void everyOrientationStandsUpright()
+    {
+        QFETCH(int, orientation);
+        Window w(QList<std::pair<QString, QSize>> {});
+        TForm2 &form = *w.form;
+        const QSize stored(300, 200);
+        w.drives.dir.makeFile(QStringLiteral("A/phone.jpg"), TaggedPhoto::photo(stored, orientation));
+        form.filtre_rep->update();
+        selectAndReport(*form.filtre_rep, {QStringLiteral("phone.jpg")}, QStringLiteral("phone.jpg"));
+        const QSize upright = orientation >= 5 ? stored.transposed() : stored;
+        QCOMPARE(QSize(form.Image1->picture().width(), form.Image1->picture().height()), upright);
+        const TaggedPhoto::Corners corners = TaggedPhoto::uprightCorners(orientation);
+        const auto cornersShown = [&form, &corners] {
+            const QImage shown = form.Image1->grab().toImage();
+            const int w = shown.width(), h = shown.height();
+            return isNear(shown.pixel(w / 4, h / 4), corners.topLeft)
+                && isNear(shown.pixel(w * 3 / 4, h / 4), corners.topRight)
+                && isNear(shown.pixel(w / 4, h * 3 / 4), corners.bottomLeft)
+                && isNear(shown.pixel(w * 3 / 4, h * 3 / 4), corners.bottomRight);
+        };
+        QVERIFY(cornersShown());
+
+        doubleClick(form.Image1);
+        QVERIFY(form.enlargedView().inView(*form.Image1));
+        QCOMPARE(form.Image1->size(), upright);
+        QVERIFY(cornersShown());
+    }
+
     // A picture no larger than the window never shows the hand and never pans.
     void aSmallPictureDoesNotPan()
     {
