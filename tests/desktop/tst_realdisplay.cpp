@@ -7,6 +7,7 @@
 #include "panes/HideDirectoryListBox.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
+#include "platform/graphics/JpegCodec.h"
 #include "platform/printers/Printers.h"
 #include "platform/sysutils/FileNames.h"
 #include "print/Preview.h"
@@ -18,7 +19,6 @@
 #include "tests/support/TestMain.h"
 #include "tests/support/TwoDrives.h"
 
-#include <QBuffer>
 #include <QProcess>
 #include <QScreen>
 #include <QSettings>
@@ -270,10 +270,8 @@ private Q_SLOTS:
     {
         TwoDrives drives;
         drives.dir.makeDir(QStringLiteral("A/Card"));
-        QBuffer bitmap;
-        bitmap.open(QIODevice::WriteOnly);
-        TestDir::pattern(40, 30).save(&bitmap, "bmp");
-        const QString photo = drives.dir.makeFileNamed("A/Card/caf\xe9.bmp", bitmap.data());
+        const QString photo
+            = drives.dir.makeFileNamed("A/Card/caf\xe9.jpg", JpegCodec::encode(TestDir::pattern(40, 30)));
         TForm2 form(drives.table);
         form.repert_list->setDirectory(drives.onA(QStringLiteral("Card")));
         form.move(83, 90);
@@ -282,7 +280,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(form.isActiveWindow(), 30000);
         TFileListBox &list = *form.filtre_rep;
         QTRY_COMPARE_WITH_TIMEOUT(list.count(), 1, 30000);
-        QCOMPARE(list.item(0), FileNames::decode("caf\xe9.bmp"));
+        QCOMPARE(list.item(0), FileNames::decode("caf\xe9.jpg"));
         const QRect item = list.visualRect(list.model()->index(0, 0));
         QVERIFY(!clickOn(*list.viewport(), item.center()).startsWith(QLatin1String("failed")));
         QTRY_COMPARE_WITH_TIMEOUT(list.fileName(), photo, 30000);
