@@ -92,6 +92,22 @@ bool within1(const QRect &actual, const QRect &expected)
         && qAbs(actual.right() - expected.right()) <= 1 && qAbs(actual.bottom() - expected.bottom()) <= 1;
 }
 
+// The window shown at the size it has on a screen, its whole client area on one A4 page.
+bool shownAtScreenSize(TForm2 &form)
+{
+    form.resize(628, 439);
+    form.show();
+    return QTest::qWaitForWindowExposed(&form);
+}
+
+// Whether a colour read off a printed page is `expected`, within what the PDF's rendering and a
+// JPEG's coding change.
+bool printedAs(const QColor &printed, const QColor &expected)
+{
+    return qAbs(printed.red() - expected.red()) <= 24 && qAbs(printed.green() - expected.green()) <= 24
+        && qAbs(printed.blue() - expected.blue()) <= 24;
+}
+
 } // namespace
 
 class TestPrintCommands : public QObject {
@@ -187,9 +203,7 @@ private Q_SLOTS:
         // A page large enough for the whole window at its size on the screen.
         fixture.printers.setCurrent({0, {QPageSize(QPageSize::A4), QPageLayout::Portrait}});
         TForm2 &form = *fixture.form;
-        form.resize(628, 439);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(shownAtScreenSize(form));
         selectPicture(fixture, 2, QStringLiteral("two.bmp"));
         enlarge(form, *form.Image2, QSize(200, 100));
         const QSize before = form.size();
@@ -220,9 +234,7 @@ private Q_SLOTS:
         PrintFixture fixture;
         fixture.printers.setCurrent({0, {QPageSize(QPageSize::A4), QPageLayout::Portrait}});
         TForm2 &form = *fixture.form;
-        form.resize(628, 439);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(shownAtScreenSize(form));
         QImage quarters(600, 400, QImage::Format_RGB32);
         const QList<QColor> colours {
             QColor(200, 30, 40), QColor(30, 160, 60), QColor(40, 60, 190), QColor(230, 210, 40)};
@@ -243,10 +255,8 @@ private Q_SLOTS:
         for (int i = 0; i < 4; ++i) {
             const QPoint centre = form.Image1->mapTo(&form, QPoint((i % 2) * 300 + 150, (i / 2) * 200 + 100));
             const QColor printed = page.pixelColor(centre);
-            const bool near = qAbs(printed.red() - colours[i].red()) <= 24
-                && qAbs(printed.green() - colours[i].green()) <= 24
-                && qAbs(printed.blue() - colours[i].blue()) <= 24;
-            QVERIFY2(near, qPrintable(printed.name() + QLatin1String(" for ") + colours[i].name()));
+            QVERIFY2(printedAs(printed, colours[i]),
+                qPrintable(printed.name() + QLatin1String(" for ") + colours[i].name()));
         }
     }
 
@@ -265,9 +275,7 @@ private Q_SLOTS:
         PrintFixture fixture;
         fixture.printers.setCurrent({0, {QPageSize(QPageSize::A4), QPageLayout::Portrait}});
         TForm2 &form = *fixture.form;
-        form.resize(628, 439);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(shownAtScreenSize(form));
         const QSize stored(300, 200);
         fixture.drives.dir.makeFile(QStringLiteral("A/turned.jpg"), TaggedPhoto::photo(stored, orientation));
         selectPicture(fixture, 1, QStringLiteral("one.bmp"));
@@ -287,10 +295,8 @@ private Q_SLOTS:
             const QPoint quarter((i % 2) * upright.width() / 2 + upright.width() / 4,
                 (i / 2) * upright.height() / 2 + upright.height() / 4);
             const QColor printed = page.pixelColor(form.Image1->mapTo(&form, quarter));
-            const bool near = qAbs(printed.red() - expected[i].red()) <= 24
-                && qAbs(printed.green() - expected[i].green()) <= 24
-                && qAbs(printed.blue() - expected[i].blue()) <= 24;
-            QVERIFY2(near, qPrintable(printed.name() + QLatin1String(" for ") + expected[i].name()));
+            QVERIFY2(printedAs(printed, expected[i]),
+                qPrintable(printed.name() + QLatin1String(" for ") + expected[i].name()));
         }
     }
 
@@ -299,9 +305,7 @@ private Q_SLOTS:
         PrintFixture fixture;
         fixture.printers.setCurrent({0, {QPageSize(QPageSize::A4), QPageLayout::Portrait}});
         TForm2 &form = *fixture.form;
-        form.resize(628, 439);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(shownAtScreenSize(form));
         QVERIFY(!form.enlargedView().box());
         QTest::keyClick(form.filtre_rep, Qt::Key_P, Qt::ControlModifier);
         QVERIFY(JobWait::ended(form));
@@ -315,9 +319,7 @@ private Q_SLOTS:
         PrintFixture fixture;
         fixture.printers.setCurrent({0, {QPageSize(QPageSize::A4), QPageLayout::Portrait}});
         TForm2 &form = *fixture.form;
-        form.resize(628, 439);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(shownAtScreenSize(form));
         selectPicture(fixture, 1, QStringLiteral("one.bmp"));
         enlarge(form, *form.Image1, QSize(100, 80));
         // A click on the view's free background puts the picture back and hides the view.
@@ -336,9 +338,7 @@ private Q_SLOTS:
         PrintFixture fixture;
         fixture.printers.setPdfOutputFile(fixture.drives.dir.path(QStringLiteral("missing/printed.pdf")));
         TForm2 &form = *fixture.form;
-        form.resize(628, 439);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(shownAtScreenSize(form));
         selectPicture(fixture, 1, QStringLiteral("one.bmp"));
         enlarge(form, *form.Image1, QSize(300, 200));
         const QStringList boxes = JobWait::errorBoxesOf(form, [&] { form.print21Click(); });
@@ -358,9 +358,7 @@ private Q_SLOTS:
         PrintFixture fixture;
         fixture.printers.setCurrent({0, {QPageSize(QPageSize::A3), QPageLayout::Portrait}});
         TForm2 &form = *fixture.form;
-        form.resize(628, 439);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(shownAtScreenSize(form));
         selectPicture(fixture, 1, QStringLiteral("one.bmp"));
         enlarge(form, *form.Image1, QSize(3000, 3000));
         form.jobs().setShowDelayMs(0);
@@ -391,9 +389,7 @@ private Q_SLOTS:
         QFETCH(QString, command);
         PrintFixture fixture;
         TForm2 &form = *fixture.form;
-        form.resize(628, 439);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(shownAtScreenSize(form));
         selectPicture(fixture, 1, QStringLiteral("one.bmp"));
         selectPicture(fixture, 2, QStringLiteral("one.bmp"));
         enlarge(form, *form.Image1, QSize(300, 200));
