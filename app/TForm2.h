@@ -4,6 +4,7 @@
 // bin strip and the pane menus. It owns the controls and declares every named
 // handler; the handlers are defined in app/, one file per topic, each calling
 // a subsystem (panes/, fileops/, tools/, print/) with the panes' roles set.
+// Its making and wiring are in TForm2Startup.cpp, its layout in TForm2Layout.cpp.
 
 #include "panes/Pane.h"
 #include "tools/EnlargedView.h"

@@ -1,6 +1,7 @@
 // The main window's layout, built in the order of its design table: pane 1's
 // column, the centre column with the two picture frames and the bin, pane 2's
-// column. Sizes are the design values.
+// column. Sizes are the design values. The two picture frames share the centre column
+// again whenever it is resized.
 
 #include "app/TForm2.h"
 #include "panes/HideDirectoryListBox.h"
@@ -8,12 +9,14 @@
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
 #include "platform/controls/TRadioGroup.h"
+#include "platform/desktop/ErrorBox.h"
 #include "platform/graphics/TBitmap.h"
 #include "resources/ProgramPictures.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QSplitter>
 #include <QToolButton>
@@ -302,4 +305,19 @@ void TForm2::createPane2Column()
     ListPath2->setGeometry(60, 283, 145, 21);
     ListPath->hide();
     ListPath2->hide();
+}
+
+void TForm2::Panel20Resize()
+{
+    // The two picture frames share the centre column about equally, whatever Splitter3 said before.
+    const int frameHeight = Panel20->height() / 2 - 23;
+    const int total = Splitter3->height() - Splitter3->handleWidth();
+    Splitter3->setSizes({frameHeight, qMax(0, total - frameHeight)});
+}
+
+bool TForm2::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Panel20 && event->type() == QEvent::Resize)
+        guarded([this] { Panel20Resize(); });
+    return QWidget::eventFilter(watched, event);
 }

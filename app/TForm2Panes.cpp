@@ -10,8 +10,7 @@
 #include <QLabel>
 #include <QToolButton>
 
-// The panes' roles, kept apart from the window's construction: the handlers ask for them, and
-// the construction calls the handlers' wiring, so the two in one file would tie them in a circle.
+// The panes' roles: each pane as the set of references that the pane commands work over.
 
 Pane TForm2::pane1()
 {

@@ -1,5 +1,9 @@
-#include "app/TForm2.h"
+// The main window's making and its life: the constructors, the components and the wiring of every
+// handler to its control, the start-up that restores the panes, and the close that stores them.
+// The class itself is declared alone in TForm2.h, so that the handlers' files, which this one
+// wires, depend on the declaration and not on the file that calls them.
 
+#include "app/TForm2.h"
 #include "panes/HideDirectoryListBox.h"
 #include "panes/PaneNavigation.h"
 #include "platform/controls/TDriveComboBox.h"
@@ -215,19 +219,4 @@ void TForm2::FormClose()
     // A closed window needs no pictures ahead.
     ReadAhead1->stop();
     ReadAhead2->stop();
-}
-
-void TForm2::Panel20Resize()
-{
-    // The two picture frames share the centre column about equally, whatever Splitter3 said before.
-    const int frameHeight = Panel20->height() / 2 - 23;
-    const int total = Splitter3->height() - Splitter3->handleWidth();
-    Splitter3->setSizes({frameHeight, qMax(0, total - frameHeight)});
-}
-
-bool TForm2::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == Panel20 && event->type() == QEvent::Resize)
-        guarded([this] { Panel20Resize(); });
-    return QWidget::eventFilter(watched, event);
 }
