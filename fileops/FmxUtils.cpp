@@ -30,7 +30,8 @@ void CopyFileTo(const QString &source, const QString &destination, const CopyPro
 void MoveFileTo(const QString &source, const QString &destination, const CopyProgress &progress)
 {
     const QString target = absoluteName(destination);
-    if (renameFile(source, target) == 0)
+    // Between disks the rename itself copies, so the bytes it moves are reported too.
+    if (renameFile(source, target, progress) == 0)
         return;
     if (FileHasAttribute(source, faReadOnly))
         throw EFCantMove(QStringLiteral("Cannot move file %1").arg(source));

@@ -23,7 +23,8 @@ void CopyFileTo(const QString &source, const QString &destination, const CopyPro
 // Moves `source` to `destination` without replacing anything; when the system refuses,
 // a writable source is copied over the destination and stays where it was.
 // Raises EFCantMove (source as passed) when the source is read-only or gone, or what
-// CopyFileTo raises. `progress` follows the fallback copy.
+// CopyFileTo raises. `progress` follows the bytes of a move to another disk and of the
+// fallback copy.
 void MoveFileTo(const QString &source, const QString &destination, const CopyProgress &progress = {});
 
 // True when every bit of `mask` is set on the file, and when its attributes cannot be

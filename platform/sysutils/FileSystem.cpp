@@ -48,10 +48,10 @@ int renameOverPlaceholder(const char *from, const char *to)
 }
 
 // Writes the copy of a move between filesystems, with the source's dates and mode.
-int copyForMove(int source, const struct stat &status, int target)
+int copyForMove(int source, const struct stat &status, int target, const CopyProgress &progress)
 {
     std::vector<char> buffer(MoveChunkSize);
-    if (const StreamFailure failure = streamBytes(source, target, buffer))
+    if (const StreamFailure failure = streamBytes(source, target, buffer, progress))
         return failure.error;
     // Where the volume can hold them: a FAT card refuses modes (and through FUSE, dates too),
     // which must not turn the move into a copy that keeps the source.
@@ -64,7 +64,7 @@ int copyForMove(int source, const struct stat &status, int target)
 
 // The copy gets its name only once complete and on disk, never over an existing file;
 // the source goes after that, and if it cannot go, the new name is taken back.
-int moveByCopy(const char *from, const char *to)
+int moveByCopy(const char *from, const char *to, const CopyProgress &progress)
 {
     UniqueFd source(::open(from, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat status { };
@@ -79,7 +79,7 @@ int moveByCopy(const char *from, const char *to)
     SafeFileWriter target(FileNames::decode(to), options);
     try {
         target.open();
-        if (const int error = copyForMove(source.get(), status, target.fd()))
+        if (const int error = copyForMove(source.get(), status, target.fd(), progress))
             return error;
         target.commit();
     } catch (const Exception &) {
@@ -94,13 +94,13 @@ int moveByCopy(const char *from, const char *to)
 }
 
 // Filesystems that do not know RENAME_NOREPLACE (FUSE, nfs): a hard link never replaces either.
-int linkThenUnlink(const char *from, const char *to)
+int linkThenUnlink(const char *from, const char *to, const CopyProgress &progress)
 {
     if (::link(from, to) != 0) {
         const int error = errno;
         if (error == EPERM || error == EOPNOTSUPP || error == EMLINK)
             return renameOverPlaceholder(from, to);
-        return error == EXDEV ? moveByCopy(from, to) : error;
+        return error == EXDEV ? moveByCopy(from, to, progress) : error;
     }
     if (::unlink(from) == 0)
         return 0;
@@ -109,15 +109,15 @@ int linkThenUnlink(const char *from, const char *to)
     return error;
 }
 
-int renameNoReplace(const char *source, const char *target)
+int renameNoReplace(const char *source, const char *target, const CopyProgress &progress)
 {
     if (::renameat2(AT_FDCWD, source, AT_FDCWD, target, RENAME_NOREPLACE) == 0)
         return 0;
     const int error = errno;
     if (error == EINVAL || error == ENOSYS)
-        return linkThenUnlink(source, target);
+        return linkThenUnlink(source, target, progress);
     if (error == EXDEV)
-        return moveByCopy(source, target);
+        return moveByCopy(source, target, progress);
     return error;
 }
 
@@ -178,11 +178,11 @@ bool isSameFile(const QString &first, const QString &second)
     return sameInode(a, b) || (sameEntryShown(a, b) && spellingsOfOneEntry(first, second));
 }
 
-int renameFile(const QString &from, const QString &to)
+int renameFile(const QString &from, const QString &to, const CopyProgress &progress)
 {
     const QByteArray source = FileNames::encode(from);
     const QByteArray target = FileNames::encode(to);
-    int error = renameNoReplace(source.constData(), target.constData());
+    int error = renameNoReplace(source.constData(), target.constData(), progress);
     // The name is taken by the source itself: only the case of its spelling changes.
     if (error == EEXIST && isCaseOnlyRename(from, to))
         error = ::rename(source.constData(), target.constData()) == 0 ? 0 : errno;

@@ -21,8 +21,8 @@ bool isSameFile(const QString &first, const QString &second);
 // on disk). Never replaces an existing file, except where `to` is the source itself in
 // another case on a volume that ignores case: that rename changes the spelling. Returns 0
 // on success, else the errno of the refusal (EEXIST when `to` exists); both names are
-// then as they were.
-int renameFile(const QString &from, const QString &to);
+// then as they were. `progress`, when given, is told the bytes of a copy between filesystems.
+int renameFile(const QString &from, const QString &to, const CopyProgress &progress = {});
 
 // Deletes the file `path`. Refuses a file whose read-only bit is set,
 // also when running as root, and refuses folders. True when the file is gone.

@@ -16,9 +16,14 @@
 #include "tests/support/TwoDrives.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
 #include <QLinearGradient>
+#include <QLocale>
 #include <QPainter>
 #include <QProcess>
+#include <QStorageInfo>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
@@ -163,19 +168,31 @@ private:
     QElapsedTimer m_clock;
 };
 
-// Pane 1 on drive A, pane 2 on drive B.
+// A folder on another file system than the test's own: the RAM disk that every Linux system
+// mounts for shared memory, so that a move there copies the bytes and removes the source.
+struct OtherDisk {
+    QTemporaryDir dir {QStringLiteral("/dev/shm/brindlewick-repaint-XXXXXX")};
+
+    bool isOtherThan(const QString &path) const
+    {
+        return dir.isValid() && QStorageInfo(dir.path()).device() != QStorageInfo(path).device();
+    }
+    QString file(const QString &name) const { return dir.filePath(name); }
+};
+
+// Pane 1 on drive A; pane 2 on drive B, or on `otherDisk` when it is given.
 struct Window {
     TwoDrives drives;
     std::unique_ptr<TForm2> form;
 
-    Window()
+    explicit Window(const OtherDisk *otherDisk = nullptr)
     {
         form = std::make_unique<TForm2>();
         form->resize(800, 600);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         form->repert_list->setDirectory(drives.a);
-        form->repert_list2->setDirectory(drives.b);
+        form->repert_list2->setDirectory(otherDisk ? otherDisk->dir.path() : drives.b);
         form->filtre_rep->update();
     }
 
@@ -205,20 +222,24 @@ private Q_SLOTS:
     void repaintsWhileTheCommandRuns_data()
     {
         QTest::addColumn<QString>("command");
-        QTest::newRow("copy of a 2 GB file to the other pane") << "copy";
+        QTest::newRow("move of a 2 GB file to another disk") << "move";
         QTest::newRow("Make Walpaper of a 6000 x 4000 bitmap") << "wallpaper";
     }
 
     void repaintsWhileTheCommandRuns()
     {
         QFETCH(QString, command);
-        Window w;
+        const bool move = command == QLatin1String("move");
+        OtherDisk otherDisk;
+        if (move)
+            QVERIFY2(otherDisk.isOtherThan(QDir::tempPath()), "no RAM disk beside the test's folders");
+        Window w(move ? &otherDisk : nullptr);
         TForm2 &form = *w.form;
         RepaintProbe probe(form.winId());
         QVERIFY(probe.settled());
         const auto boxes = ModalAnswerer::pressButton(QStringLiteral("OK"), 2);
 
-        if (command == QLatin1String("copy")) {
+        if (move) {
             QVERIFY(writeLargeFile(w.drives.onA(QStringLiteral("large.bmp"))));
             w.select(QStringLiteral("large.bmp"));
         } else {
@@ -227,28 +248,36 @@ private Q_SLOTS:
         }
         QVERIFY(probe.settled());
         probe.setDuringCommand(true);
-        if (command == QLatin1String("copy")) {
-            QTest::keyClick(form.filtre_rep, Qt::Key_C, Qt::ControlModifier);
-            QVERIFY(form.jobs().busy());
-        } else {
+        if (move)
+            QTest::keyClick(form.filtre_rep, Qt::Key_V, Qt::ControlModifier);
+        else
             form.Makewallpaper1Click();
-            if (!form.jobs().busy())
-                QSKIP("Make Walpaper still works on the window's thread: no job ran");
-        }
+        QVERIFY(form.jobs().busy());
         // The progress window shows after its usual delay, so that its showing falls among the resizes.
         QString cancelText;
+        QStringList bytesShown;
         while (form.jobs().busy()) {
             QTest::qWait(10);
-            if (QWidget *progress = shownProgressWindow())
+            if (QWidget *progress = shownProgressWindow()) {
                 if (auto *cancel = progress->findChild<QAbstractButton *>(QStringLiteral("cancelButton")))
                     cancelText = cancel->text();
+                auto *bytes = progress->findChild<QLabel *>(QStringLiteral("bytesLabel"));
+                if (bytes && bytes->isVisible() && !bytesShown.contains(bytes->text()))
+                    bytesShown << bytes->text();
+            }
         }
         probe.setDuringCommand(false);
 
         QVERIFY2(boxes->seenTexts().isEmpty(), qPrintable(boxes->seenTexts().join(QLatin1Char('\n'))));
-        if (command == QLatin1String("copy")) {
+        if (move) {
+            // The move showed its bytes going across, and ended with the whole file there alone.
             QCOMPARE(cancelText, QStringLiteral("Annuler"));
-            QCOMPARE(QFileInfo(w.drives.onB(QStringLiteral("large.bmp"))).size(), LargeFileBytes);
+            QVERIFY2(bytesShown.size() >= 2, qPrintable(bytesShown.join(QStringLiteral(" | "))));
+            const QString whole = QLocale(QLocale::French).toString(double(LargeFileBytes >> 20), 'f', 1);
+            QVERIFY2(bytesShown.last().endsWith(QStringLiteral(" sur ") + whole + QStringLiteral(" Mo")),
+                qPrintable(bytesShown.last()));
+            QCOMPARE(QFileInfo(otherDisk.file(QStringLiteral("large.bmp"))).size(), LargeFileBytes);
+            QVERIFY(!QFileInfo::exists(w.drives.onA(QStringLiteral("large.bmp"))));
         }
         const QList<double> times = probe.duringCommand();
         QVERIFY2(times.size() >= FewestSamples, qPrintable(QString::number(times.size())));

@@ -322,16 +322,21 @@ void TestFmxUtils::moveAcrossFilesystemsRemovesSource()
     const QString memory = dir.makeDir(QStringLiteral("memory"));
     const PrivateMountRun::RamDisk disk(memory);
     QVERIFY(disk.isMounted());
-    const QByteArray bytes = patternBytes(5 * CopyChunkSize + 17);
+    // Past the first report of the bytes copied, so that the watcher of a move between disks
+    // sees it go across.
+    const QByteArray bytes = patternBytes((8 << 20) + 17);
     const QString source = memory + QStringLiteral("/pic.jpg");
     QFile file(source);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
     file.close();
     const QString destination = dir.path(QStringLiteral("pic.jpg"));
-    MoveFileTo(source, destination);
+    QList<std::pair<qint64, qint64>> reports;
+    MoveFileTo(source, destination, [&reports](qint64 done, qint64 total) { reports.append({done, total}); });
     QVERIFY(!QFileInfo::exists(source));
     QVERIFY(contents(destination) == bytes);
     QCOMPARE(hiddenLeftovers(dir), QStringList());
+    QVERIFY(!reports.isEmpty());
+    QCOMPARE(reports.first(), std::make_pair(qint64(8 << 20), qint64(bytes.size())));
 }
 
 void TestFmxUtils::fileHasAttribute_data()
