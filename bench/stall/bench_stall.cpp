@@ -25,6 +25,7 @@
 #include "print/Preview.h"
 #include "tests/support/FileLists.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/PrivateBus.h"
 #include "tests/support/SaveDialogAnswer.h"
 
 #include <QAbstractButton>
@@ -44,12 +45,15 @@
 #include <QtEndian>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 namespace {
 
 constexpr double GoalMs = 50;
 constexpr int TickMs = 5;
 constexpr qint64 LargeFileBytes = 512LL * 1024 * 1024;
+// A file named as a photo that holds nothing but zeros: no picture, however large.
+constexpr qint64 ZerosFileBytes = 4LL * 1024 * 1024 * 1024;
 constexpr int SmallFileCount = 1000;
 // Long enough for any of the commands; a job still running then is reported, not waited for.
 constexpr int JobTimeoutMs = 20 * 60 * 1000;
@@ -127,7 +131,7 @@ bool writeLargeFile(const QString &path, qint64 size)
 void makeInputs(const QString &folder)
 {
     QDir root(folder);
-    for (const char *sub : {"bitmap", "large", "small", "photo", "print", "claim", "home"})
+    for (const char *sub : {"bitmap", "large", "small", "photo", "print", "claim", "zeros", "home"})
         root.mkpath(QLatin1String(sub));
     PictureWriter::save(SyntheticPhoto::make(1), root.filePath(QStringLiteral("bitmap/photo.bmp")));
     writeLargeFile(root.filePath(QStringLiteral("large/large.bmp")), LargeFileBytes);
@@ -139,6 +143,9 @@ void makeInputs(const QString &folder)
     writeFile(root.filePath(QStringLiteral("print/photo.jpg")),
         JpegCodec::encode(SyntheticPhoto::make(3, QSize(8000, 6000)), 90));
     writeFile(root.filePath(QStringLiteral("claim/claim.jpg")), jpegClaiming(QSize(30000, 30000)));
+    QFile zeros(root.filePath(QStringLiteral("zeros/x.jpg")));
+    if (zeros.open(QIODevice::WriteOnly))
+        zeros.resize(ZerosFileBytes); // sparse: the zeros are read, not stored
 }
 
 // Answers whatever the command opens as a user who goes on: a file dialog with `typedName`, the
@@ -219,7 +226,11 @@ public:
     void selectPicture(const QString &current)
     {
         select({current}, current);
-        form->Image1->picture().loadFromFile(QDir(m_source).filePath(current));
+        try {
+            form->Image1->picture().loadFromFile(QDir(m_source).filePath(current));
+        } catch (const Exception &) {
+            // No picture: the pane showed its error, and the command is still the user's to choose.
+        }
         form->Image1->Tag = 1;
         form->Image2->Tag = 0;
         // Painted before the command, as a user sees the picture before choosing one: that first
@@ -281,11 +292,14 @@ struct Case {
     const char *source; // pane 1's folder, under the run's folder
     bool targetElsewhere; // pane 2 on another file system, so that a move copies the bytes
     std::function<Measured(Bench &)> run;
+    // The desktop whose wallpaper tool the case runs: GNOME's gsettings on a key file, or XFCE's
+    // xfconf-query on a private session bus (three calls a monitor: list, set, read back).
+    const char *desktop = "GNOME";
 };
 
-Measured wallpaper(Bench &bench)
+Measured wallpaper(Bench &bench, const QString &name = QStringLiteral("photo.bmp"))
 {
-    bench.selectPicture(QStringLiteral("photo.bmp"));
+    bench.selectPicture(name);
     GoingOn answers({});
     return bench.measure(answers, [&] { bench.form->Makewallpaper1Click(); });
 }
@@ -339,7 +353,11 @@ Measured convert(Bench &bench, const QString &name, const QString &typed)
 const std::vector<Case> &cases()
 {
     static const std::vector<Case> all = {
-        {"Make Walpaper: 6000 x 4000 BMP", "bitmap", false, wallpaper},
+        {"Make Walpaper: 6000 x 4000 BMP", "bitmap", false, [](Bench &b) { return wallpaper(b); }},
+        {"Make Walpaper: 4 GB x.jpg of zeros", "zeros", false,
+            [](Bench &b) { return wallpaper(b, QStringLiteral("x.jpg")); }},
+        {"Make Walpaper: 6000 x 4000 BMP through XFCE's tool", "bitmap", false,
+            [](Bench &b) { return wallpaper(b); }, "XFCE"},
         {"Move: one 512 MB file to another file system", "large", true,
             [](Bench &b) { return keyOnSelection(b, {QStringLiteral("large.bmp")}, Qt::Key_V); }},
         {"Copy: 1,000 small files", "small", false,
@@ -383,6 +401,11 @@ int runCase(const QString &name, const QString &folder)
     for (const Case &c : cases()) {
         if (name != QLatin1String(c.name))
             continue;
+        std::optional<PrivateBus> bus;
+        if (qstrcmp(c.desktop, "GNOME") != 0) {
+            bus.emplace();
+            qputenv("XDG_CURRENT_DESKTOP", c.desktop);
+        }
         QTemporaryDir elsewhere(QStringLiteral("/dev/shm/bench_stall-XXXXXX"));
         QTemporaryDir beside(folder + QStringLiteral("/target-XXXXXX"));
         const QString target = c.targetElsewhere && elsewhere.isValid() ? elsewhere.path() : beside.path();

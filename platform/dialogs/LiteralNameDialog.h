@@ -18,6 +18,8 @@ public:
 
     // The full path confirmed by the last acceptance; empty until then.
     const QString &confirmedPath() const { return m_confirmedPath; }
+    // Before the dialog is shown again: nothing is confirmed yet.
+    void forgetConfirmation() { m_confirmedPath.clear(); }
     // Proposes the file `path`: its folder opened and its name in the name box, or the whole path
     // in the box where Qt's dialog cannot open the folder (a name that is not UTF-8, FileNames.h).
     void proposeFile(const QString &path);

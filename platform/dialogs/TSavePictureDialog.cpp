@@ -10,13 +10,14 @@
 
 namespace {
 
-void addPreview(QFileDialog &dialog)
+PicturePreview *addPreview(QFileDialog &dialog)
 {
     auto *preview = new PicturePreview(&dialog);
     // The non-native dialog lays itself out in a grid; the preview takes a column of its own.
     if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout()))
         grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
     QObject::connect(&dialog, &QFileDialog::currentChanged, preview, &PicturePreview::showFile);
+    return preview;
 }
 
 // Counted from 1. With the details hidden, Qt names the chosen filter by what it shows: the
@@ -38,16 +39,39 @@ TSavePictureDialog::TSavePictureDialog(QWidget *parent)
     , m_parentWidget(parent)
 { }
 
+TSavePictureDialog::~TSavePictureDialog()
+{
+    // Gone already when the parent window deleted it first.
+    delete m_dialog;
+}
+
+LiteralNameDialog &TSavePictureDialog::builtDialog(bool hasFilters)
+{
+    // Qt's dialog stores its own state (the folders visited, its layout) in the settings when it is
+    // deleted, and waits there for the disk to take the file, which behind a large write takes
+    // seconds: one dialog serves every use, and that wait comes once, as the program ends. A use
+    // without filters gets a new dialog, since Qt's keeps the last filters it was given.
+    if (m_dialog && hasFilters && m_builtTitle == Title)
+        return *m_dialog;
+    delete m_dialog;
+    m_dialog = new LiteralNameDialog(m_parentWidget, Title);
+    m_builtTitle = Title;
+    m_dialog->setObjectName(QLatin1String(dialogName));
+    // The preview needs Qt's own dialog; its filter list shows the description without the patterns.
+    m_dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+    m_dialog->setAcceptMode(QFileDialog::AcceptSave);
+    m_dialog->setFileMode(QFileDialog::AnyFile);
+    m_preview = addPreview(*m_dialog);
+    return *m_dialog;
+}
+
 bool TSavePictureDialog::Execute()
 {
-    LiteralNameDialog dialog(m_parentWidget, Title);
-    dialog.setObjectName(QLatin1String(dialogName));
-    // The preview needs Qt's own dialog; its filter list shows the description without the patterns.
-    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    addPreview(dialog);
     const QStringList filters = PictureFilter::toNameFilters(Filter);
+    LiteralNameDialog &dialog = builtDialog(!filters.isEmpty());
+    // Each use starts as a new dialog would: nothing confirmed, nothing previewed yet.
+    dialog.forgetConfirmation();
+    m_preview->showFile(QString());
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.value(qBound(1, FilterIndex, int(filters.size())) - 1));

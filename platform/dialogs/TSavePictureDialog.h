@@ -5,8 +5,11 @@
 // returned and has no read-only box. Its properties keep what the last user set.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
+class LiteralNameDialog;
+class PicturePreview;
 class QWidget;
 
 class TSavePictureDialog : public QObject {
@@ -14,6 +17,7 @@ class TSavePictureDialog : public QObject {
 
 public:
     explicit TSavePictureDialog(QWidget *parent = nullptr);
+    ~TSavePictureDialog() override;
 
     QString InitialDir;
     // With or without its leading dot ("JPG" or ".JPG"); added to a name typed without an extension.
@@ -37,5 +41,11 @@ public:
     static constexpr const char *dialogName = "SavePictureDialog";
 
 private:
+    // The dialog shown, built on first use and kept for the next ones while the title stays.
+    LiteralNameDialog &builtDialog(bool hasFilters);
+
     QWidget *m_parentWidget;
+    QPointer<LiteralNameDialog> m_dialog;
+    QString m_builtTitle;
+    PicturePreview *m_preview = nullptr;
 };

@@ -29,6 +29,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStorageInfo>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -525,8 +527,10 @@ private Q_SLOTS:
     void longWorkShowsProgressAndAnnulerStopsAfterTheCurrentFile_data()
     {
         QTest::addColumn<QString>("command");
-        // A move within one volume is a rename, over before the window could paint.
         QTest::newRow("copy") << QStringLiteral("copy");
+        // A move within one volume is a rename, over before the window could paint: this one goes
+        // to another disk, where each file's bytes are copied and its source then removed.
+        QTest::newRow("move to another disk") << QStringLiteral("move");
     }
 
     void longWorkShowsProgressAndAnnulerStopsAfterTheCurrentFile()
@@ -534,6 +538,14 @@ private Q_SLOTS:
         QFETCH(QString, command);
         constexpr int Count = 60;
         TwoDrives drives;
+        // Pane 2's folder: drive B, or for the move a folder on the RAM disk of shared memory.
+        QTemporaryDir otherDisk(QStringLiteral("/dev/shm/brindlewick-move-XXXXXX"));
+        const bool copy = command == QLatin1String("copy");
+        if (!copy) {
+            QVERIFY(otherDisk.isValid());
+            QVERIFY(QStorageInfo(otherDisk.path()).device() != QStorageInfo(drives.a).device());
+        }
+        const QString folderB = copy ? drives.b : otherDisk.path();
         QStringList names;
         QHash<QString, QByteArray> data;
         for (int i = 0; i < Count; ++i) {
@@ -547,19 +559,18 @@ private Q_SLOTS:
         }
         TForm2 form(drives.table);
         form.repert_list->setDirectory(drives.a);
-        form.repert_list2->setDirectory(drives.b);
+        form.repert_list2->setDirectory(folderB);
         form.Warning->setChecked(false);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.filtre_rep->selectAll();
         // Files that appear now show only in lists read again.
         drives.dir.makeFile(QStringLiteral("A/late.jpg"));
-        drives.dir.makeFile(QStringLiteral("B/late.jpg"));
+        QVERIFY(QFile(folderB + QStringLiteral("/late.jpg")).open(QIODevice::WriteOnly));
 
         // The window shows at once here; the user presses "Annuler" once it has painted.
         form.jobs().setShowDelayMs(0);
         ProgressWatcher watcher;
-        const bool copy = command == QLatin1String("copy");
         QTest::keyClick(form.filtre_rep, copy ? Qt::Key_C : Qt::Key_V, Qt::ControlModifier);
         QVERIFY(JobWait::ended(form));
 
@@ -572,10 +583,10 @@ private Q_SLOTS:
 
         // The files before the stop are done whole, the rest untouched; no list was read again.
         const QStringList inA = filesIn(drives.a);
-        const QStringList inB = filesIn(drives.b);
+        const QStringList inB = filesIn(folderB);
         QStringList done;
         for (const QString &name : std::as_const(names))
-            if (command == QLatin1String("copy") ? inB.contains(name) : !inA.contains(name))
+            if (copy ? inB.contains(name) : !inA.contains(name))
                 done << name;
         QVERIFY2(done.size() < Count, qPrintable(QString::number(done.size())));
         QCOMPARE(done, names.mid(0, done.size()));
@@ -583,15 +594,15 @@ private Q_SLOTS:
             const bool isDone = done.contains(name);
             if (command != QLatin1String("delete")) {
                 QCOMPARE(
-                    contents(drives.b + QLatin1Char('/') + name), isDone ? data.value(name) : "<missing>");
+                    contents(folderB + QLatin1Char('/') + name), isDone ? data.value(name) : "<missing>");
             }
-            if (command != QLatin1String("copy") && isDone)
+            if (!copy && isDone)
                 continue;
             QCOMPARE(contents(drives.a + QLatin1Char('/') + name), data.value(name));
         }
         // Nothing else in either folder: no half-written or temporary file.
         QCOMPARE(inB.size(), 1 + (command == QLatin1String("delete") ? 0 : done.size()));
-        QCOMPARE(inA.size(), 1 + Count - (command == QLatin1String("copy") ? 0 : done.size()));
+        QCOMPARE(inA.size(), 1 + Count - (copy ? 0 : done.size()));
         QVERIFY(!items(*form.filtre_rep2).contains(QStringLiteral("late.jpg")));
         QVERIFY(!items(*form.filtre_rep).contains(QStringLiteral("late.jpg")));
         QCOMPARE(items(*form.filtre_rep).size(), Count);

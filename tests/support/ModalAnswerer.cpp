@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -23,6 +24,7 @@ void ModalAnswerer::poll()
     if (!modal || !modal->isVisible() || modal == m_last)
         return;
     m_last = modal;
+    modal->installEventFilter(this);
     if (auto *box = qobject_cast<QMessageBox *>(modal)) {
         m_seenTexts << box->text();
         m_seenTitles << box->windowTitle();
@@ -33,6 +35,15 @@ void ModalAnswerer::poll()
     m_answer(modal);
     if (m_remaining <= 0)
         killTimer(m_timerId);
+}
+
+bool ModalAnswerer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_last && event->type() == QEvent::Hide) {
+        watched->removeEventFilter(this);
+        m_last = nullptr;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 static void pressButtonIn(QWidget *modal, const QString &buttonText)

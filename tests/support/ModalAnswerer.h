@@ -34,7 +34,9 @@ private:
     std::function<void(QWidget *)> m_answer;
     int m_remaining;
     int m_answered = 0;
-    // Guarded: a dialog shown after this one may reuse its address (a box on the stack in a loop).
+    // The dialog being answered until it hides: a dialog kept between uses is answered again when it
+    // shows again. Guarded: a dialog shown after this one may reuse its address (a box on the stack
+    // in a loop).
     QPointer<QWidget> m_last;
     QStringList m_seenTexts;
     QStringList m_seenTitles;
@@ -42,4 +44,5 @@ private:
 
 protected:
     void timerEvent(QTimerEvent *) override { poll(); }
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };

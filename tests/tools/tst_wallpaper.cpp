@@ -13,6 +13,7 @@
 #include "tests/support/HeadlessSway.h"
 #include "tests/support/JobWait.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/PrivateBus.h"
 #include "tests/support/ProgressCancel.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
@@ -90,32 +91,6 @@ QString onlyCopy()
     const QStringList copies = storedCopies();
     return copies.size() == 1 ? QDir(Wallpaper::storageFolder()).filePath(copies.first()) : QString();
 }
-
-// A private session bus that lives as long as the object; its address replaces the session's.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (m_daemon.waitForStarted() && m_daemon.waitForReadyRead(10000))
-            m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        m_saved = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-        qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
-    }
-    ~PrivateBus()
-    {
-        qputenv("DBUS_SESSION_BUS_ADDRESS", m_saved);
-        m_daemon.terminate();
-        m_daemon.waitForFinished(5000);
-    }
-    const QString &address() const { return m_address; }
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-    QByteArray m_saved;
-};
 
 // An X server of its own, named in DISPLAY while the object lives.
 class PrivateDisplay {
