@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QSettings>
+#include <memory>
 
 namespace {
 
@@ -360,6 +362,55 @@ private Q_SLOTS:
         }));
         QVERIFY(!save.Execute());
         QVERIFY(shown);
+    }
+
+    // One dialog serves every use, so that Qt's saving of its own settings, which waits for the
+    // disk, comes once as the program ends and never while a command runs; each use still starts
+    // as a new dialog would.
+    void dialogIsKeptBetweenUsesAndStartsAfresh()
+    {
+        TestDir dir;
+        const QString picture = dir.makeImage(QStringLiteral("shown.bmp"), TestDir::pattern(32, 24));
+        const QString qtSettings = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+        QFile::remove(qtSettings);
+        auto save = std::make_unique<TSavePictureDialog>();
+        save->InitialDir = dir.path();
+        save->Filter = QStringLiteral("Bitmaps|*.BMP");
+        save->FileName = QStringLiteral("first.bmp");
+        QList<QFileDialog *> dialogs;
+        QStringList proposed, filters;
+        QList<bool> previewedAtStart;
+        std::unique_ptr<ModalAnswerer> answer(new ModalAnswerer(
+            [&](QWidget *modal) {
+                auto *dialog = asFileDialog(modal);
+                dialogs << dialog;
+                proposed << dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+                filters << dialog->nameFilters().join(QLatin1Char(';'));
+                previewedAtStart << dialog->findChild<PicturePreview *>()->hasPicture();
+                if (dialogs.size() == 1) {
+                    Q_EMIT dialog->currentChanged(picture);
+                    typeAndSave(dialog, QStringLiteral("chosen.bmp"));
+                } else {
+                    dialog->reject();
+                }
+            },
+            2));
+        QVERIFY(save->Execute());
+        QCOMPARE(save->FileName, dir.path(QStringLiteral("chosen.bmp")));
+        save->Filter = QStringLiteral("Fichiers image (*.jpg)|*.JPG");
+        save->FileName = dir.path(QStringLiteral("second.JPG"));
+        // Cancelled: the name confirmed the first time is not confirmed again.
+        QVERIFY(!save->Execute());
+        QCOMPARE(answer->answered(), 2);
+        QCOMPARE(dialogs.at(0), dialogs.at(1));
+        QCOMPARE(proposed, (QStringList {"first.bmp", "second.JPG"}));
+        QCOMPARE(
+            filters, (QStringList {"Bitmaps (*.[bB][mM][pP])", "Fichiers image (*.jpg) (*.[jJ][pP][gG])"}));
+        QCOMPARE(previewedAtStart, (QList<bool> {false, false}));
+        QCOMPARE(save->FileName, dir.path(QStringLiteral("second.JPG")));
+        QVERIFY2(!QFileInfo::exists(qtSettings), "Qt's dialog saved its settings while the program ran");
+        save.reset();
+        QVERIFY(QFileInfo::exists(qtSettings));
     }
 };
 
