@@ -47,12 +47,14 @@ void keyActs(TForm2 &form, int pane, ReleasedKey key, void (TForm2::*deleteComma
 }
 
 // A Delete released while a job runs (often the one its press started) acts once the job has
-// ended, on the selection as it then stands; the other keys act at once.
+// ended, on the selection as it then stands; the other keys act at once. After a failure or
+// "Annuler" the lists are not read again, so the selection still names the files the user
+// chose to keep: the release then does nothing, as one press deletes once.
 void keyReleased(TForm2 &form, int pane, const QKeyEvent &event, void (TForm2::*deleteCommand)())
 {
     const ReleasedKey key = releasedKey(event);
     if (key == ReleasedKey::Delete)
-        form.jobs().whenIdle(
+        form.jobs().whenCompleted(
             [&form, pane, deleteCommand] { keyActs(form, pane, ReleasedKey::Delete, deleteCommand); });
     else
         keyActs(form, pane, key, deleteCommand);

@@ -110,15 +110,25 @@ void JobRunner::workEnded()
         guarded(whenDone);
     m_job.reset();
     Q_EMIT finished();
+    if (error)
+        m_waiting.removeIf([](const Waiting &waiting) { return waiting.onlyAfterCompletion; });
     // Each waiting command may start a job of its own; the rest then wait for that one.
     while (!m_waiting.isEmpty() && !busy())
-        guarded(m_waiting.takeFirst());
+        guarded(m_waiting.takeFirst().command);
 }
 
 void JobRunner::whenIdle(std::function<void()> command)
 {
     if (busy())
-        m_waiting << std::move(command);
+        m_waiting.append({std::move(command), false});
+    else
+        command();
+}
+
+void JobRunner::whenCompleted(std::function<void()> command)
+{
+    if (busy())
+        m_waiting.append({std::move(command), true});
     else
         command();
 }

@@ -54,6 +54,10 @@ public:
     // its end), in the order asked: for what the user did before the job could answer, such as a
     // key whose press started the job and whose release comes while it runs.
     void whenIdle(std::function<void()> command);
+    // The same for what only follows from a job that went through, such as the release of the
+    // Delete key whose press started it: dropped when the running job fails or is stopped with
+    // "Annuler", as its press already did what the user asked.
+    void whenCompleted(std::function<void()> command);
 
     // How long a job runs before its progress window shows (tests make it show at once).
     int showDelayMs() const { return m_showDelayMs; }
@@ -79,5 +83,9 @@ private:
     QTimer m_showTimer;
     QTimer m_refreshTimer;
     QPointer<JobWindow> m_progressWindow;
-    QList<std::function<void()>> m_waiting;
+    struct Waiting {
+        std::function<void()> command;
+        bool onlyAfterCompletion = false;
+    };
+    QList<Waiting> m_waiting;
 };

@@ -527,35 +527,41 @@ private Q_SLOTS:
     void longWorkShowsProgressAndAnnulerStopsAfterTheCurrentFile_data()
     {
         QTest::addColumn<QString>("command");
-        QTest::newRow("copy") << QStringLiteral("copy");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("bytes");
+        // Large enough that the copies take a while.
+        QTest::newRow("copy") << QStringLiteral("copy") << 60 << (2 << 20);
         // A move within one volume is a rename, over before the window could paint: this one goes
         // to another disk, where each file's bytes are copied and its source then removed.
-        QTest::newRow("move to another disk") << QStringLiteral("move");
+        QTest::newRow("move to another disk") << QStringLiteral("move") << 60 << (2 << 20);
+        // A delete takes no time per byte: many files keep it going.
+        QTest::newRow("delete") << QStringLiteral("delete") << 20000 << 16;
     }
 
     void longWorkShowsProgressAndAnnulerStopsAfterTheCurrentFile()
     {
         QFETCH(QString, command);
-        constexpr int Count = 60;
+        QFETCH(int, count);
+        QFETCH(int, bytes);
         TwoDrives drives;
         // Pane 2's folder: drive B, or for the move a folder on the RAM disk of shared memory.
         QTemporaryDir otherDisk(QStringLiteral("/dev/shm/brindlewick-move-XXXXXX"));
         const bool copy = command == QLatin1String("copy");
-        if (!copy) {
+        if (command == QLatin1String("move")) {
             QVERIFY(otherDisk.isValid());
             QVERIFY(QStorageInfo(otherDisk.path()).device() != QStorageInfo(drives.a).device());
         }
-        const QString folderB = copy ? drives.b : otherDisk.path();
+        const QString folderB = command == QLatin1String("move") ? otherDisk.path() : drives.b;
         QStringList names;
         QHash<QString, QByteArray> data;
-        for (int i = 0; i < Count; ++i) {
-            const QString name = QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
-            // Large enough that the copies take a while, each with bytes of its own.
-            QByteArray bytes(2 << 20, char('a' + i % 26));
-            bytes.replace(0, name.size(), name.toLatin1());
-            drives.dir.makeFile(QStringLiteral("A/") + name, bytes);
+        for (int i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("p%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
+            // Each file with bytes of its own.
+            QByteArray fileBytes(bytes, char('a' + i % 26));
+            fileBytes.replace(0, name.size(), name.toLatin1());
+            drives.dir.makeFile(QStringLiteral("A/") + name, fileBytes);
             names << name;
-            data.insert(name, bytes);
+            data.insert(name, fileBytes);
         }
         TForm2 form(drives.table);
         form.repert_list->setDirectory(drives.a);
@@ -571,13 +577,19 @@ private Q_SLOTS:
         // The window shows at once here; the user presses "Annuler" once it has painted.
         form.jobs().setShowDelayMs(0);
         ProgressWatcher watcher;
-        QTest::keyClick(form.filtre_rep, copy ? Qt::Key_C : Qt::Key_V, Qt::ControlModifier);
+        // The Delete key deletes on its press; its release comes while the job runs and, once the
+        // job is stopped, must not delete what the user kept.
+        if (command == QLatin1String("delete"))
+            QTest::keyClick(form.filtre_rep, Qt::Key_Delete);
+        else
+            QTest::keyClick(form.filtre_rep, copy ? Qt::Key_C : Qt::Key_V, Qt::ControlModifier);
         QVERIFY(JobWait::ended(form));
+        QTest::qWait(50); // what waited for the job's end has run
 
         QVERIFY(watcher.shown);
         QVERIFY2(!watcher.countTexts.isEmpty(), "the window never painted while the work went on");
         QVERIFY(watcher.countTexts.first().startsWith(QStringLiteral("Fichier ")));
-        QVERIFY(watcher.countTexts.first().endsWith(QStringLiteral(" sur %1").arg(Count)));
+        QVERIFY(watcher.countTexts.first().endsWith(QStringLiteral(" sur %1").arg(count)));
         QVERIFY(watcher.boxTexts.isEmpty()); // stopping is silent
         QVERIFY(!watcher.window); // and the window has gone
 
@@ -588,7 +600,7 @@ private Q_SLOTS:
         for (const QString &name : std::as_const(names))
             if (copy ? inB.contains(name) : !inA.contains(name))
                 done << name;
-        QVERIFY2(done.size() < Count, qPrintable(QString::number(done.size())));
+        QVERIFY2(done.size() < count, qPrintable(QString::number(done.size())));
         QCOMPARE(done, names.mid(0, done.size()));
         for (const QString &name : std::as_const(names)) {
             const bool isDone = done.contains(name);
@@ -602,10 +614,10 @@ private Q_SLOTS:
         }
         // Nothing else in either folder: no half-written or temporary file.
         QCOMPARE(inB.size(), 1 + (command == QLatin1String("delete") ? 0 : done.size()));
-        QCOMPARE(inA.size(), 1 + Count - (copy ? 0 : done.size()));
+        QCOMPARE(inA.size(), 1 + count - (copy ? 0 : done.size()));
         QVERIFY(!items(*form.filtre_rep2).contains(QStringLiteral("late.jpg")));
         QVERIFY(!items(*form.filtre_rep).contains(QStringLiteral("late.jpg")));
-        QCOMPARE(items(*form.filtre_rep).size(), Count);
+        QCOMPARE(items(*form.filtre_rep).size(), count);
     }
 
     void shortWorkShowsNoProgress()

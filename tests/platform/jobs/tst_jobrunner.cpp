@@ -156,6 +156,46 @@ private Q_SLOTS:
         QVERIFY(secondRan);
     }
 
+    // What waits for a job runs once it has ended, in the order asked; what only follows from a job
+    // that went through is dropped when it failed or was stopped.
+    void waitingCommandsRunByHowTheJobEnded_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QStringList>("ran");
+        QTest::newRow("completed") << "completed" << QStringList {"idle", "completed", "idle again"};
+        QTest::newRow("Annuler") << "Annuler" << QStringList {"idle", "idle again"};
+        QTest::newRow("failure") << "failure" << QStringList {"idle", "idle again"};
+    }
+
+    void waitingCommandsRunByHowTheJobEnded()
+    {
+        QFETCH(QString, ending);
+        QFETCH(QStringList, ran);
+        QWidget window;
+        JobRunner runner(&window);
+        const auto answer = ModalAnswerer::pressButton(QStringLiteral("OK"));
+        QSemaphore release;
+        runner.start(JobKind::Delete, 1, [&](JobProgress &) {
+            release.acquire();
+            if (ending == QLatin1String("Annuler"))
+                throw EAbort(QStringLiteral("x"));
+            if (ending == QLatin1String("failure"))
+                throw EInOutError(QStringLiteral("Disque plein"), 28);
+        });
+        QStringList order;
+        runner.whenIdle([&] { order << QStringLiteral("idle"); });
+        runner.whenCompleted([&] { order << QStringLiteral("completed"); });
+        runner.whenIdle([&] { order << QStringLiteral("idle again"); });
+        QVERIFY(order.isEmpty());
+        release.release();
+        QVERIFY(waitUntilIdle(runner));
+        QTRY_COMPARE(order, ran);
+        // With no job running, both act at once.
+        order.clear();
+        runner.whenCompleted([&] { order << QStringLiteral("completed"); });
+        QCOMPARE(order, QStringList {QStringLiteral("completed")});
+    }
+
     void annulerStopsBetweenSteps()
     {
         QWidget window;
