@@ -120,9 +120,14 @@ QProcessEnvironment HeadlessSway::clientEnvironment(const QString &home) const
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
     // A sanitizer build's clients keep the suite's settings (its leak suppressions), without the
     // tally of suppressed leaks on their error output, which is the program's own.
-    for (const char *sanitizer : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
-        if (qEnvironmentVariableIsSet(sanitizer))
-            environment.insert(QLatin1String(sanitizer), qEnvironmentVariable(sanitizer));
+    if (qEnvironmentVariableIsSet("UBSAN_OPTIONS"))
+        environment.insert(QStringLiteral("UBSAN_OPTIONS"), qEnvironmentVariable("UBSAN_OPTIONS"));
+    // The slow unwinder for every allocation: Mesa's EGL driver, which a native client starts with
+    // its first window, has no frame pointers, and only a whole stack shows the frames of the
+    // library whose leak the suppressions name.
+    if (qEnvironmentVariableIsSet("ASAN_OPTIONS"))
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+            qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":fast_unwind_on_malloc=0"));
     if (qEnvironmentVariableIsSet("LSAN_OPTIONS"))
         environment.insert(QStringLiteral("LSAN_OPTIONS"),
             qEnvironmentVariable("LSAN_OPTIONS") + QStringLiteral(":print_suppressions=0"));
