@@ -51,7 +51,7 @@ namespace {
 
 constexpr double GoalMs = 50;
 constexpr int TickMs = 5;
-constexpr qint64 LargeFileBytes = 512LL * 1024 * 1024;
+constexpr qint64 LargeFileBytes = 2048LL * 1024 * 1024;
 // A file named as a photo that holds nothing but zeros: no picture, however large.
 constexpr qint64 ZerosFileBytes = 4LL * 1024 * 1024 * 1024;
 constexpr int SmallFileCount = 1000;
@@ -358,7 +358,7 @@ const std::vector<Case> &cases()
             [](Bench &b) { return wallpaper(b, QStringLiteral("x.jpg")); }},
         {"Make Walpaper: 6000 x 4000 BMP through XFCE's tool", "bitmap", false,
             [](Bench &b) { return wallpaper(b); }, "XFCE"},
-        {"Move: one 512 MB file to another file system", "large", true,
+        {"Move: one 2 GB file to another file system", "large", true,
             [](Bench &b) { return keyOnSelection(b, {QStringLiteral("large.bmp")}, Qt::Key_V); }},
         {"Copy: 1,000 small files", "small", false,
             [](Bench &b) { return keyOnSelection(b, smallFiles(), Qt::Key_C); }},
