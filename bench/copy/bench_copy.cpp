@@ -125,10 +125,14 @@ struct Totals {
 };
 
 // Alternates the two, and which goes first, so that neither always meets a warmer cache or a busier disk.
+// A first copy, not counted, takes what the disk still owes the sources' writing: the first timed
+// copy of a run paid half as much again for it, and that was always this program's.
 Totals measure(const QString &root, const QString &from, const QStringList &names, int rounds)
 {
     Totals totals;
     const QString to = root + QStringLiteral("/to");
+    emptyFolder(to);
+    copyWithCp(from, to, names);
     for (int round = 0; round < rounds; ++round) {
         const bool routineFirst = round % 2 == 0;
         for (int turn = 0; turn < 2; ++turn) {
