@@ -547,11 +547,12 @@ private Q_SLOTS:
         // Pane 2's folder: drive B, or for the move a folder on the RAM disk of shared memory.
         QTemporaryDir otherDisk(QStringLiteral("/dev/shm/brindlewick-move-XXXXXX"));
         const bool copy = command == QLatin1String("copy");
-        if (command == QLatin1String("move")) {
+        const bool move = command == QLatin1String("move");
+        if (move) {
             QVERIFY(otherDisk.isValid());
             QVERIFY(QStorageInfo(otherDisk.path()).device() != QStorageInfo(drives.a).device());
         }
-        const QString folderB = command == QLatin1String("move") ? otherDisk.path() : drives.b;
+        const QString folderB = move ? otherDisk.path() : drives.b;
         QStringList names;
         QHash<QString, QByteArray> data;
         for (int i = 0; i < count; ++i) {
@@ -583,8 +584,8 @@ private Q_SLOTS:
             QTest::keyClick(form.filtre_rep, Qt::Key_Delete);
         else
             QTest::keyClick(form.filtre_rep, copy ? Qt::Key_C : Qt::Key_V, Qt::ControlModifier);
+        // What waited for the job's end, the key's release among it, has run once it has ended.
         QVERIFY(JobWait::ended(form));
-        QTest::qWait(50); // what waited for the job's end has run
 
         QVERIFY(watcher.shown);
         QVERIFY2(!watcher.countTexts.isEmpty(), "the window never painted while the work went on");
