@@ -119,18 +119,20 @@ void JobRunner::workEnded()
 
 void JobRunner::whenIdle(std::function<void()> command)
 {
-    if (busy())
-        m_waiting.append({std::move(command), false});
-    else
-        command();
+    runOrWait({std::move(command), false});
 }
 
 void JobRunner::whenCompleted(std::function<void()> command)
 {
+    runOrWait({std::move(command), true});
+}
+
+void JobRunner::runOrWait(Waiting waiting)
+{
     if (busy())
-        m_waiting.append({std::move(command), true});
+        m_waiting.append(std::move(waiting));
     else
-        command();
+        waiting.command();
 }
 
 void JobRunner::showProgress()

@@ -72,6 +72,11 @@ private:
     void showProgress();
     void refreshProgress();
     void askingChanged(bool asking);
+    struct Waiting {
+        std::function<void()> command;
+        bool onlyAfterCompletion = false;
+    };
+    void runOrWait(Waiting waiting);
 
     QPointer<QWidget> m_window;
     int m_showDelayMs = 500;
@@ -83,9 +88,5 @@ private:
     QTimer m_showTimer;
     QTimer m_refreshTimer;
     QPointer<JobWindow> m_progressWindow;
-    struct Waiting {
-        std::function<void()> command;
-        bool onlyAfterCompletion = false;
-    };
     QList<Waiting> m_waiting;
 };

@@ -16,7 +16,6 @@
 #include "tests/support/TwoDrives.h"
 
 #include <QAbstractButton>
-#include <QDir>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QLocale>
@@ -231,9 +230,9 @@ private Q_SLOTS:
         QFETCH(QString, command);
         const bool move = command == QLatin1String("move");
         OtherDisk otherDisk;
-        if (move)
-            QVERIFY2(otherDisk.isOtherThan(QDir::tempPath()), "no RAM disk beside the test's folders");
         Window w(move ? &otherDisk : nullptr);
+        if (move)
+            QVERIFY2(otherDisk.isOtherThan(w.drives.a), "no RAM disk beside pane 1's folder");
         TForm2 &form = *w.form;
         RepaintProbe probe(form.winId());
         QVERIFY(probe.settled());
