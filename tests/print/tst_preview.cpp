@@ -384,7 +384,7 @@ private Q_SLOTS:
         QTest::newRow("f, margins set before")
             << 'f' << QSize(4000, 3000) << QMarginsF(30, 20, 10, 45) << false << "2.00" << 2;
         QTest::newRow("F, a tall photo, margins set after")
-            << 'F' << QSize(2000, 4000) << QMarginsF(15, 10, 15, 10) << true << "3.30" << 3;
+            << 'F' << QSize(2000, 4000) << QMarginsF(15, 30, 15, 10) << true << "3.00" << 3;
     }
 
     void fitToPage()
@@ -430,6 +430,49 @@ private Q_SLOTS:
         QCOMPARE(paper.size(), QSize(827, 1170));
         QVERIFY(within2(PdfPages::inkBox(paper), fittedOnPage(photo, paper.size(), margins, 100)));
         QCOMPARE(preview.Label1->text(), label);
+    }
+
+    // The print dialog turns the paper after "F": the print fills the paper it goes to, and the label
+    // shows the scale it printed at; the open preview keeps its page, as for every change of paper.
+    void fitFollowsThePaperOfThePrint()
+    {
+        PrintFixture fixture;
+        fixture.printers.setCurrent({0, {QPageSize(QPageSize::A4), QPageLayout::Portrait}});
+        TPreviewForm &preview = *fixture.preview;
+        const QSize photo(4000, 3000);
+        fixture.showPicture(
+            1, QStringLiteral("photo.jpg"), PrintFixture::solid(photo.width(), photo.height()));
+        preview.Scale = 1;
+        preview.PreparePreview();
+        QTest::keyClick(&preview, 'F');
+        QCOMPARE(preview.Label1->text(), QStringLiteral("2.20"));
+        int step = 0;
+        ModalAnswerer answer(
+            [&](QWidget *modal) {
+                if (step++ == 0) {
+                    auto *properties = modal->findChild<QPushButton *>(QStringLiteral("properties"));
+                    QVERIFY(properties && properties->isEnabled());
+                    QPushButton *ok = modal->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+                    QTimer::singleShot(0, modal, [properties, ok] {
+                        properties->click();
+                        ok->click();
+                    });
+                    return;
+                }
+                modal->findChild<QRadioButton *>(QStringLiteral("landscape"))->click();
+                QTimer::singleShot(0, modal, [modal] { qobject_cast<QDialog *>(modal)->accept(); });
+            },
+            2);
+        preview.PrintButtonClick();
+        QVERIFY(JobWait::ended(*fixture.form));
+        QCOMPARE(answer.answered(), 2);
+        const QImage paper = PdfPages::render(fixture.pdf, 100);
+        QCOMPARE(paper.size(), QSize(1170, 827));
+        QVERIFY(within2(
+            PdfPages::inkBox(paper), fittedOnPage(photo, paper.size(), QMarginsF(10, 10, 10, 10), 100)));
+        QCOMPARE(preview.Label1->text(), QStringLiteral("3.00"));
+        QCOMPARE(preview.TrackBar1->value(), 2);
+        QCOMPARE(preview.Image1->image().size(), QSize(1983, 2806));
     }
 
     // The fit lasts until another scale is chosen: a print at that scale lies at the printable area's
