@@ -50,6 +50,13 @@ TPageSetupDialog::TPageSetupDialog(Printers &printers, QObject *owner)
     , m_printers(printers)
 { }
 
+QMarginsF TPageSetupDialog::marginsMillimetres() const
+{
+    // Hundredths of a millimetre, or thousandths of an inch.
+    const double toMm = Measurements == pmMillimeters ? 0.01 : 0.0254;
+    return QMarginsF(Margins.left * toMm, Margins.top * toMm, Margins.right * toMm, Margins.bottom * toMm);
+}
+
 bool TPageSetupDialog::HandlePrinterButton(TPSDialogWindow Wnd)
 {
     if (!OnPrinter)

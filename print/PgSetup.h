@@ -12,6 +12,7 @@
 #include "platform/dialogs/PageSetupDlg.h"
 #include "platform/dialogs/TCommonDialog.h"
 
+#include <QMarginsF>
 #include <QPainter>
 #include <QRect>
 #include <functional>
@@ -89,6 +90,9 @@ public:
     PageSetupDlg::PointL PaperExtent;
     PageSetupDlg::RectL MinMargins;
     PageSetupDlg::RectL Margins {1000, 1000, 1000, 1000};
+
+    // Margins in millimetres, whichever unit Measurements exchanges them in.
+    QMarginsF marginsMillimetres() const;
 
     // Calls OnPrinter and returns true when it is assigned; false otherwise.
     virtual bool HandlePrinterButton(TPSDialogWindow Wnd);

@@ -20,6 +20,7 @@
 #include <QPromise>
 #include <QRegion>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QThreadPool>
 #include <QToolButton>
@@ -131,6 +132,7 @@ TPreviewForm::TPreviewForm(Printers &printers, TImage &image1, TImage &image2, Q
             m_reduced = QImage();
             m_reducing = false;
             ++m_reduceTicket;
+            m_fitted = false;
         });
 }
 
@@ -270,6 +272,38 @@ QRect TPreviewForm::pictureRect(int width, int height, double scale, int divisor
     return QRect(QPoint(10, 10), QPoint(extent(width) + 10, extent(height) + 10)).adjusted(0, 0, -1, -1);
 }
 
+QRect TPreviewForm::fittedRect(int width, int height, const QRect &area, double &scale)
+{
+    const double across = double(area.width()) / width;
+    const double down = double(area.height()) / height;
+    scale = qMin(across, down);
+    // The side that limits the scale fills the area exactly; the other is rounded within it.
+    const QSize size = across <= down
+        ? QSize(area.width(), qBound(1, int(std::lround(height * scale)), area.height()))
+        : QSize(qBound(1, int(std::lround(width * scale)), area.width()), area.height());
+    return QRect(QPoint(area.left() + (area.width() - size.width()) / 2,
+                     area.top() + (area.height() - size.height()) / 2),
+        size);
+}
+
+QRect TPreviewForm::marginArea() const
+{
+    const Printers &printers = m_printers;
+    const QRect printable(0, 0, printers.pageWidth(), printers.pageHeight());
+    const double dotsPerMm = printers.resolution() / 25.4;
+    // The margins are measured from the paper's edges, the printable area starts at the printer's
+    // unprintable edges: a margin narrower than those ends at the printable area's edge.
+    const QMarginsF inside
+        = (PageSetupDialog1->marginsMillimetres() - printers.minimumMarginsMillimetres(printers.current()))
+        * dotsPerMm;
+    auto dots = [](double value) { return int(std::lround(qBound(0.0, value, 1e9))); };
+    const QRect area(dots(inside.left()), dots(inside.top()),
+        printable.width() - dots(inside.left()) - dots(inside.right()),
+        printable.height() - dots(inside.top()) - dots(inside.bottom()));
+    // Margins that meet or cross leave nothing.
+    return area.isValid() ? area & printable : QRect();
+}
+
 TImage *TPreviewForm::markedImage() const
 {
     TImage *marked = nullptr;
@@ -287,6 +321,7 @@ void TPreviewForm::PreparePreview()
     Image1->setPageSize(QSize(width, height));
     Image1->parentWidget()->resize(width + 40, height + 40);
     m_reduced = QImage();
+    scaleChosen();
     ShowScale();
     DrawPreview();
 }
@@ -373,6 +408,10 @@ void TPreviewForm::DrawPreview()
     for (TImage *image : {m_image1, m_image2})
         if (image->Tag == 1)
             target = pictureRect(image->picture().width(), image->picture().height(), Scale, 5);
+    // A fitted picture stands where it prints, at the page's fifth.
+    if (fitsPage())
+        target = QRect(m_fittedTarget.left() / 5, m_fittedTarget.top() / 5,
+            qMax(1, m_fittedTarget.width() / 5), qMax(1, m_fittedTarget.height() / 5));
     QPainter painter(&page);
     // The page is whitened only where an opaque picture will not cover it.
     QRegion white(page.rect());
@@ -405,8 +444,31 @@ void TPreviewForm::DrawPreview()
     Image1->update();
 }
 
+void TPreviewForm::FitToPage()
+{
+    TImage *marked = markedImage();
+    const TGraphic *graphic = marked ? marked->picture().graphic() : nullptr;
+    if (!graphic || graphic->empty() || graphic->width() <= 0 || graphic->height() <= 0)
+        return;
+    // The page is read from the printer service, which a running print has to itself.
+    if (m_jobs)
+        m_jobs->refuseWhileBusy();
+    const QRect area = marginArea();
+    if (area.isEmpty())
+        throw EPrinter(QStringLiteral("Les marges de la mise en page ne laissent aucune place pour l'image"));
+    double scale = 0;
+    m_fittedTarget = fittedRect(graphic->width(), graphic->height(), area, scale);
+    Scale = scale;
+    m_fittedScale = scale;
+    m_fitted = true;
+    setTrackBarPosition(int(qBound(-1e9, std::trunc(Scale), 1e9)));
+    ShowScale();
+    DrawPreview();
+}
+
 void TPreviewForm::ScalePlusButtonClick()
 {
+    scaleChosen();
     Scale = Scale * 1.05;
     setTrackBarPosition(int(qBound(-1e9, std::trunc(Scale), 1e9)));
     ShowScale();
@@ -417,6 +479,7 @@ void TPreviewForm::ScaleMinusButtonClick()
 {
     if (!(Scale > 1))
         return;
+    scaleChosen();
     Scale = Scale * 0.952380952380952381;
     setTrackBarPosition(int(std::trunc(Scale)));
     ShowScale();
@@ -425,6 +488,7 @@ void TPreviewForm::ScaleMinusButtonClick()
 
 void TPreviewForm::TrackBar1Change()
 {
+    scaleChosen();
     Scale = TrackBar1->value();
     ShowScale();
     DrawPreview();
@@ -438,10 +502,13 @@ void TPreviewForm::FormKeyPress(QChar key)
         ScaleMinusButtonClick();
     } else if (key >= QLatin1Char('1') && key <= QLatin1Char('9')) {
         const int digit = key.unicode() - '0';
+        scaleChosen();
         setTrackBarPosition(digit);
         Scale = digit;
         DrawPreview();
         ShowScale();
+    } else if (key == QLatin1Char('F') || key == QLatin1Char('f')) {
+        FitToPage();
     } else if (key == QChar(27)) {
         close();
     }
@@ -454,7 +521,9 @@ void TPreviewForm::FormActivate()
 
 void TPreviewForm::SpeedButton1Click()
 {
-    PageSetupDialog1->Execute();
+    // A fitted picture fills the page as now set up.
+    if (PageSetupDialog1->Execute() && fitsPage())
+        FitToPage();
     Label3->setText(CurrentPrinterName());
 }
 
@@ -467,6 +536,13 @@ void TPreviewForm::PrintButtonClick()
     const TGraphic *graphic = marked ? marked->picture().graphic() : nullptr;
     if (!graphic || graphic->empty())
         throw EPrinter(QStringLiteral("Aucune image à imprimer"));
+    // The dialog may have changed the printer, its paper or its resolution: a fitted picture is
+    // fitted again to the page it now goes to.
+    if (fitsPage()) {
+        FitToPage();
+        printPicture(*graphic, m_fittedTarget);
+        return;
+    }
     printPicture(*graphic, pictureRect(graphic->width(), graphic->height(), Scale, 1));
 }
 
@@ -548,6 +624,15 @@ bool TPreviewForm::event(QEvent *event)
     if (event->type() == QEvent::WindowActivate)
         guarded([this] { FormActivate(); });
     return QDialog::event(event);
+}
+
+// The scroll box keeps its place while the window is hidden: each showing starts at the page's
+// top-left corner, not where the last one was left, which may be nothing but white page.
+void TPreviewForm::showEvent(QShowEvent *event)
+{
+    ScrollBox1->horizontalScrollBar()->setValue(0);
+    ScrollBox1->verticalScrollBar()->setValue(0);
+    QDialog::showEvent(event);
 }
 
 bool TPreviewForm::eventFilter(QObject *watched, QEvent *event)

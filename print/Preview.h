@@ -3,7 +3,8 @@
 // The print preview window: the marked pane picture on a white page that stands
 // for the printer's printable area at one fifth of its device pixels, a scale set
 // by trackbar, buttons and keys, the page setup and the print of the picture at
-// its pixel size times the scale.
+// its pixel size times the scale, or filling the page inside the page setup's
+// margins, centred, at the scale the "F" key sets.
 //
 // The page image is drawn from a copy of the picture reduced once to the page's
 // scale, so that each change of scale redraws quickly whatever the picture's size.
@@ -82,6 +83,20 @@ public:
     // Sets the trackbar's position without raising its change event.
     void setTrackBarPosition(int position);
 
+    // Sets the scale at which the marked picture fills the printable area inside the page setup's
+    // margins, keeping its proportions, and shows it there, centred. A print at that scale centres
+    // it within the margins of the page it goes to. Nothing without a picture; EPrinter when the
+    // margins leave no room; refused while a job runs, as the printer service may be its own.
+    void FitToPage();
+    // Whether the scale is still the one FitToPage set.
+    bool fitsPage() const { return m_fitted && Scale == m_fittedScale; }
+    // Where a picture of `width` x `height` pixels lies when it fills `area` keeping its proportions,
+    // centred in it; `scale` receives the factor that gives that size.
+    static QRect fittedRect(int width, int height, const QRect &area, double &scale);
+    // The current printer's printable area inside the page setup's margins, in device pixels from
+    // the printable area's top-left corner.
+    QRect marginArea() const;
+
     void ScalePlusButtonClick();
     void ScaleMinusButtonClick();
     void TrackBar1Change();
@@ -102,6 +117,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -112,6 +128,7 @@ private:
     void printPicture(const TGraphic &graphic, const QRect &target);
     void runPrint(const std::function<void(JobProgress &)> &work);
     void setControlsEnabled(bool enabled);
+    void scaleChosen() { m_fitted = false; }
 
     Printers &m_printers;
     JobRunner *m_jobs = nullptr;
@@ -124,4 +141,9 @@ private:
     bool m_reducing = false;
     const TGraphic *m_reducedFrom = nullptr;
     QSize m_reducedFromSize;
+    // The scale FitToPage set, and where the picture then lies on paper; kept until another scale
+    // is chosen or another picture shown.
+    bool m_fitted = false;
+    double m_fittedScale = 0;
+    QRect m_fittedTarget;
 };

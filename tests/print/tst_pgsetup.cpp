@@ -194,6 +194,7 @@ private Q_SLOTS:
             QVERIFY(dialog.Execute());
         }
         QCOMPARE(dialog.Margins, (RectL {2500, 1000, 1000, 1250}));
+        QCOMPARE(dialog.marginsMillimetres(), QMarginsF(25, 10, 10, 12.5));
         QCOMPARE(dialog.PaperExtent, (PointL {21000, 29700}));
         QCOMPARE(dialog.MinMargins, (RectL {0, 0, 0, 0}));
 
@@ -223,6 +224,7 @@ private Q_SLOTS:
         });
         QVERIFY(dialog.Execute());
         QCOMPARE(dialog.Margins, (RectL {1000, 500, 1000, 1000}));
+        QCOMPARE(dialog.marginsMillimetres(), QMarginsF(25.4, 12.7, 25.4, 25.4));
         // A4 in thousandths of an inch.
         QCOMPARE(dialog.PaperExtent, (PointL {8268, 11693}));
     }

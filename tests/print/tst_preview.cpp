@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -48,6 +49,40 @@ bool within1(const QRect &actual, const QRect &expected)
 {
     return qAbs(actual.left() - expected.left()) <= 1 && qAbs(actual.top() - expected.top()) <= 1
         && qAbs(actual.right() - expected.right()) <= 1 && qAbs(actual.bottom() - expected.bottom()) <= 1;
+}
+
+// Where a picture of `picture`'s size lies when it fills `page` inside `margins` (millimetres),
+// keeping its proportions, centred: in pixels of a rendering of `page` at `dpi`.
+QRectF fittedOnPage(const QSize &picture, const QSize &page, const QMarginsF &margins, double dpi)
+{
+    const QMarginsF dots = margins * (dpi / 25.4);
+    const QRectF area = QRectF(QPointF(0, 0), QSizeF(page)).marginsRemoved(dots);
+    const double scale = qMin(area.width() / picture.width(), area.height() / picture.height());
+    const QSizeF size = QSizeF(picture) * scale;
+    return QRectF(
+        area.topLeft() + QPointF(area.width() - size.width(), area.height() - size.height()) / 2, size);
+}
+
+// Whether the ink of `actual` covers `expected` to within two pixels on every side.
+bool within2(const QRect &actual, const QRectF &expected)
+{
+    return qAbs(actual.left() - expected.left()) <= 2 && qAbs(actual.top() - expected.top()) <= 2
+        && qAbs(actual.right() + 1 - expected.right()) <= 2
+        && qAbs(actual.bottom() + 1 - expected.bottom()) <= 2;
+}
+
+// Sets the margins (millimetres) in the preview's page setup dialog and confirms it.
+void setUpMargins(TPreviewForm &preview, const QMarginsF &margins)
+{
+    ModalAnswerer answer([&](QWidget *modal) {
+        modal->findChild<QDoubleSpinBox *>(QStringLiteral("LeftMargin"))->setValue(margins.left());
+        modal->findChild<QDoubleSpinBox *>(QStringLiteral("TopMargin"))->setValue(margins.top());
+        modal->findChild<QDoubleSpinBox *>(QStringLiteral("RightMargin"))->setValue(margins.right());
+        modal->findChild<QDoubleSpinBox *>(QStringLiteral("BottomMargin"))->setValue(margins.bottom());
+        modal->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    preview.SpeedButton1->click();
+    QCOMPARE(answer.answered(), 1);
 }
 
 } // namespace
@@ -330,6 +365,185 @@ private Q_SLOTS:
         QCOMPARE(preview.TrackBar1->value(), 3);
         QCOMPARE(preview.Scale, 3.0);
         QCOMPARE(preview.Label1->text(), QStringLiteral("3.00"));
+    }
+
+    // "F" (or "f") takes the scale at which the photo fills the printable area inside the page setup's
+    // margins, keeping its proportions: the preview shows it there, centred, the label and the
+    // trackbar show the scale, and the print fills the paper the same way. Margins set after the
+    // key are filled as well.
+    void fitToPage_data()
+    {
+        QTest::addColumn<char>("key");
+        QTest::addColumn<QSize>("photo");
+        QTest::addColumn<QMarginsF>("margins");
+        QTest::addColumn<bool>("setUpAfterTheKey");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("trackBar");
+        QTest::newRow("F, the first margins of 10 mm")
+            << 'F' << QSize(4000, 3000) << QMarginsF(10, 10, 10, 10) << false << "2.20" << 2;
+        QTest::newRow("f, margins set before")
+            << 'f' << QSize(4000, 3000) << QMarginsF(30, 20, 10, 45) << false << "2.00" << 2;
+        QTest::newRow("F, a tall photo, margins set after")
+            << 'F' << QSize(2000, 4000) << QMarginsF(15, 30, 15, 10) << true << "3.00" << 3;
+    }
+
+    void fitToPage()
+    {
+        QFETCH(char, key);
+        QFETCH(QSize, photo);
+        QFETCH(QMarginsF, margins);
+        QFETCH(bool, setUpAfterTheKey);
+        QFETCH(QString, label);
+        QFETCH(int, trackBar);
+        PrintFixture fixture;
+        fixture.printers.setCurrent({0, {QPageSize(QPageSize::A4), QPageLayout::Portrait}});
+        TPreviewForm &preview = *fixture.preview;
+        fixture.showPicture(
+            1, QStringLiteral("photo.jpg"), PrintFixture::solid(photo.width(), photo.height()));
+        preview.Scale = 1;
+        preview.PreparePreview();
+        const bool setUp = margins != QMarginsF(10, 10, 10, 10);
+        if (setUp && !setUpAfterTheKey)
+            setUpMargins(preview, margins);
+        QTest::keyClick(&preview, key);
+        if (setUp && setUpAfterTheKey)
+            setUpMargins(preview, margins);
+
+        QCOMPARE(preview.Label1->text(), label);
+        QCOMPARE(preview.TrackBar1->value(), trackBar);
+        // The page stands for the printable area at 1200 / 5 dots per inch.
+        const QSize page = preview.Image1->image().size();
+        QCOMPARE(page, QSize(1983, 2806));
+        const QRectF onPage = fittedOnPage(photo, page, margins, 240);
+        QTRY_VERIFY2(within2(PdfPages::inkBox(preview.Image1->image()), onPage),
+            qPrintable(QStringLiteral("%1 x %2 at %3, %4")
+                           .arg(PdfPages::inkBox(preview.Image1->image()).width())
+                           .arg(PdfPages::inkBox(preview.Image1->image()).height())
+                           .arg(PdfPages::inkBox(preview.Image1->image()).left())
+                           .arg(PdfPages::inkBox(preview.Image1->image()).top())));
+
+        std::unique_ptr<ModalAnswerer> answer(confirmPrintDialog());
+        preview.PrintButtonClick();
+        QVERIFY(JobWait::ended(*fixture.form));
+        QCOMPARE(answer->answered(), 1);
+        const QImage paper = PdfPages::render(fixture.pdf, 100);
+        QCOMPARE(paper.size(), QSize(827, 1170));
+        QVERIFY(within2(PdfPages::inkBox(paper), fittedOnPage(photo, paper.size(), margins, 100)));
+        QCOMPARE(preview.Label1->text(), label);
+    }
+
+    // The print dialog turns the paper after "F": the print fills the paper it goes to, and the label
+    // shows the scale it printed at; the open preview keeps its page, as for every change of paper.
+    void fitFollowsThePaperOfThePrint()
+    {
+        PrintFixture fixture;
+        fixture.printers.setCurrent({0, {QPageSize(QPageSize::A4), QPageLayout::Portrait}});
+        TPreviewForm &preview = *fixture.preview;
+        const QSize photo(4000, 3000);
+        fixture.showPicture(
+            1, QStringLiteral("photo.jpg"), PrintFixture::solid(photo.width(), photo.height()));
+        preview.Scale = 1;
+        preview.PreparePreview();
+        QTest::keyClick(&preview, 'F');
+        QCOMPARE(preview.Label1->text(), QStringLiteral("2.20"));
+        int step = 0;
+        ModalAnswerer answer(
+            [&](QWidget *modal) {
+                if (step++ == 0) {
+                    auto *properties = modal->findChild<QPushButton *>(QStringLiteral("properties"));
+                    QVERIFY(properties && properties->isEnabled());
+                    QPushButton *ok = modal->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+                    QTimer::singleShot(0, modal, [properties, ok] {
+                        properties->click();
+                        ok->click();
+                    });
+                    return;
+                }
+                modal->findChild<QRadioButton *>(QStringLiteral("landscape"))->click();
+                QTimer::singleShot(0, modal, [modal] { qobject_cast<QDialog *>(modal)->accept(); });
+            },
+            2);
+        preview.PrintButtonClick();
+        QVERIFY(JobWait::ended(*fixture.form));
+        QCOMPARE(answer.answered(), 2);
+        const QImage paper = PdfPages::render(fixture.pdf, 100);
+        QCOMPARE(paper.size(), QSize(1170, 827));
+        QVERIFY(within2(
+            PdfPages::inkBox(paper), fittedOnPage(photo, paper.size(), QMarginsF(10, 10, 10, 10), 100)));
+        QCOMPARE(preview.Label1->text(), QStringLiteral("3.00"));
+        QCOMPARE(preview.TrackBar1->value(), 2);
+        QCOMPARE(preview.Image1->image().size(), QSize(1983, 2806));
+    }
+
+    // The fit lasts until another scale is chosen: a print at that scale lies at the printable area's
+    // corner, as at every scale but the fitted one.
+    void anotherScaleAfterTheFitPrintsAtTheCorner_data()
+    {
+        QTest::addColumn<char>("key");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("+") << '+' << 3.4 * 1.05;
+        QTest::newRow("3") << '3' << 3.0;
+    }
+
+    void anotherScaleAfterTheFitPrintsAtTheCorner()
+    {
+        QFETCH(char, key);
+        QFETCH(double, scale);
+        PrintFixture fixture;
+        TPreviewForm &preview = *fixture.preview;
+        // Margins of 1.27 mm (60 printer pixels) on the 800 x 1000 page leave 680 x 880, which a
+        // 200 x 100 picture fills at 3.4.
+        fixture.showPicture(1, QStringLiteral("wide.bmp"), PrintFixture::solid(200, 100));
+        preview.PageSetupDialog1->Margins = {127, 127, 127, 127};
+        preview.Scale = 1;
+        preview.PreparePreview();
+        QTest::keyClick(&preview, 'F');
+        QCOMPARE(preview.Scale, 3.4);
+        QCOMPARE(preview.Label1->text(), QStringLiteral("3.40"));
+        QTest::keyClick(&preview, key);
+        QCOMPARE(preview.Scale, scale);
+        std::unique_ptr<ModalAnswerer> answer(confirmPrintDialog());
+        preview.PrintButtonClick();
+        QVERIFY(JobWait::ended(*fixture.form));
+        const QRect onPaper(10, 10, int(200 * preview.Scale), int(100 * preview.Scale));
+        QVERIFY(within1(PdfPages::inkBox(PdfPages::render(fixture.pdf, 1200)), onPaper));
+    }
+
+    // Margins that leave no room on the page, or a job running (which may be a print, using the
+    // printer service): the error box, and the scale and the page stay as they were.
+    void fitRefused_data()
+    {
+        QTest::addColumn<bool>("jobRunning");
+        QTest::addColumn<QString>("box");
+        // 10 mm on each side of a page 17 mm wide.
+        QTest::newRow("no room") << false
+                                 << "Les marges de la mise en page ne laissent aucune place pour l'image.";
+        QTest::newRow("another job") << true << "Une autre opération est en cours";
+    }
+
+    void fitRefused()
+    {
+        QFETCH(bool, jobRunning);
+        QFETCH(QString, box);
+        PrintFixture fixture;
+        TPreviewForm &preview = *fixture.preview;
+        fixture.showPicture(1, QStringLiteral("wide.bmp"), PrintFixture::solid(200, 100));
+        if (jobRunning)
+            preview.PageSetupDialog1->Margins = {100, 100, 100, 100};
+        preview.Scale = 1;
+        preview.PreparePreview();
+        QSemaphore release;
+        if (jobRunning)
+            fixture.form->jobs().start(JobKind::Copy, 1, [&](JobProgress &) { release.acquire(); });
+        std::unique_ptr<ModalAnswerer> answer(ModalAnswerer::pressButton(QStringLiteral("OK")));
+        QTest::keyClick(&preview, 'F');
+        release.release();
+        QVERIFY(JobWait::ended(*fixture.form));
+        QCOMPARE(answer->seenTexts().size(), 1);
+        QVERIFY2(answer->seenTexts().first().startsWith(box), qPrintable(answer->seenTexts().first()));
+        QCOMPARE(preview.Scale, 1.0);
+        QCOMPARE(preview.Label1->text(), QStringLiteral("1.00"));
+        QCOMPARE(PdfPages::inkBox(preview.Image1->image()), QRect(10, 10, 40, 20));
     }
 
     void closing_data()

@@ -27,6 +27,8 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QSlider>
 #include <QSpinBox>
@@ -155,6 +157,48 @@ private Q_SLOTS:
         QCOMPARE(seen.trackBar, 5);
         QCOMPARE(fixture.form->Image1->Tag, 0);
         QCOMPARE(fixture.form->Image2->Tag, 1);
+    }
+
+    // However the last showing left the page scrolled, the preview opens at its top-left corner.
+    void previewOpensAtThePagesTopLeft_data()
+    {
+        QTest::addColumn<int>("pane");
+        QTest::newRow("pane 1") << 1;
+        QTest::newRow("pane 2") << 2;
+    }
+
+    void previewOpensAtThePagesTopLeft()
+    {
+        QFETCH(int, pane);
+        PrintFixture fixture;
+        // An A4 page, larger than the maximised window.
+        fixture.printers.setCurrent({0, {QPageSize(QPageSize::A4), QPageLayout::Portrait}});
+        TPreviewForm &preview = *fixture.preview;
+        selectPicture(fixture, pane, QStringLiteral("one.bmp"));
+        QList<QPoint> scrolledAt;
+        QList<QPoint> pageAt;
+        ModalAnswerer answer(
+            [&](QWidget *modal) {
+                QScrollBar *across = preview.ScrollBox1->horizontalScrollBar();
+                QScrollBar *down = preview.ScrollBox1->verticalScrollBar();
+                scrolledAt << QPoint(across->value(), down->value());
+                pageAt << preview.Image1->mapTo(preview.ScrollBox1->viewport(), QPoint(0, 0));
+                QVERIFY(across->maximum() > 0 && down->maximum() > 0);
+                // The user looks at the page's bottom-right corner, then closes.
+                across->setValue(across->maximum());
+                down->setValue(down->maximum());
+                modal->close();
+            },
+            2);
+        for (int showing = 0; showing < 2; ++showing) {
+            if (pane == 1)
+                fixture.form->Printimage1Click();
+            else
+                fixture.form->Printpicture2Click();
+        }
+        QCOMPARE(answer.answered(), 2);
+        QCOMPARE(scrolledAt, (QList<QPoint> {QPoint(0, 0), QPoint(0, 0)}));
+        QCOMPARE(pageAt, (QList<QPoint> {QPoint(20, 20), QPoint(20, 20)}));
     }
 
     void shortCutOpensThePreview_data()
