@@ -1,6 +1,7 @@
 #include "fileops/SelectionCommands.h"
 
 #include "fileops/FmxUtils.h"
+#include "fileops/WrittenFiles.h"
 #include "panes/PanePreview.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/dialogs/MessageBoxes.h"
@@ -35,9 +36,13 @@ void copySelection(Pane &from, Pane &to, JobRunner &jobs)
     jobs.start(
         JobKind::Copy, int(names.size()),
         [=](JobProgress &progress) {
+            WrittenFiles written(WrittenFiles::Command::Copy);
             for (int i = 0; i < names.size(); ++i) {
                 progress.beginFile(i, names.at(i));
-                CopyFileTo(source + names.at(i), target + names.at(i), progress.bytesReport());
+                const QString file = source + names.at(i), destination = target + names.at(i);
+                written.checkFree(file, destination);
+                CopyFileTo(file, destination, progress.bytesReport());
+                written.add(file, destination);
             }
         },
         [to] { to.fileList.update(); });
@@ -50,9 +55,14 @@ void moveSelection(Pane &from, Pane &to, JobRunner &jobs)
     jobs.start(
         JobKind::Move, int(names.size()),
         [=](JobProgress &progress) {
+            WrittenFiles written(WrittenFiles::Command::Move);
             for (int i = 0; i < names.size(); ++i) {
                 progress.beginFile(i, names.at(i));
-                MoveFileTo(source + names.at(i), target + names.at(i), progress.bytesReport());
+                const QString file = source + names.at(i), destination = target + names.at(i);
+                // A file moved onto a name that exists is copied over it: never over one this move wrote.
+                written.checkFree(file, destination);
+                MoveFileTo(file, destination, progress.bytesReport());
+                written.add(file, destination);
             }
         },
         [from, to] {

@@ -9,6 +9,8 @@ target_sources(platform PRIVATE
   SystemMountProbe.cpp
   FileAttributes.h
   FileAttributes.cpp
+  FileKey.h
+  FileKey.cpp
   FileNames.h
   FileNames.cpp
   FileUrls.h

@@ -8,9 +8,11 @@
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
 #include "platform/sysutils/Exceptions.h"
+#include "tests/support/CardPanes.h"
 #include "tests/support/FileLists.h"
 #include "tests/support/JobWait.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/PrivateMountRun.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TwoDrives.h"
@@ -159,6 +161,44 @@ private Q_SLOTS:
         QFile old(readOnly);
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("old"));
+    }
+
+    void dropOfNamesThatFoldToOneOnACard_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::newRow("fusefat default") << QString();
+        QTest::newRow("use_ino") << QStringLiteral("use_ino");
+    }
+
+    // The card takes "img_1.jpg" for the "IMG_1.jpg" the drop has just copied there: the drop
+    // stops with the error box naming both instead of writing the second over the first.
+    void dropOfNamesThatFoldToOneOnACard()
+    {
+        QFETCH(QString, options);
+        if (!PrivateMountRun::inside() && !FatVolume::fuseAvailable())
+            QSKIP("/dev/fuse cannot be opened here: no FUSE mount for this user");
+        if (!PrivateMountRun::runsHere())
+            return;
+        CardPanes panes;
+        if (!panes.open(
+                options, {{QStringLiteral("IMG_1.jpg"), "first"}, {QStringLiteral("img_1.jpg"), "second"}}))
+            return;
+        TForm2 &form = *panes.form;
+        form.filtre_rep->selectAll();
+        const QStringList order = items(*form.filtre_rep);
+        QCOMPARE(order.size(), 2);
+        const QString first = order.at(0), second = order.at(1);
+        QCOMPARE(JobWait::errorBoxesOf(form, [&] { form.filtre_rep2DragDrop(form.filtre_rep); }),
+            QStringList {
+                QStringLiteral("Cannot copy file %1 to %2: the volume ignores the case of names, and that "
+                               "name is %3, which this copy has just written from %4.")
+                    .arg(panes.onDisk(second), panes.onCard(second), panes.onCard(first),
+                        panes.onDisk(first))});
+        QCOMPARE(filesIn(panes.card->root()), QStringList {first});
+        QCOMPARE(contents(panes.onCard(first)), contents(panes.onDisk(first)));
+        QCOMPARE(contents(panes.onDisk(QStringLiteral("IMG_1.jpg"))), QByteArray("first"));
+        QCOMPARE(contents(panes.onDisk(QStringLiteral("img_1.jpg"))), QByteArray("second"));
+        QCOMPARE(items(*form.filtre_rep2), QStringList());
     }
 
     // Over a list the source's cursor number follows its selection; the bin leaves it as the lists set it.

@@ -8,11 +8,14 @@
 #include "platform/dialogs/TSavePictureDialog.h"
 #include "platform/jobs/JobRunner.h"
 #include "platform/sysutils/Exceptions.h"
+#include "platform/sysutils/FileAttributes.h"
+#include "tests/support/CardPanes.h"
 #include "tests/support/ExpectError.h"
 #include "tests/support/FileLists.h"
 #include "tests/support/JobWait.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/NobodyRun.h"
+#include "tests/support/PrivateMountRun.h"
 #include "tests/support/SaveDialogAnswer.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
@@ -631,6 +634,105 @@ private Q_SLOTS:
         QVERIFY(JobWait::ended(form));
         QVERIFY(!watcher.shown);
         QCOMPARE(filesIn(window.drives.b), (QStringList {"a.bmp", "b.bmp"}));
+    }
+
+    void namesThatFoldToOneOnACard_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("names");
+        // fusefat's defaults number each spelling of a name apart; with use_ino they share one
+        // inode, as on the kernel's vfat.
+        static const char *const mounts[][2] = {{"fusefat default", ""}, {"use_ino", "use_ino"}};
+        for (const auto &[variant, options] : mounts) {
+            QTest::addRow("copy, %s", variant) << QString::fromLatin1(options) << QStringLiteral("copy")
+                                               << QStringList {"IMG_1.jpg", "img_1.jpg"};
+            QTest::addRow("move, %s", variant) << QString::fromLatin1(options) << QStringLiteral("move")
+                                               << QStringList {"Photo.jpg", "photo.jpg"};
+        }
+    }
+
+    // The card takes the second name for the file the command has just put there: writing it
+    // would destroy the first photo. The command stops there with the error box naming both,
+    // and every photo's bytes are still somewhere.
+    void namesThatFoldToOneOnACard()
+    {
+        QFETCH(QString, options);
+        QFETCH(QString, command);
+        QFETCH(QStringList, names);
+        if (!PrivateMountRun::inside() && !FatVolume::fuseAvailable())
+            QSKIP("/dev/fuse cannot be opened here: no FUSE mount for this user");
+        if (!PrivateMountRun::runsHere())
+            return;
+        CardPanes panes;
+        const QStringList onDisk = names + QStringList {"zebra.jpg"};
+        CardPanes::Files files;
+        for (const QString &name : onDisk)
+            files.append(std::pair(name, QByteArray("bytes of ") + name.toUtf8()));
+        if (!panes.open(options, files))
+            return;
+        TForm2 &form = *panes.form;
+        form.filtre_rep->selectAll();
+        // The list's own order decides which of the two goes first.
+        const QStringList order = items(*form.filtre_rep);
+        QCOMPARE(order.size(), 3);
+        const QString first = order.at(0), second = order.at(1);
+        QCOMPARE(order.at(2), QStringLiteral("zebra.jpg"));
+
+        const bool copy = command == QLatin1String("copy");
+        const QStringList boxes = JobWait::errorBoxesOf(form,
+            [&] { QTest::keyClick(form.filtre_rep, copy ? Qt::Key_C : Qt::Key_V, Qt::ControlModifier); });
+        QCOMPARE(boxes,
+            QStringList {
+                QStringLiteral("Cannot %1 file %2 to %3: the volume ignores the case of names, and that "
+                               "name is %4, which this %1 has just written from %5.")
+                    .arg(command, panes.onDisk(second), panes.onCard(second), panes.onCard(first),
+                        panes.onDisk(first))});
+
+        // The first photo is on the card, the second one where it was; nothing after it was touched.
+        QCOMPARE(filesIn(panes.card->root()), QStringList {first});
+        QCOMPARE(contents(panes.onCard(first)), "bytes of " + first.toUtf8());
+        QStringList left = order;
+        if (!copy)
+            left.removeOne(first);
+        left.sort();
+        QCOMPARE(filesIn(panes.disk), left);
+        for (const QString &name : std::as_const(left))
+            QCOMPARE(contents(panes.onDisk(name)), "bytes of " + name.toUtf8());
+        // After a failure no list is read again.
+        QCOMPARE(items(*form.filtre_rep2), QStringList());
+        QCOMPARE(items(*form.filtre_rep), order);
+    }
+
+    void neverWritesThroughALinkToAFileItHasJustWritten_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("copy") << QStringLiteral("copy");
+        QTest::newRow("move") << QStringLiteral("move");
+    }
+
+    // Pane 2's b.jpg is a link to a.jpg: once the command has put a.jpg there, writing b.jpg
+    // would follow the link and replace the file just written (after a move, the only one left).
+    void neverWritesThroughALinkToAFileItHasJustWritten()
+    {
+        QFETCH(QString, command);
+        Window window({"a.jpg", "b.jpg"}, {});
+        TForm2 &form = *window.form;
+        const QString link = window.file(2, QStringLiteral("b.jpg"));
+        QVERIFY(QFile::link(QStringLiteral("a.jpg"), link));
+        select(*form.filtre_rep, {"a.jpg", "b.jpg"}, QStringLiteral("a.jpg"));
+        QCOMPARE(JobWait::errorBoxesOf(form, [&] { runCommand(form, 1, command); }),
+            QStringList {
+                QStringLiteral("Cannot %1 file %2 to %3: that name leads to %4, which this %1 has just "
+                               "written from %5.")
+                    .arg(command, window.file(1, QStringLiteral("b.jpg")), link,
+                        window.file(2, QStringLiteral("a.jpg")), window.file(1, QStringLiteral("a.jpg")))});
+        QCOMPARE(contents(window.file(2, QStringLiteral("a.jpg"))), QByteArray("A:a.jpg"));
+        QCOMPARE(contents(window.file(1, QStringLiteral("b.jpg"))), QByteArray("A:b.jpg"));
+        QVERIFY(isSymbolicLink(link));
+        const QStringList left
+            = command == QLatin1String("copy") ? QStringList {"a.jpg", "b.jpg"} : QStringList {"b.jpg"};
+        QCOMPARE(filesIn(window.drives.a), left);
     }
 
     void permissionCasesAsNonRoot()

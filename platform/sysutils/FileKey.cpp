@@ -1,0 +1,13 @@
+#include "platform/sysutils/FileKey.h"
+
+#include "platform/sysutils/FileNames.h"
+
+#include <sys/stat.h>
+
+std::optional<FileKey> fileKeyOf(const QString &path)
+{
+    struct stat status { };
+    if (path.isEmpty() || ::stat(FileNames::encode(path).constData(), &status) != 0)
+        return std::nullopt;
+    return FileKey {quint64(status.st_dev), quint64(status.st_ino)};
+}
