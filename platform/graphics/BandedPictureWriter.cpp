@@ -1,6 +1,7 @@
 #include "platform/graphics/BandedPictureWriter.h"
 
 #include "platform/graphics/JpegCodec.h"
+#include "platform/graphics/PictureBudget.h"
 #include "platform/graphics/PictureDrawing.h"
 #include "platform/graphics/PictureWriter.h"
 #include "platform/graphics/TBitmap.h"
@@ -95,7 +96,7 @@ void writeJpeg(const PictureDrawing &drawing, QSize size, int rowsPerBand, QIODe
 
 void checkDrawnWhole(QSize size, const QString &kind)
 {
-    if (qint64(size.width()) * size.height() * 4 <= WholePictureBytes)
+    if (PictureBudget::byteCount(size, 4) <= WholePictureBytes)
         return;
     throw EFCreateError(QStringLiteral("Image trop grande pour le format %1 (%2 x %3 pixels)")
                             .arg(kind)

@@ -14,6 +14,11 @@ namespace {
 
 const QString invalidGif = QStringLiteral("Image GIF incorrecte");
 
+int le16(const QByteArray &bytes, int at)
+{
+    return at + 1 < bytes.size() ? quint8(bytes[at]) | (quint8(bytes[at + 1]) << 8) : 0;
+}
+
 // Walks the GIF blocks up to the first image, the way a decoder would, to find the
 // colour that its graphic control extension makes transparent.
 class GifWalker {
@@ -121,10 +126,17 @@ void TGIFImage::loadFromDevice(std::unique_ptr<QIODevice> device, const QByteArr
         throw EInvalidGraphic(invalidGif);
     QImageReader reader(device.get(), "gif");
     PictureBudget::applyTo(reader);
-    const QSize claimed = reader.size();
+    // The canvas is the logical screen, which the reader sizes from the header whatever the
+    // frames hold: it is what a frame costs, and what the file's codes must be able to paint.
+    const QSize screen(le16(head, 6), le16(head, 8));
+    const QSize claimed = reader.size().expandedTo(screen);
     if (claimed.isValid() && !PictureBudget::fits(claimed, 4))
         throw EInvalidGraphic(PictureBudget::tooLargeText(claimed));
-    const QImage first = IndexedColours::withFullTable(reader.read());
+    const qint64 fileBytes = device->size();
+    if (claimed.isValid()
+        && !PictureBudget::fitsPacked(claimed, 4, fileBytes, PictureBudget::LzwPixelsPerByte))
+        throw EInvalidGraphic(PictureBudget::beyondFileText(claimed, fileBytes));
+    QImage first = IndexedColours::withFullTable(reader.read());
     if (first.isNull())
         throw EInvalidGraphic(invalidGif);
     const int frames = reader.imageCount();
@@ -133,7 +145,8 @@ void TGIFImage::loadFromDevice(std::unique_ptr<QIODevice> device, const QByteArr
     m_device = std::move(device);
     m_device->seek(0);
     m_size = first.size();
-    m_frame = first.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Converted in place: the reader's canvas is not kept beside the frame.
+    m_frame = std::move(first).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     m_frameCount = frames > 0 ? frames : 1;
     m_transparentColor = readTransparentColor(head);
     if (m_frameCount > 1) {
