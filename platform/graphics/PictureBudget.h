@@ -34,11 +34,13 @@ bool fits(QSize size, int bytesPerPixel);
 // most a bounded number of pixels a byte with anything but one colour (a run of two bytes paints
 // 255 of them; a GIF code, 12 bits at most, no more than the 4096 of its longest string), so a
 // canvas far beyond that is what no byte of the file paints: a 26-byte GIF may claim 16383 x
-// 16383 pixels. Such a picture may take what its bytes can paint, at least PackedFloorBytes
-// whatever its file (room for any ordinary picture with a plain background), within the budget.
+// 16383 pixels. A deflate stream (a PNG) gives at most 1032 bytes a byte, 8256 pixels of one bit. Such a
+// picture may take what its bytes can paint, at least PackedFloorBytes whatever its file (room for any
+// ordinary picture with a plain background), within the budget.
 constexpr qint64 PackedFloorBytes = qint64(16) << 20;
 constexpr qint64 RunLengthPixelsPerByte = 256;
 constexpr qint64 LzwPixelsPerByte = 4096;
+constexpr qint64 DeflatePixelsPerByte = 8256;
 qint64 packedBytes(qint64 fileBytes, qint64 pixelsPerByte, int bytesPerPixel);
 bool fitsPacked(QSize size, int bytesPerPixel, qint64 fileBytes, qint64 pixelsPerByte);
 

@@ -5,6 +5,7 @@
 
 #include "platform/graphics/PictureBudget.h"
 #include "platform/graphics/PictureWriter.h"
+#include "platform/graphics/PngBandWriter.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TGIFImage.h"
 #include "platform/graphics/TIcon.h"
@@ -18,6 +19,7 @@
 #include "tests/support/TestDir.h"
 #include "tests/support/TestMain.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -113,6 +115,21 @@ QByteArray gifClaiming(QSize screen, bool coded)
     bytes += QByteArray("\x2c", 1) + le16(0) + le16(0) + le16(1) + le16(1) + QByteArray(1, '\0');
     bytes += coded ? QByteArray("\x02\x02\x44\x01\x00", 5) : QByteArray("\x02\x00", 2);
     return bytes + ";";
+}
+
+// An icon of one PNG entry whose header claims `size`, with a few bytes of pixel data after it.
+QByteArray pngIconClaiming(QSize size)
+{
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    {
+        PngBandWriter header(png, size, true);
+    }
+    const QByteArray entry = png.data() + QByteArray("\0\0\0\x02IDAT\x78\x9c\x35\xaf\x06\x1e", 14)
+        + QByteArray("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+    QByteArray icon = le16(0) + le16(1) + le16(1);
+    icon += QByteArray("\0\0\0\0", 4) + le16(1) + le16(32) + le32(entry.size()) + le32(22);
+    return icon + entry;
 }
 
 // The most memory the process holds at once while `work` runs, over what it held before: the
@@ -509,6 +526,8 @@ void TPictureTest::packedClaimTakesWhatItsFilePaints_data()
     runs += QByteArray("\0\1", 2); // end of the picture
     QTest::newRow("run-length BMP of 120 bytes")
         << "runs.bmp" << bmpClaiming(16000, 16000, 8, 1, runs) << QSize(16000, 16000) << false;
+    const QByteArray icon = pngIconClaiming(QSize(16000, 16000));
+    QTest::newRow("PNG icon of a few bytes") << "png.ico" << icon << QSize(16000, 16000) << false;
     // Within what any file may take, a plain background around a few painted pixels loads.
     QTest::newRow("GIF of 35 bytes, ordinary screen")
         << "small.gif" << gifClaiming(QSize(1600, 1200), true) << QSize(1600, 1200) << true;
@@ -542,7 +561,9 @@ void TPictureTest::packedClaimTakesWhatItsFilePaints()
         return true;
     });
     QCOMPARE(outcome, MemoryLimit::Passed);
-    QCOMPARE(error, loads ? QString() : PictureBudget::beyondFileText(claimed, file.size()));
+    // An icon's PNG entry is its own file: counted from where it begins.
+    const qint64 packed = name.endsWith(QLatin1String(".ico")) ? file.size() - 22 : file.size();
+    QCOMPARE(error, loads ? QString() : PictureBudget::beyondFileText(claimed, packed));
     QCOMPARE(loaded, loads ? claimed : QSize());
     QVERIFY(peak >= 0);
     QVERIFY2(peak < qint64(100) << 20, qPrintable(QString::number(peak >> 20) + QStringLiteral(" MB")));
