@@ -58,6 +58,7 @@ private Q_SLOTS:
     void packedClaimTakesWhatItsFilePaints_data();
     void packedClaimTakesWhatItsFilePaints();
     void largeGifThatItsCodesPaintLoads();
+    void gifCanvasBeyondItsCodesShowsCoarser();
     void changedAndClear();
     void registrationTable();
 
@@ -518,8 +519,9 @@ void TPictureTest::packedClaimTakesWhatItsFilePaints_data()
     QTest::addColumn<QSize>("claimed");
     QTest::addColumn<bool>("loads");
     const QSize screen(16383, 16383);
-    QTest::newRow("GIF of 26 bytes, no code") << "empty.gif" << gifClaiming(screen, false) << screen << false;
-    QTest::newRow("GIF of 35 bytes, one pixel") << "one.gif" << gifClaiming(screen, true) << screen << false;
+    // A GIF keeps such a canvas at a coarser scale; the other kinds refuse it.
+    QTest::newRow("GIF of 26 bytes, no code") << "empty.gif" << gifClaiming(screen, false) << screen << true;
+    QTest::newRow("GIF of 35 bytes, one pixel") << "one.gif" << gifClaiming(screen, true) << screen << true;
     QByteArray runs;
     for (int i = 0; i < 28; ++i)
         runs += QByteArray("\xff\x01", 2);
@@ -582,6 +584,58 @@ void TPictureTest::largeGifThatItsCodesPaintLoads()
     const QString error = loadError(picture, path);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(QSize(picture.width(), picture.height()), flat.size());
+}
+
+// A frame of 2000 x 2000 pixels in the middle of a screen of 16383 x 16383 (a gigabyte once read,
+// far beyond what 3 KB of codes paint): kept at a coarser scale, it still shows at its place,
+// the rest of the canvas see-through, and it shows and prints at its claimed size.
+void TPictureTest::gifCanvasBeyondItsCodesShowsCoarser()
+{
+    QImage flat(2000, 2000, QImage::Format_RGB32);
+    flat.fill(QColor(200, 24, 24));
+    const QString written = m_dir.path(QStringLiteral("frame.gif"));
+    PictureWriter::save(flat, written);
+    QFile file(written);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    constexpr int Descriptor = 13 + 3 * 256; // after the screen and its colour table
+    QCOMPARE(bytes.at(Descriptor), '\x2c');
+    bytes.replace(6, 4, le16(16383) + le16(16383));
+    bytes.replace(Descriptor + 1, 4, le16(7000) + le16(7000));
+    const QString path = m_dir.makeFile(QStringLiteral("canvas.gif"), bytes);
+    QVERIFY(
+        !PictureBudget::fitsPacked(QSize(16383, 16383), 4, bytes.size(), PictureBudget::LzwPixelsPerByte));
+    QImage opaque(400, 400, QImage::Format_RGB32), seeThrough(400, 400, QImage::Format_RGB32);
+    QString error;
+    QSize loaded;
+    qint64 peak = -1;
+    const auto outcome = MemoryLimit::run(qint64(512) << 20, [&] {
+        peak = peakGrowth([&] {
+            TPicture picture;
+            error = loadError(picture, path);
+            if (!picture.graphic())
+                return;
+            loaded = QSize(picture.width(), picture.height());
+            opaque.fill(Qt::green);
+            seeThrough.fill(Qt::green);
+            QPainter onOpaque(&opaque), onSeeThrough(&seeThrough);
+            picture.graphic()->draw(onOpaque, QRectF(opaque.rect()), false);
+            picture.graphic()->draw(onSeeThrough, QRectF(seeThrough.rect()), true);
+        });
+        return true;
+    });
+    QCOMPARE(outcome, MemoryLimit::Passed);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(loaded, QSize(16383, 16383));
+    // The frame spans 7000 .. 9000 of 16383: 171 .. 219 of 400.
+    QCOMPARE(opaque.pixelColor(195, 195), QColor(200, 24, 24));
+    QCOMPARE(seeThrough.pixelColor(195, 195), QColor(200, 24, 24));
+    QCOMPARE(opaque.pixelColor(20, 20), QColor(Qt::white));
+    QCOMPARE(seeThrough.pixelColor(20, 20), QColor(Qt::green));
+    QCOMPARE(seeThrough.pixelColor(380, 380), QColor(Qt::green));
+    QVERIFY2(peak >= 0 && peak < qint64(100) << 20,
+        qPrintable(QString::number(peak >> 20) + QStringLiteral(" MB")));
 }
 
 void TPictureTest::changedAndClear()
