@@ -2,8 +2,10 @@
 
 #include "platform/desktop/WallpaperStrategy.h"
 #include "platform/graphics/ConversionReader.h"
+#include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PictureBudget.h"
 #include "platform/graphics/PngBandWriter.h"
+#include "platform/graphics/TJPEGImage.h"
 #include "platform/graphics/TPicture.h"
 #include "platform/jobs/JobProgress.h"
 #include "platform/sysutils/Exceptions.h"
@@ -18,6 +20,8 @@
 #include <QImageWriter>
 #include <QLoggingCategory>
 #include <QStandardPaths>
+#include <cerrno>
+#include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(wallpaperLog, "brindlewick.wallpaper")
 
@@ -106,13 +110,78 @@ void encodePng(const QImage &image, const QString &copy, JobProgress &progress)
     writer.commit();
 }
 
+// The photo's EXIF orientation, upright for any other picture.
+int orientationOf(const TPicture &picture)
+{
+    const auto *jpeg = qobject_cast<const TJPEGImage *>(picture.graphic());
+    if (!jpeg || !jpeg->file())
+        return 1;
+    return JpegCodec::readHeader(JpegCodec::Source(*jpeg->file())).orientation;
+}
+
+// A photo taken turned, as JPEG at the program's quality with its EXIF block (now saying upright)
+// and colour profile: a desktop tool that ignores the orientation (xwallpaper, feh) would
+// otherwise show it lying on its side. The rows go to the encoder as they are.
+void encodeUprightJpeg(const TPicture &picture, const QString &copy, JobProgress &progress)
+{
+    const auto *jpeg = qobject_cast<const TJPEGImage *>(picture.graphic());
+    QImage upright = jpeg->fullImage();
+    if (upright.format() != QImage::Format_RGB888 && upright.format() != QImage::Format_RGB32)
+        upright = std::move(upright).convertToFormat(QImage::Format_RGB32);
+    constexpr int BandRows = 64;
+    SafeFileWriter writer(copy);
+    writer.open();
+    JpegCodec::encodeBands(
+        upright.size(), upright.format(), BandRows,
+        [&](int top, int count, const uchar **rows) {
+            if (top > 0) {
+                progress.bytesDone(top, upright.height());
+                progress.stopIfCancelled();
+            }
+            for (int i = 0; i < count; ++i)
+                rows[i] = upright.constScanLine(top + i);
+        },
+        writer.device(), TJPEGImage::DefaultQuality, jpeg->carriedMarkers());
+    progress.bytesDone(upright.height(), upright.height());
+    progress.stopIfCancelled();
+    writer.commit();
+}
+
+// Makes `path` and the folders above it; the system's reason (an errno) when it cannot, 0 once
+// the folder is there.
+int makeFolder(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status { };
+    if (::mkdir(name.constData(), 0777) == 0)
+        return 0;
+    int error = errno;
+    if (error == EEXIST)
+        return ::stat(name.constData(), &status) == 0 && S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
+    const QString parent = QFileInfo(path).path();
+    if (error != ENOENT || parent == path)
+        return error;
+    if (const int above = makeFolder(parent))
+        return above;
+    if (::mkdir(name.constData(), 0777) == 0)
+        return 0;
+    error = errno;
+    return error == EEXIST && ::stat(name.constData(), &status) == 0 && S_ISDIR(status.st_mode) ? 0 : error;
+}
+
 QString storeCopy(const QString &path, JobProgress &progress)
 {
     TPicture picture;
     checkPicture(path, picture);
-    if (!QDir().mkpath(storageFolder()))
-        throw EFCreateError(QStringLiteral("Ne peut créer le dossier %1").arg(storageFolder()));
+    if (const int error = makeFolder(storageFolder()))
+        throw EFCreateError(
+            QStringLiteral("Ne peut créer le dossier %1 : %2").arg(storageFolder(), systemErrorText(error)));
     const QString suffix = upperSuffix(path);
+    if (suffix != QLatin1String("PNG") && orientationOf(picture) != 1) {
+        const QString copy = newCopyName(QStringLiteral("jpg"));
+        encodeUprightJpeg(picture, copy, progress);
+        return copy;
+    }
     if (keptAsItIs(suffix)) {
         const QString copy
             = newCopyName(suffix == QLatin1String("PNG") ? QStringLiteral("png") : QStringLiteral("jpg"));
@@ -143,14 +212,24 @@ QString storageFolder()
 QString blankPicture()
 {
     const QString path = storageFolder() + QStringLiteral("/blank.png");
-    if (QFileInfo::exists(path) || !QDir().mkpath(storageFolder()))
+    if (QFileInfo::exists(path))
         return path;
+    if (const int error = makeFolder(storageFolder())) {
+        qCWarning(wallpaperLog, "%s",
+            qPrintable(QStringLiteral("Ne peut créer le dossier %1 : %2")
+                           .arg(storageFolder(), systemErrorText(error))));
+        return path;
+    }
     QImage black(64, 64, QImage::Format_RGB32);
     black.fill(Qt::black);
     try {
         writeFileSafely(path, [&black, &path](QIODevice &device) {
-            if (!QImageWriter(&device, "png").write(black))
-                throw EFCreateError(QStringLiteral("Ne peut créer le fichier %1").arg(path));
+            QImageWriter png(&device, "png");
+            if (!png.write(black))
+                throw EFCreateError(
+                    QStringLiteral("Ne peut créer le fichier %1 : %2")
+                        .arg(
+                            path, device.errorString().isEmpty() ? png.errorString() : device.errorString()));
         });
     } catch (const Exception &error) {
         qCWarning(wallpaperLog, "%s", qPrintable(error.message()));

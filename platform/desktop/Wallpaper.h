@@ -2,7 +2,9 @@
 
 // The desktop wallpaper. The picture is first copied into the program's data folder,
 // so that moving or deleting the original does not blank the desktop; a picture of a
-// kind that not every desktop shows (anything but JPEG and PNG) is stored as PNG. Then
+// kind that not every desktop shows (anything but JPEG and PNG) is stored as PNG, and a
+// photo tagged as taken turned is stored turned upright, since not every desktop's tool
+// reads the tag. Then
 // the desktop's strategy shows the copy. Nothing is ever shown to the user: whatever
 // fails goes to the program's log.
 //

@@ -1,8 +1,10 @@
 #include "platform/graphics/BandedPictureWriter.h"
 
 #include "platform/graphics/JpegCodec.h"
+#include "platform/graphics/PictureBudget.h"
 #include "platform/graphics/PictureDrawing.h"
 #include "platform/graphics/PictureWriter.h"
+#include "platform/graphics/PngBandWriter.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/jobs/JobProgress.h"
 #include "platform/sysutils/Exceptions.h"
@@ -93,9 +95,23 @@ void writeJpeg(const PictureDrawing &drawing, QSize size, int rowsPerBand, QIODe
     progress.stopIfCancelled();
 }
 
+// The drawing over white has no alpha: the file is RGB, as the whole drawing's would be.
+void writePng(
+    const PictureDrawing &drawing, QSize size, int rowsPerBand, QIODevice &device, JobProgress &progress)
+{
+    PngBandWriter png(device, size, false);
+    for (int top = 0; top < size.height(); top += rowsPerBand) {
+        const int count = qMin(rowsPerBand, size.height() - top);
+        png.write(drawBand(drawing, size.width(), top, count));
+        progress.bytesDone(top + count, size.height());
+        progress.stopIfCancelled();
+    }
+    png.finish();
+}
+
 void checkDrawnWhole(QSize size, const QString &kind)
 {
-    if (qint64(size.width()) * size.height() * 4 <= WholePictureBytes)
+    if (PictureBudget::byteCount(size, 4) <= WholePictureBytes)
         return;
     throw EFCreateError(QStringLiteral("Image trop grande pour le format %1 (%2 x %3 pixels)")
                             .arg(kind)
@@ -133,6 +149,8 @@ void save(const PictureDrawing &drawing, QSize size, const QString &path, JobPro
     writer.open();
     if (kind == PictureWriter::Kind::Jpeg)
         writeJpeg(drawing, size, rowsPerBand, writer.device(), progress, carried);
+    else if (kind == PictureWriter::Kind::Png)
+        writePng(drawing, size, rowsPerBand, writer.device(), progress);
     else if (!writeBitmap(drawing, size, rowsPerBand, writer.device(), progress))
         throw fileCreateError(path);
     writer.commit();

@@ -4,8 +4,8 @@
 // into an image of its own and handed to the file, so that memory holds the drawing's pixels and
 // one band, however large the picture written. Runs on any thread (QImage and QPainter only).
 // The content matches the name as PictureWriter's does, with the same bytes PictureWriter::save
-// writes for the whole drawing: BMP rows go to their place in the bottom-up file, JPEG rows to
-// the encoder as they are drawn. GIF and icon files, which their writers take whole, are drawn
+// writes for the whole drawing: BMP rows go to their place in the bottom-up file, JPEG and PNG
+// rows to the encoder as they are drawn. GIF and icon files, which their writers take whole, are drawn
 // whole, up to a size; a larger one is refused before anything is drawn.
 
 #include "platform/graphics/JpegCodec.h"

@@ -41,7 +41,8 @@ std::optional<BitmapRows> BitmapRows::fromHeader(const QByteArray &head, qint64 
     const qint64 stride = (qint64(width) * 3 + 3) & ~qint64(3);
     // The pixels after the headers, every row of them present: a header may claim any size,
     // and nothing is set aside for it before the file is known to hold it.
-    if (qint64(offset) < FileHeaderSize + qint64(infoSize) || qint64(offset) + stride * rows > available)
+    if (qint64(offset) < FileHeaderSize + qint64(infoSize) || qint64(offset) > available
+        || PictureBudget::byteCount(stride, rows, 1) > available - qint64(offset))
         return std::nullopt;
     BitmapRows bitmap;
     bitmap.m_size = QSize(width, int(rows));

@@ -1,5 +1,7 @@
 #include "platform/graphics/BmpHeader.h"
 
+#include "platform/graphics/PictureBudget.h"
+
 #include <QtEndian>
 #include <cstdlib>
 #include <cstring>
@@ -145,7 +147,9 @@ bool rowsFit(const Facts &facts, qint64 fileSize)
     if (!facts.uncompressed || facts.size.isEmpty() || facts.bitCount <= 0 || facts.bitCount > 32)
         return true;
     const qint64 stride = (qint64(facts.size.width()) * facts.bitCount + 31) / 32 * 4;
-    return facts.pixelOffset + stride * facts.size.height() <= fileSize;
+    // A claimed size's rows may pass 64 bits: byteCount saturates, and the offset is never added.
+    return facts.pixelOffset <= fileSize
+        && PictureBudget::byteCount(stride, facts.size.height(), 1) <= fileSize - facts.pixelOffset;
 }
 
 } // namespace BmpHeader

@@ -21,11 +21,33 @@ qint64 bytes();
 // scale it is drawn at shows the part that is exposed, or a coarser scale of itself.
 qint64 shownBytes();
 
+// The bytes of `width` x `height` pixels of `bytesPerPixel` bytes, exact for whatever sides a
+// header can claim (two 32-bit sides times a few bytes pass 64 bits): computed with the overflow
+// checked, and the largest qint64 for anything beyond it. 0 when a side is empty or negative.
+qint64 byteCount(qint64 width, qint64 height, qint64 bytesPerPixel);
+qint64 byteCount(QSize size, qint64 bytesPerPixel);
+
 // Whether a picture of `size` at `bytesPerPixel` fits.
 bool fits(QSize size, int bytesPerPixel);
 
+// What a file whose pixels are packed may take. A run-length or LZW stream of N bytes paints at
+// most a bounded number of pixels a byte with anything but one colour (a run of two bytes paints
+// 255 of them; a GIF code, 12 bits at most, no more than the 4096 of its longest string), so a
+// canvas far beyond that is what no byte of the file paints: a 26-byte GIF may claim 16383 x
+// 16383 pixels. A deflate stream (a PNG) gives at most 1032 bytes a byte, 8256 pixels of one bit. Such a
+// picture may take what its bytes can paint, at least PackedFloorBytes whatever its file (room for any
+// ordinary picture with a plain background), within the budget.
+constexpr qint64 PackedFloorBytes = qint64(16) << 20;
+constexpr qint64 RunLengthPixelsPerByte = 256;
+constexpr qint64 LzwPixelsPerByte = 4096;
+constexpr qint64 DeflatePixelsPerByte = 8256;
+qint64 packedBytes(qint64 fileBytes, qint64 pixelsPerByte, int bytesPerPixel);
+bool fitsPacked(QSize size, int bytesPerPixel, qint64 fileBytes, qint64 pixelsPerByte);
+
 // The error text for a picture that does not fit.
 QString tooLargeText(QSize size);
+// The error text for a packed picture that claims far more than its file of `fileBytes` paints.
+QString beyondFileText(QSize size, qint64 fileBytes);
 
 // Lets a Qt image reader allocate up to the budget (its own default limit is far lower
 // than a large photo needs, and no picture beyond the budget should be tried).

@@ -66,7 +66,7 @@ PictureDrawing PictureDrawing::of(
                 source.file = jpeg->file();
                 if (!source.file)
                     source.bytes = jpeg->data();
-                const qint64 bytes = qint64(source.scaled.width()) * source.scaled.height() * 4;
+                const qint64 bytes = PictureBudget::byteCount(source.scaled, 4);
                 if (bytes <= PictureBudget::bytes() / 4) {
                     drawing.m_jpegWhole = std::make_shared<JpegWhole>();
                     drawing.m_jpegWhole->source = std::move(source);

@@ -148,7 +148,7 @@ PictureReadAhead::Entry PictureReadAhead::decode(
         entry.scaleNum = rule(entry.natural);
         const QSize scaled = JpegCodec::scaledSize(entry.natural, entry.scaleNum);
         // A picture that could never be kept is not decoded at all.
-        if (qint64(scaled.width()) * scaled.height() * 3 > byteLimit)
+        if (PictureBudget::byteCount(scaled, 3) > byteLimit)
             return entry;
         *decoded = true;
         entry.image

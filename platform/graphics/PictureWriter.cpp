@@ -1,6 +1,7 @@
 #include "platform/graphics/PictureWriter.h"
 
 #include "platform/graphics/JpegCodec.h"
+#include "platform/graphics/PngBandWriter.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TJPEGImage.h"
 #include "platform/graphics/TPicture.h"
@@ -83,6 +84,17 @@ bool writeIcon(const QImage &image, QIODevice &device)
     return writer.write(image);
 }
 
+// The rows go to the compressor a strip at a time, as the banded writer hands them over, so
+// that the whole picture and the banded one give the same bytes.
+void writePng(const QImage &image, QIODevice &device)
+{
+    const bool alpha = image.hasAlphaChannel();
+    PngBandWriter png(device, image.size(), alpha);
+    JpegCodec::forEachStrip(image, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32, false,
+        [&png](const QImage &strip) { png.write(strip); });
+    png.finish();
+}
+
 } // namespace
 
 Kind kindFor(const QString &path)
@@ -96,7 +108,13 @@ Kind kindFor(const QString &path)
         return Kind::Gif;
     if (extension == QLatin1String("ico"))
         return Kind::Icon;
-    return Kind::Bitmap;
+    if (extension == QLatin1String("png"))
+        return Kind::Png;
+    if (extension.isEmpty() || extension == QLatin1String("bmp"))
+        return Kind::Bitmap;
+    throw EFCreateError(QStringLiteral("Ne peut créer le fichier %1 : ce programme n'écrit pas d'image "
+                                       ".%2 (il écrit .bmp, .jpg, .jpeg, .png, .gif et .ico)")
+                            .arg(path, extension));
 }
 
 void save(const QImage &image, const QString &path, const JpegCodec::Markers &carried)
@@ -114,6 +132,7 @@ void save(const QImage &image, const QString &path, const JpegCodec::Markers &ca
     case Kind::Jpeg: JpegCodec::encodeTo(image, writer.device(), JpegQuality, carried); break;
     case Kind::Gif: written = writeGif(image, writer.device()); break;
     case Kind::Icon: written = writeIcon(image, writer.device()); break;
+    case Kind::Png: writePng(image, writer.device()); break;
     case Kind::Bitmap: TBitmap::writeBmp(image, writer.device()); break;
     }
     if (!written)

@@ -3,8 +3,10 @@
 // Writes a picture to a file whose content matches its name: JPEG for ".jpg" and
 // ".jpeg" (baseline colour at quality 90), GIF for ".gif" (giflib, its median-cut
 // quantiser bringing the picture to 256 colours), an icon for ".ico" (Qt's writer),
-// and an uncompressed 24-bit BMP for ".bmp" and any other name. The file appears
-// whole or not at all; an existing one is replaced only once the new one is complete.
+// PNG for ".png" (written a band of rows at a time), and an uncompressed 24-bit BMP for
+// ".bmp" and a name without extension. A name of any other extension is refused: its
+// readers would take BMP bytes for a damaged file. The file appears whole or not at all;
+// an existing one is replaced only once the new one is complete.
 
 #include "platform/graphics/JpegCodec.h"
 
@@ -16,7 +18,8 @@ class TPicture;
 namespace PictureWriter {
 
 // The kinds of content, as chosen by the name's extension (compared without regard to case).
-enum class Kind { Bitmap, Jpeg, Gif, Icon };
+// EFCreateError naming the extension, before anything is made, for one that none is.
+enum class Kind { Bitmap, Jpeg, Gif, Icon, Png };
 Kind kindFor(const QString &path);
 
 // Throws EFCreateError "Ne peut créer le fichier <path>" when the file cannot be created or the

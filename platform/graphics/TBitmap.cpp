@@ -87,6 +87,11 @@ void TBitmap::loadFrom(QIODevice &device, const QByteArray &readable, qint64 siz
         throw EInvalidGraphic(PictureBudget::tooLargeText(facts.size));
     if (!BmpHeader::rowsFit(facts, size))
         throw EInvalidGraphic(invalidBitmap);
+    // Run-length rows are not bounded by the file as stored rows are: 119 bytes may claim
+    // 16000 x 16000 pixels. An indexed picture drawn see-through takes four bytes a pixel.
+    if (!facts.uncompressed && facts.size.isValid()
+        && !PictureBudget::fitsPacked(facts.size, 4, size, PictureBudget::RunLengthPixelsPerByte))
+        throw EInvalidGraphic(PictureBudget::beyondFileText(facts.size, size));
     QImageReader reader(&device, "bmp");
     PictureBudget::applyTo(reader);
     QImage image = reader.read();
@@ -126,7 +131,9 @@ const QImage &TBitmap::drawnImage(bool transparent) const
 
 qint64 TBitmap::bmpFileSize(QSize size)
 {
-    return BmpHeadersSize + qint64(bmpStride(size.width())) * size.height();
+    // Saturated rather than wrapped: a claimed size past 64 bits stays beyond what BMP holds.
+    const qint64 pixels = PictureBudget::byteCount(bmpStride(size.width()), size.height(), 1);
+    return pixels > std::numeric_limits<qint64>::max() - BmpHeadersSize ? pixels : BmpHeadersSize + pixels;
 }
 
 void TBitmap::checkWritable(QSize size)

@@ -4,6 +4,10 @@
 // while it is shown and says so with changed() at every frame. Drawn transparent,
 // its own transparent colour lets the background show through; drawn opaque, that
 // colour is painted as it is.
+//
+// A canvas far larger than its file's codes can paint (26 bytes may claim 16383 x 16383
+// pixels) keeps its first frame only, at the coarser scale that fits what any file may take:
+// it shows and prints at its claimed size, stretched, and does not play.
 
 #include "platform/graphics/TGraphic.h"
 
@@ -46,6 +50,7 @@ private:
     void onFrameChanged();
     // `head`: the file's first bytes, enough for the colour tables up to the first frame.
     void loadFromDevice(std::unique_ptr<QIODevice> device, const QByteArray &head);
+    void loadReduced(QIODevice &device, QSize claimed, const QByteArray &head);
 
     QSize m_size;
     QImage m_frame;

@@ -71,6 +71,10 @@ QImage readEntry(const QByteArray &bytes, const TIcon::Entry &entry, int index)
     const QSize size = reader.size();
     if (size.isValid() && !PictureBudget::fits(size, 4))
         throw EInvalidGraphic(PictureBudget::tooLargeText(size));
+    // A PNG entry's header is all the reader needs to set its picture aside.
+    if (entry.png && size.isValid()
+        && !PictureBudget::fitsPacked(size, 4, buffer.size(), PictureBudget::DeflatePixelsPerByte))
+        throw EInvalidGraphic(PictureBudget::beyondFileText(size, buffer.size()));
     return IndexedColours::withFullTable(reader.read());
 }
 

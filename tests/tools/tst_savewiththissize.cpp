@@ -5,6 +5,7 @@
 #include "panes/HideDirectoryListBox.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
+#include "platform/desktop/ErrorBox.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PictureWriter.h"
 #include "platform/graphics/TGraphic.h"
@@ -233,6 +234,78 @@ private Q_SLOTS:
             QCOMPARE(reread.size(), shown);
             QCOMPARE(reread, QImage(written, "jpeg").convertToFormat(QImage::Format_RGB888));
         }
+    }
+
+    // A name typed with another extension than the current file's holds what that extension
+    // says, as the readers tell it from the bytes alone.
+    void savedUnderAnotherExtension_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("zoomSteps");
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<double>("minPsnr"); // 99: the very pixels
+        QTest::newRow("BMP as PNG") << "a.BMP"
+                                    << "other.png" << 0 << QByteArray("png") << 99.0;
+        QTest::newRow("GIF zoomed as PNG") << "a.GIF"
+                                           << "zoomed.PNG" << 2 << QByteArray("png") << 99.0;
+        QTest::newRow("JPEG as PNG") << "a.JPG"
+                                     << "photo.png" << 1 << QByteArray("png") << 99.0;
+        QTest::newRow("BMP as JPEG") << "a.BMP"
+                                     << "other.jpeg" << 0 << QByteArray("jpeg") << 30.0;
+        QTest::newRow("ICO as BMP") << "a.ICO"
+                                    << "icon.bmp" << 0 << QByteArray("bmp") << 99.0;
+    }
+    void savedUnderAnotherExtension()
+    {
+        QFETCH(QString, current);
+        QFETCH(QString, typed);
+        QFETCH(int, zoomSteps);
+        QFETCH(QByteArray, format);
+        QFETCH(double, minPsnr);
+        Window w(current);
+        TForm2 &form = *w.form;
+        TImage &image = *form.Image1;
+        for (int step = 0; step < zoomSteps; ++step)
+            QTest::keyClicks(form.filtre_rep, QStringLiteral("+"));
+        const QImage onScreen = shownOnWhite(image);
+        ModalAnswerer answer([&typed](QWidget *modal) { SaveDialogAnswer::typeAndSave(modal, typed); });
+        form.Savewiththissize1Click();
+        QVERIFY(JobWait::ended(form));
+        QCOMPARE(answer.answered(), 1);
+        const QString written = w.drives.onA(typed);
+        QCOMPARE(formatOf(written), format);
+        QCOMPARE(sizeOf(written), onScreen.size());
+        const double closeness = psnr(decoded(written), onScreen);
+        QVERIFY2(closeness >= minPsnr, qPrintable(QString::number(closeness)));
+        QVERIFY(!form.enlargedView().inView(image));
+    }
+
+    // A name whose extension no kind written here has: the error box names it, nothing is
+    // written, and the view stays open as after any failure.
+    void extensionItCannotWriteGoesToTheErrorBox()
+    {
+        Window w(QStringLiteral("a.BMP"));
+        TForm2 &form = *w.form;
+        ModalAnswerer answer(
+            [](QWidget *modal) {
+                if (auto *box = qobject_cast<QMessageBox *>(modal))
+                    box->button(QMessageBox::Ok)->click();
+                else
+                    SaveDialogAnswer::typeAndSave(modal, QStringLiteral("other.tif"));
+            },
+            2);
+        form.Savewiththissize1Click();
+        QVERIFY(JobWait::ended(form));
+        QTRY_COMPARE(answer.answered(), 2);
+        QCOMPARE(answer.seenTexts(),
+            QStringList {ErrorBox::boxText(
+                QStringLiteral("Ne peut créer le fichier %1 : ce programme n'écrit pas d'image .tif (il "
+                               "écrit .bmp, .jpg, .jpeg, .png, .gif et .ico)")
+                    .arg(w.drives.onA(QStringLiteral("other.tif"))))});
+        QCOMPARE(
+            QDir(w.drives.a).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList {"a.BMP"});
+        QVERIFY(form.enlargedView().inView(*form.Image1));
     }
 
     // A phone photo taken turned, zoomed in the view and saved as JPEG: the file keeps the

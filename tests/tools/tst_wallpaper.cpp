@@ -15,6 +15,7 @@
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/ProgressCancel.h"
+#include "tests/support/TaggedPhoto.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TwoDrives.h"
@@ -777,6 +778,51 @@ private Q_SLOTS:
         qputenv("DISPLAY", savedDisplay);
         server.terminate();
         server.waitForFinished(5000);
+    }
+
+    // A photo taken turned (EXIF orientation 6) stands upright on the root window: xwallpaper
+    // shows the pixels as they are stored and ignores the tag.
+    void turnedPhotoStandsUprightOnPlainX11()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("xwallpaper")).isEmpty())
+            QSKIP("Xvfb or xwallpaper is not installed");
+        m_drives->dir.makeFile(QStringLiteral("A/turned.jpg"), TaggedPhoto::photo(QSize(64, 48), 6));
+        m_form->filtre_rep->update();
+        QTRY_VERIFY(FileLists::items(*m_form->filtre_rep).contains(QStringLiteral("turned.jpg")));
+        // Kept as it is when its last client goes, so that the root is read more than once.
+        QProcess server;
+        server.start(QStringLiteral("Xvfb"),
+            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                QStringLiteral("0"), QStringLiteral("320x240x24"), QStringLiteral("-nolisten"),
+                QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        QVERIFY(server.waitForStarted());
+        QVERIFY(server.waitForReadyRead(20000));
+        const QByteArray display = ":" + server.readLine().trimmed();
+        const QByteArray savedDisplay = qgetenv("DISPLAY");
+        qputenv("DISPLAY", display);
+        qunsetenv("XDG_CURRENT_DESKTOP");
+        makeWallpaper(1, QStringLiteral("turned.jpg"));
+        // Zoomed to cover the screen, the upright photo (48 x 64) loses some of its top and bottom
+        // rows only: each quarter of the screen shows the photo's quarter there.
+        const TaggedPhoto::Corners corners = TaggedPhoto::uprightCorners(6);
+        const QList<QPair<QPoint, QColor>> expected {{{80, 60}, corners.topLeft},
+            {{240, 60}, corners.topRight}, {{80, 180}, corners.bottomLeft},
+            {{240, 180}, corners.bottomRight}};
+        QStringList wrong;
+        for (const auto &[at, colour] : expected) {
+            const QColor seen = RootWindow::pixel(display, at.x(), at.y());
+            if (qAbs(seen.red() - colour.red()) >= 24 || qAbs(seen.green() - colour.green()) >= 24
+                || qAbs(seen.blue() - colour.blue()) >= 24)
+                wrong << QStringLiteral("%1,%2: %3 for %4")
+                             .arg(at.x())
+                             .arg(at.y())
+                             .arg(seen.name(), colour.name());
+        }
+        qputenv("DISPLAY", savedDisplay);
+        server.terminate();
+        server.waitForFinished(5000);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
     }
 
     void choiceOfStrategy_data()

@@ -13,6 +13,7 @@
 #include "platform/jobs/JobProgress.h"
 #include "platform/sysutils/Exceptions.h"
 #include "tests/support/StopAfterFirstStep.h"
+#include "tests/support/TaggedPhoto.h"
 #include "tests/support/TestDir.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
@@ -27,6 +28,7 @@
 #include <QTest>
 #include <QThread>
 #include <QUrl>
+#include <cerrno>
 
 namespace {
 
@@ -64,6 +66,12 @@ QByteArray pngHeaderClaiming(QSize size)
     buffer.open(QIODevice::WriteOnly);
     PngBandWriter header(buffer, size, false);
     return buffer.data() + QByteArray("\0\0\0\0IDAT\x35\xaf\x06\x1e", 12);
+}
+
+QString storedCopy()
+{
+    const QStringList copies = storedCopies();
+    return copies.size() == 1 ? QDir(Wallpaper::storageFolder()).filePath(copies.first()) : QString();
 }
 
 QImage decodedCopy()
@@ -176,6 +184,71 @@ private Q_SLOTS:
         QCOMPARE(shownPicture(), QDir(Wallpaper::storageFolder()).filePath(storedCopies().first()));
     }
 
+    // A photo taken turned is stored upright, its pixels turned and its EXIF block saying so, so
+    // that a desktop that reads the orientation and one that ignores it (xwallpaper, feh) both
+    // show it standing; the block's other facts (the date taken) stay.
+    void turnedPhotoIsStoredUpright_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<bool>("bigEndian");
+        QTest::newRow("a quarter turn clockwise") << 6 << false;
+        QTest::newRow("a quarter turn clockwise, big-endian block") << 6 << true;
+        QTest::newRow("half a turn") << 3 << false;
+        QTest::newRow("a quarter turn anticlockwise") << 8 << false;
+        QTest::newRow("mirrored") << 2 << false;
+    }
+    void turnedPhotoIsStoredUpright()
+    {
+        QFETCH(int, orientation);
+        QFETCH(bool, bigEndian);
+        const QSize stored(64, 40);
+        const QString path = m_dir->makeFile(
+            QStringLiteral("turned.jpg"), TaggedPhoto::photo(stored, orientation, bigEndian));
+        QVERIFY(Wallpaper::set(path));
+        const QString copy = storedCopy();
+        QVERIFY(copy.endsWith(QLatin1String(".jpg")));
+        QCOMPARE(shownPicture(), copy);
+        const QByteArray bytes = contents(copy);
+        QCOMPARE(JpegCodec::readHeader(bytes).orientation, 1);
+        QVERIFY(bytes.contains(TaggedPhoto::DateTaken));
+        QImageReader reader(copy);
+        reader.setAutoTransform(false); // the pixels as a tool that ignores the orientation sees them
+        const QImage image = reader.read();
+        const bool turns = orientation >= 5;
+        QCOMPARE(image.size(), turns ? stored.transposed() : stored);
+        const TaggedPhoto::Corners corners = TaggedPhoto::uprightCorners(orientation);
+        const int w = image.width(), h = image.height();
+        const QList<QPair<QPoint, QColor>> expected {{{w / 4, h / 4}, corners.topLeft},
+            {{3 * w / 4, h / 4}, corners.topRight}, {{w / 4, 3 * h / 4}, corners.bottomLeft},
+            {{3 * w / 4, 3 * h / 4}, corners.bottomRight}};
+        for (const auto &[at, colour] : expected) {
+            const QColor seen = image.pixelColor(at);
+            QVERIFY2(qAbs(seen.red() - colour.red()) < 24 && qAbs(seen.green() - colour.green()) < 24
+                    && qAbs(seen.blue() - colour.blue()) < 24,
+                qPrintable(seen.name() + QStringLiteral(" for ") + colour.name()));
+        }
+    }
+
+    // A folder the copy cannot go into is logged with the system's reason.
+    void folderThatCannotBeMadeNamesTheReason()
+    {
+        const QString path
+            = m_dir->makeFile(QStringLiteral("photo.jpg"), JpegCodec::encode(TestDir::pattern(16, 16)));
+        const QString folder = Wallpaper::storageFolder();
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QTest::ignoreMessage(QtWarningMsg,
+            QRegularExpression(QLatin1Char('^')
+                + QRegularExpression::escape(path + QStringLiteral(": Ne peut créer le dossier ") + folder
+                    + QStringLiteral(" : ") + systemErrorText(ENOTDIR))
+                + QLatin1Char('$')));
+        const bool shown = Wallpaper::set(path);
+        QFile::remove(folder);
+        QVERIFY(!shown);
+    }
+
     // As a job runs it: the copy encoded and the desktop's tool run on a worker thread, which has no
     // event loop of its own.
     void setFromAWorkerThread()
@@ -197,12 +270,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::newRow("JPEG copied") << "large.jpg";
         QTest::newRow("bitmap encoded") << "photo.bmp";
+        QTest::newRow("turned photo encoded") << "turned.jpg";
     }
     void stoppedPartWayLeavesNoCopy()
     {
         QFETCH(QString, name);
         QString path;
-        if (name.endsWith(QLatin1String(".jpg")))
+        if (name == QLatin1String("turned.jpg"))
+            path = m_dir->makeFile(name, TaggedPhoto::photo(QSize(300, 400), 6));
+        else if (name.endsWith(QLatin1String(".jpg")))
             path = m_dir->makeFile(
                 name, JpegCodec::encode(TestDir::pattern(64, 64)) + QByteArray(3 << 20, '\0'));
         else

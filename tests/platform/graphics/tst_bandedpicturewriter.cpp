@@ -83,6 +83,10 @@ private Q_SLOTS:
                                               << "out.bmp" << QSize(231, 123) << false;
         QTest::newRow("GIF at 2x as GIF") << "photo.gif"
                                           << "out.gif" << QSize(154, 82) << false;
+        QTest::newRow("bitmap at 2.37x as PNG") << "photo.bmp"
+                                                << "out.png" << QSize(182, 97) << false;
+        QTest::newRow("JPEG at 0.4x as PNG") << "photo.jpg"
+                                             << "out.PNG" << QSize(31, 16) << false;
     }
     void sameBytesAsTheWholeDrawing()
     {
@@ -224,6 +228,10 @@ private Q_SLOTS:
         QTest::newRow("GIF drawn whole")
             << "out.gif" << QSize(9000, 9000)
             << QStringLiteral("Image trop grande pour le format GIF (9000 x 9000 pixels)");
+        QTest::newRow("extension no kind has")
+            << "out.tif" << QSize(60, 40)
+            << QStringLiteral("Ne peut créer le fichier <dir>/out.tif : ce programme n'écrit pas d'image "
+                              ".tif (il écrit .bmp, .jpg, .jpeg, .png, .gif et .ico)");
     }
     void tooLargeForItsKindIsRefusedFirst()
     {
@@ -237,7 +245,7 @@ private Q_SLOTS:
         const auto error = errorFrom<EFCreateError>(
             [&] { BandedPictureWriter::save(control.image.drawing(), shown, dir.path(target), progress); });
         QVERIFY(error);
-        QCOMPARE(error->message(), message);
+        QCOMPARE(error->message(), QString(message).replace(QStringLiteral("<dir>"), dir.path()));
         QCOMPARE(progress.reports(), 0);
         QCOMPARE(filesIn(dir.path()), QStringList {"photo.bmp"});
     }

@@ -69,6 +69,8 @@ private Q_SLOTS:
         QTest::newRow("ico") << "out.ico" << QByteArray("ico") << 0.0;
         QTest::newRow("BMP") << "out.BMP" << QByteArray("bmp") << 0.0;
         QTest::newRow("no extension") << "out" << QByteArray("bmp") << 0.0;
+        QTest::newRow("png") << "out.png" << QByteArray("png") << 0.0;
+        QTest::newRow("PNG") << "out.PNG" << QByteArray("png") << 0.0;
     }
 
     void contentMatchesTheName()
@@ -87,6 +89,49 @@ private Q_SLOTS:
         const QImage read = reader.read();
         QCOMPARE(read.size(), picture.size());
         QVERIFY(meanDifference(read, picture) <= tolerance);
+    }
+
+    // A picture with an alpha channel keeps it in PNG, the one kind written here that holds it.
+    void pngKeepsTheAlphaChannel()
+    {
+        TestDir dir;
+        QImage picture(31, 17, QImage::Format_ARGB32);
+        picture.fill(qRgba(200, 40, 90, 128));
+        picture.setPixel(0, 0, qRgba(0, 0, 0, 0));
+        PictureWriter::save(picture, dir.path(QStringLiteral("see-through.png")));
+        QImageReader reader(dir.path(QStringLiteral("see-through.png")));
+        reader.setDecideFormatFromContent(true);
+        QCOMPARE(reader.format(), QByteArray("png"));
+        const QImage read = reader.read().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(read, picture);
+    }
+
+    // A name whose extension is none of the kinds written is refused with a text that names it,
+    // before any file (not even a staging one) is made.
+    void extensionItCannotWriteIsRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("TIFF") << "out.tif"
+                              << "tif";
+        QTest::newRow("WebP, upper case") << "out.WEBP"
+                                          << "webp";
+        QTest::newRow("a picture's name with another after it") << "photo.jpg.txt"
+                                                                << "txt";
+    }
+    void extensionItCannotWriteIsRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, extension);
+        TestDir dir;
+        const QString path = dir.path(name);
+        const auto error = errorFrom<EFCreateError>([&] { PictureWriter::save(quarters(8, 6), path); });
+        QVERIFY(error);
+        QCOMPARE(error->message(),
+            QStringLiteral("Ne peut créer le fichier %1 : ce programme n'écrit pas d'image .%2 (il écrit "
+                           ".bmp, .jpg, .jpeg, .png, .gif et .ico)")
+                .arg(path, extension));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
     }
 
     void gifOfManyColoursKeepsItsLook()

@@ -4,6 +4,8 @@
 // more pixels than the machine's memory holds.
 
 #include "platform/graphics/PictureBudget.h"
+#include "platform/graphics/PictureWriter.h"
+#include "platform/graphics/PngBandWriter.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TGIFImage.h"
 #include "platform/graphics/TIcon.h"
@@ -17,11 +19,16 @@
 #include "tests/support/TestDir.h"
 #include "tests/support/TestMain.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtEndian>
+#include <climits>
+#include <functional>
 
 class TPictureTest : public QObject {
     Q_OBJECT
@@ -44,6 +51,14 @@ private Q_SLOTS:
     void bitmapBeyondTheReadersOwnLimitLoads();
     void claimBeyondTheMemoryBudget_data();
     void claimBeyondTheMemoryBudget();
+    void sizesNeverOverflow_data();
+    void sizesNeverOverflow();
+    void claimBeyondAnyCountThroughTheLoader_data();
+    void claimBeyondAnyCountThroughTheLoader();
+    void packedClaimTakesWhatItsFilePaints_data();
+    void packedClaimTakesWhatItsFilePaints();
+    void largeGifThatItsCodesPaintLoads();
+    void gifCanvasBeyondItsCodesShowsCoarser();
     void changedAndClear();
     void registrationTable();
 
@@ -61,6 +76,83 @@ QString loadError(TPicture &picture, const QString &path)
         return error.message();
     }
     return {};
+}
+
+QByteArray le16(int value)
+{
+    char raw[2];
+    qToLittleEndian(quint16(value), raw);
+    return {raw, 2};
+}
+
+QByteArray le32(qint64 value)
+{
+    char raw[4];
+    qToLittleEndian(quint32(value), raw);
+    return {raw, 4};
+}
+
+// A BMP file's headers claiming `width` x `height` (negative: rows top-down), then `data`.
+QByteArray bmpClaiming(qint64 width, qint64 height, int bitCount, int compression, const QByteArray &data)
+{
+    const int colours = bitCount <= 8 ? 2 : 0;
+    const int offset = 14 + 40 + 4 * colours;
+    QByteArray bytes("BM");
+    bytes += le32(offset + data.size()) + le32(0) + le32(offset);
+    bytes += le32(40) + le32(width) + le32(height) + le16(1) + le16(bitCount) + le32(compression);
+    bytes += le32(data.size()) + le32(3780) + le32(3780) + le32(colours) + le32(0);
+    for (int i = 0; i < colours; ++i)
+        bytes += le32(i == 0 ? 0x00FFFFFF : 0x000000FF);
+    return bytes + data;
+}
+
+// A GIF file whose logical screen is `screen`, with one frame of 1 x 1 pixel: with no colour
+// table and no codes at all (26 bytes), or with two colours and one pixel coded (35 bytes).
+QByteArray gifClaiming(QSize screen, bool coded)
+{
+    QByteArray bytes("GIF89a");
+    bytes += le16(screen.width()) + le16(screen.height());
+    bytes += coded ? QByteArray("\x80\0\0", 3) + QByteArray("\xff\xff\xff\0\0\0", 6) : QByteArray(3, '\0');
+    bytes += QByteArray("\x2c", 1) + le16(0) + le16(0) + le16(1) + le16(1) + QByteArray(1, '\0');
+    bytes += coded ? QByteArray("\x02\x02\x44\x01\x00", 5) : QByteArray("\x02\x00", 2);
+    return bytes + ";";
+}
+
+// An icon of one PNG entry whose header claims `size`, with a few bytes of pixel data after it.
+QByteArray pngIconClaiming(QSize size)
+{
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    {
+        PngBandWriter header(png, size, true);
+    }
+    const QByteArray entry = png.data() + QByteArray("\0\0\0\x02IDAT\x78\x9c\x35\xaf\x06\x1e", 14)
+        + QByteArray("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+    QByteArray icon = le16(0) + le16(1) + le16(1);
+    icon += QByteArray("\0\0\0\0", 4) + le16(1) + le16(32) + le32(entry.size()) + le32(22);
+    return icon + entry;
+}
+
+// The most memory the process holds at once while `work` runs, over what it held before: the
+// kernel's peak is reset first (clear_refs 5), so an earlier case's peak does not count.
+qint64 peakGrowth(const std::function<void()> &work)
+{
+    const auto statusField = [](const QByteArray &name) {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith(name))
+                return line.mid(name.size()).trimmed().split(' ').first().toLongLong() * 1024;
+        return qint64(-1);
+    };
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1)
+        return -1;
+    reset.close();
+    const qint64 before = statusField("VmRSS:");
+    work();
+    return statusField("VmHWM:") - before;
 }
 
 } // namespace
@@ -359,6 +451,191 @@ void TPictureTest::claimBeyondTheMemoryBudget()
         return loadError(picture, path) == PictureBudget::tooLargeText(claimed);
     });
     QCOMPARE(outcome, MemoryLimit::Passed);
+}
+
+void TPictureTest::sizesNeverOverflow_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("bytesPerPixel");
+    QTest::addColumn<qint64>("bytes");
+    const qint64 beyond = std::numeric_limits<qint64>::max();
+    QTest::newRow("photo") << QSize(4000, 3000) << 3 << qint64(36000000);
+    QTest::newRow("widest sides of 16 bits") << QSize(65535, 65535) << 4 << qint64(17179344900);
+    QTest::newRow("bitmap fuzzed header") << QSize(1962934278, 1970632053) << 4 << beyond;
+    QTest::newRow("32-bit sides at 3 bytes") << QSize(INT_MAX, INT_MAX) << 3 << beyond;
+    QTest::newRow("32-bit sides, one byte") << QSize(INT_MAX, INT_MAX) << 1 << qint64(INT_MAX) * INT_MAX;
+    QTest::newRow("empty") << QSize(0, 5000) << 4 << qint64(0);
+    QTest::newRow("negative") << QSize(-1, 5000) << 4 << qint64(0);
+}
+
+// A claimed size is counted exactly, or as beyond any count: never wrapped into one that fits.
+void TPictureTest::sizesNeverOverflow()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, bytesPerPixel);
+    QFETCH(qint64, bytes);
+    QCOMPARE(PictureBudget::byteCount(size, bytesPerPixel), bytes);
+    QCOMPARE(PictureBudget::fits(size, bytesPerPixel), size.width() >= 0 && bytes <= PictureBudget::bytes());
+    QVERIFY(PictureBudget::fitsPacked(size, bytesPerPixel, qint64(1) << 40, PictureBudget::LzwPixelsPerByte)
+        == PictureBudget::fits(size, bytesPerPixel));
+}
+
+void TPictureTest::claimBeyondAnyCountThroughTheLoader_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QSize>("claimed");
+    const qint64 w = 1962934278, h = 1970632053;
+    const QByteArray pixels(64, '\x40');
+    QTest::newRow("24 bits") << bmpClaiming(w, h, 24, 0, pixels) << QSize(w, h);
+    QTest::newRow("24 bits, top-down") << bmpClaiming(w, -h, 24, 0, pixels) << QSize(w, h);
+    QTest::newRow("32 bits") << bmpClaiming(w, h, 32, 0, pixels) << QSize(w, h);
+    QTest::newRow("8 bits") << bmpClaiming(w, h, 8, 0, pixels) << QSize(w, h);
+    QTest::newRow("1 bit") << bmpClaiming(w, h, 1, 0, pixels) << QSize(w, h);
+    QTest::newRow("8 bits run-length")
+        << bmpClaiming(w, h, 8, 1, QByteArray("\x10\x01\0\1", 4)) << QSize(w, h);
+    QTest::newRow("largest sides") << bmpClaiming(INT_MAX, INT_MAX, 32, 0, pixels) << QSize(INT_MAX, INT_MAX);
+}
+
+// Sides whose product passes 64 bits are refused as beyond the memory, the sanitizers quiet.
+void TPictureTest::claimBeyondAnyCountThroughTheLoader()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QSize, claimed);
+    const QString path = m_dir.makeFile(QStringLiteral("claims.bmp"), file);
+    const auto outcome = MemoryLimit::run(qint64(256) << 20, [&] {
+        TPicture picture;
+        TBitmap bitmap;
+        const auto fromBytes = errorFrom<Exception>([&] { bitmap.loadFromBytes(file); });
+        return loadError(picture, path) == PictureBudget::tooLargeText(claimed) && !picture.graphic()
+            && fromBytes && fromBytes->message() == PictureBudget::tooLargeText(claimed);
+    });
+    QCOMPARE(outcome, MemoryLimit::Passed);
+}
+
+void TPictureTest::packedClaimTakesWhatItsFilePaints_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QSize>("claimed");
+    QTest::addColumn<bool>("loads");
+    const QSize screen(16383, 16383);
+    // A GIF keeps such a canvas at a coarser scale; the other kinds refuse it.
+    QTest::newRow("GIF of 26 bytes, no code") << "empty.gif" << gifClaiming(screen, false) << screen << true;
+    QTest::newRow("GIF of 35 bytes, one pixel") << "one.gif" << gifClaiming(screen, true) << screen << true;
+    QByteArray runs;
+    for (int i = 0; i < 28; ++i)
+        runs += QByteArray("\xff\x01", 2);
+    runs += QByteArray("\0\1", 2); // end of the picture
+    QTest::newRow("run-length BMP of 120 bytes")
+        << "runs.bmp" << bmpClaiming(16000, 16000, 8, 1, runs) << QSize(16000, 16000) << false;
+    const QByteArray icon = pngIconClaiming(QSize(16000, 16000));
+    QTest::newRow("PNG icon of a few bytes") << "png.ico" << icon << QSize(16000, 16000) << false;
+    // Within what any file may take, a plain background around a few painted pixels loads.
+    QTest::newRow("GIF of 35 bytes, ordinary screen")
+        << "small.gif" << gifClaiming(QSize(1600, 1200), true) << QSize(1600, 1200) << true;
+    QTest::newRow("run-length BMP, ordinary size")
+        << "small.bmp" << bmpClaiming(1600, 1200, 8, 1, runs) << QSize(1600, 1200) << true;
+}
+
+// A few bytes claiming a huge canvas are refused with a clear text before anything is set aside;
+// the process's memory never grows by 100 MB for them, also when they load and are drawn.
+void TPictureTest::packedClaimTakesWhatItsFilePaints()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, file);
+    QFETCH(QSize, claimed);
+    QFETCH(bool, loads);
+    const QString path = m_dir.makeFile(name, file);
+    QString error;
+    QSize loaded;
+    qint64 peak = -1;
+    const auto outcome = MemoryLimit::run(qint64(512) << 20, [&] {
+        peak = peakGrowth([&] {
+            TPicture picture;
+            error = loadError(picture, path);
+            if (picture.graphic()) {
+                loaded = QSize(picture.width(), picture.height());
+                QImage frame(191, 193, QImage::Format_RGB32);
+                QPainter painter(&frame);
+                picture.graphic()->draw(painter, QRectF(frame.rect()), true);
+            }
+        });
+        return true;
+    });
+    QCOMPARE(outcome, MemoryLimit::Passed);
+    // An icon's PNG entry is its own file: counted from where it begins.
+    const qint64 packed = name.endsWith(QLatin1String(".ico")) ? file.size() - 22 : file.size();
+    QCOMPARE(error, loads ? QString() : PictureBudget::beyondFileText(claimed, packed));
+    QCOMPARE(loaded, loads ? claimed : QSize());
+    QVERIFY(peak >= 0);
+    QVERIFY2(peak < qint64(100) << 20, qPrintable(QString::number(peak >> 20) + QStringLiteral(" MB")));
+}
+
+// A flat picture of 3000 x 3000 pixels (36 MB once read, beyond what any file may take) whose LZW
+// codes do paint the whole canvas is an ordinary picture.
+void TPictureTest::largeGifThatItsCodesPaintLoads()
+{
+    QImage flat(3000, 3000, QImage::Format_RGB32);
+    flat.fill(QColor(40, 120, 200));
+    const QString path = m_dir.path(QStringLiteral("flat.gif"));
+    PictureWriter::save(flat, path);
+    QVERIFY(QFileInfo(path).size() * PictureBudget::LzwPixelsPerByte * 4 > PictureBudget::PackedFloorBytes);
+    TPicture picture;
+    const QString error = loadError(picture, path);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(QSize(picture.width(), picture.height()), flat.size());
+}
+
+// A frame of 2000 x 2000 pixels in the middle of a screen of 16383 x 16383 (a gigabyte once read,
+// far beyond what 3 KB of codes paint): kept at a coarser scale, it still shows at its place,
+// the rest of the canvas see-through, and it shows and prints at its claimed size.
+void TPictureTest::gifCanvasBeyondItsCodesShowsCoarser()
+{
+    QImage flat(2000, 2000, QImage::Format_RGB32);
+    flat.fill(QColor(200, 24, 24));
+    const QString written = m_dir.path(QStringLiteral("frame.gif"));
+    PictureWriter::save(flat, written);
+    QFile file(written);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    constexpr int Descriptor = 13 + 3 * 256; // after the screen and its colour table
+    QCOMPARE(bytes.at(Descriptor), '\x2c');
+    bytes.replace(6, 4, le16(16383) + le16(16383));
+    bytes.replace(Descriptor + 1, 4, le16(7000) + le16(7000));
+    const QString path = m_dir.makeFile(QStringLiteral("canvas.gif"), bytes);
+    QVERIFY(
+        !PictureBudget::fitsPacked(QSize(16383, 16383), 4, bytes.size(), PictureBudget::LzwPixelsPerByte));
+    QImage opaque(400, 400, QImage::Format_RGB32), seeThrough(400, 400, QImage::Format_RGB32);
+    QString error;
+    QSize loaded;
+    qint64 peak = -1;
+    const auto outcome = MemoryLimit::run(qint64(512) << 20, [&] {
+        peak = peakGrowth([&] {
+            TPicture picture;
+            error = loadError(picture, path);
+            if (!picture.graphic())
+                return;
+            loaded = QSize(picture.width(), picture.height());
+            opaque.fill(Qt::green);
+            seeThrough.fill(Qt::green);
+            QPainter onOpaque(&opaque), onSeeThrough(&seeThrough);
+            picture.graphic()->draw(onOpaque, QRectF(opaque.rect()), false);
+            picture.graphic()->draw(onSeeThrough, QRectF(seeThrough.rect()), true);
+        });
+        return true;
+    });
+    QCOMPARE(outcome, MemoryLimit::Passed);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(loaded, QSize(16383, 16383));
+    // The frame spans 7000 .. 9000 of 16383: 171 .. 219 of 400.
+    QCOMPARE(opaque.pixelColor(195, 195), QColor(200, 24, 24));
+    QCOMPARE(seeThrough.pixelColor(195, 195), QColor(200, 24, 24));
+    QCOMPARE(opaque.pixelColor(20, 20), QColor(Qt::white));
+    QCOMPARE(seeThrough.pixelColor(20, 20), QColor(Qt::green));
+    QCOMPARE(seeThrough.pixelColor(380, 380), QColor(Qt::green));
+    QVERIFY2(peak >= 0 && peak < qint64(100) << 20,
+        qPrintable(QString::number(peak >> 20) + QStringLiteral(" MB")));
 }
 
 void TPictureTest::changedAndClear()
