@@ -22,6 +22,9 @@ bool isSameFile(const QString &first, const QString &second);
 // another case on a volume that ignores case: that rename changes the spelling. Returns 0
 // on success, else the errno of the refusal (EEXIST when `to` exists); both names are
 // then as they were. `progress`, when given, is told the bytes of a copy between filesystems.
+// A source that changes during that copy (replaced by another file, rewritten, cut short) is
+// not removed: EFCantMove says so, and what was copied is kept beside `to` as
+// `<to>.interrompu` (a number after it where that is taken), never under `to` itself.
 int renameFile(const QString &from, const QString &to, const CopyProgress &progress = {});
 
 // Deletes the file `path`. Refuses a file whose read-only bit is set,

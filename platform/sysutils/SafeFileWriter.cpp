@@ -347,6 +347,15 @@ void SafeFileWriter::commit()
     }
 }
 
+void SafeFileWriter::commitUnder(const QString &name)
+{
+    if (!m_files || m_committed || m_replacing)
+        failWrite(EBADF);
+    m_destination = name;
+    m_files->finalName = FileNames::encode(name);
+    commit();
+}
+
 // A new file needs no sync of its own, as with cp: a crash before the data reach the disk
 // can at worst leave a new name without its bytes, never an old file damaged.
 int SafeFileWriter::commitNew()

@@ -65,6 +65,10 @@ public:
     // they need is reserved. Raises EInOutError naming the destination; it is then as it was.
     void commit();
 
+    // As commit() for a new file, but under `name`, in the destination's folder, which then is the
+    // destination: for contents that must not pass for the file they were meant to become.
+    void commitUnder(const QString &name);
+
     // The system's reason for the last failure of open() or commit(), for callers that
     // answer with an errno rather than an error.
     int lastError() const { return m_lastError; }
