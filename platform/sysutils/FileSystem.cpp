@@ -7,6 +7,7 @@
 #include "platform/sysutils/SafeFileWriter.h"
 #include "platform/sysutils/UniqueFd.h"
 #include "platform/sysutils/VolumeInfo.h"
+#include "platform/sysutils/WriterTemporaries.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,10 +30,15 @@ bool sameInode(const struct stat &a, const struct stat &b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Filesystems without hard links (vfat, exfat): reserve the name, then rename over
-// our own placeholder; on failure only the placeholder goes.
+// Filesystems without hard links (vfat, exfat): reserve the name, then rename over our own
+// placeholder; on failure only the placeholder goes. A record beside them, made first and
+// removed last, lets the next write into the folder finish the rename of a writer killed
+// between the two steps, so that no empty placeholder outlives it under the real name.
 int renameOverPlaceholder(const char *from, const char *to)
 {
+    const WriterTemporaries::RenameRecord record(from, to);
+    if (record.error() != 0)
+        return record.error();
     UniqueFd placeholder(::open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (!placeholder.isOpen())
         return errno;
