@@ -35,7 +35,7 @@ bool deleteFile(const QString &path);
 // replaced, through SafeFileWriter: the name shows the whole old contents until the whole
 // new ones take their place. The data streams through `buffer` where the kernel does not
 // copy by itself. Raises EFOpenError naming `source` when it cannot be read; EFCreateError
-// naming `destination` when it cannot be created or written to, is read-only, is a folder,
+// naming `destination` and why when it cannot be created or written to, is read-only, is a folder,
 // or is the source itself (which is then left intact). A read or write that fails part-way
 // raises EInOutError with the system's reason, naming the side that failed; a new
 // destination then does not exist and an existing one keeps its former contents.

@@ -40,7 +40,7 @@ public:
     SafeFileWriter &operator=(const SafeFileWriter &) = delete;
 
     // Checks the destination and opens the file the new contents go to. Raises
-    // EFCreateError naming the destination when it is a folder or other non-regular file,
+    // EFCreateError naming the destination and the reason when it is a folder or other non-regular file,
     // read-only, not writable, the `notSameAs` file, existing while replacing is refused,
     // or when its folder is missing or refuses new files.
     void open();
@@ -75,9 +75,9 @@ public:
 
 private:
     struct Files;
-    [[noreturn]] void refuseCreate(int error);
+    [[noreturn]] void refuseCreate(int error, const QString &reason = {});
     [[noreturn]] void failWrite(int error);
-    void openExisting(const QByteArray &name);
+    void openExisting(const QByteArray &name, const struct stat &status);
     void openStaging();
     int commitNew();
     int commitReplace();

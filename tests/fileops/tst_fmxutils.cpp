@@ -124,7 +124,8 @@ void TestFmxUtils::copyOntoReadOnlyFileIsRefused()
     makeReadOnly(destination);
     const auto error = errorFrom<EFCreateError>([&] { CopyFileTo(source, destination); });
     QVERIFY2(error, "the read-only file was replaced");
-    QCOMPARE(error->message(), QStringLiteral("Ne peut créer le fichier ") + destination);
+    QCOMPARE(error->message(),
+        QStringLiteral("Ne peut créer le fichier ") + destination + QStringLiteral(" : Accès refusé"));
     QCOMPARE(contents(destination), QByteArray("old contents"));
     QVERIFY(isReadOnlyFile(destination));
 }
@@ -153,7 +154,9 @@ void TestFmxUtils::copyOntoItselfIsRefused()
         QVERIFY(QFile::link(source, destination));
     const auto error = errorFrom<EFCreateError>([&] { CopyFileTo(source, destination); });
     QVERIFY2(error, "a file was copied onto itself");
-    QCOMPARE(error->message(), QStringLiteral("Ne peut créer le fichier ") + QDir::cleanPath(destination));
+    QCOMPARE(error->message(),
+        QStringLiteral("Ne peut créer le fichier ") + QDir::cleanPath(destination)
+            + QStringLiteral(" : C'est le fichier source lui-même"));
     QVERIFY(contents(source) == bytes);
 }
 
@@ -222,7 +225,8 @@ void TestFmxUtils::relativeNamesResolveAgainstWorkingFolder()
         [&] { CopyFileTo(source, QStringLiteral("./missing/../missing/copy.bmp")); });
     QVERIFY2(error, "a copy went into a missing folder");
     QCOMPARE(error->message(),
-        QStringLiteral("Ne peut créer le fichier ") + folder + QStringLiteral("/missing/copy.bmp"));
+        QStringLiteral("Ne peut créer le fichier ") + folder
+            + QStringLiteral("/missing/copy.bmp : Le chemin d'accès spécifié est introuvable"));
     MoveFileTo(folder + QStringLiteral("/copy.bmp"), QStringLiteral("moved.bmp"));
     QCOMPARE(contents(folder + QStringLiteral("/moved.bmp")), QByteArray("bytes"));
 }

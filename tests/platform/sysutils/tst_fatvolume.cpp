@@ -165,8 +165,9 @@ void TestFatVolume::volumeIgnoresCase()
     const auto error = errorFrom<EFCreateError>(
         [&] { CopyFileTo(root + QStringLiteral("DSC_1.JPG"), root + QStringLiteral("dsc_1.jpg")); });
     QVERIFY2(error, "a copy of the file onto its other spelling went ahead");
-    QCOMPARE(
-        error->message(), QStringLiteral("Ne peut créer le fichier ") + root + QStringLiteral("dsc_1.jpg"));
+    QCOMPARE(error->message(),
+        QStringLiteral("Ne peut créer le fichier ") + root
+            + QStringLiteral("dsc_1.jpg : C'est le fichier source lui-même"));
     QCOMPARE(contents(root + QStringLiteral("DSC_1.JPG")), QByteArray("first picture"));
     QCOMPARE(namesIn(m_card->root()).filter(QStringLiteral(".~")), QStringList());
 }
