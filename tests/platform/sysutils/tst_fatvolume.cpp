@@ -42,6 +42,8 @@ private Q_SLOTS:
     void copyOntoCard();
     void moveFromAnotherDisk_data();
     void moveFromAnotherDisk();
+    void moveOntoAnotherDisk_data();
+    void moveOntoAnotherDisk();
     void attributesThroughFuse();
     void killedCopyLeavesNothingForGood_data();
     void killedCopyLeavesNothingForGood();
@@ -292,6 +294,25 @@ void TestFatVolume::moveFromAnotherDisk()
     QCOMPARE(contents(m_card->root() + QStringLiteral("/DSC_1.JPG")), QByteArray("first picture"));
     QCOMPARE(contents(again), QByteArray("other"));
     QCOMPARE(namesIn(m_card->root()).filter(QStringLiteral(".~")), QStringList());
+}
+
+void TestFatVolume::moveOntoAnotherDisk_data()
+{
+    volumeIgnoresCase_data();
+}
+
+// From the card to the computer's disk: the source is removed once checked unchanged, which
+// must hold whatever inode numbers the driver gives.
+void TestFatVolume::moveOntoAnotherDisk()
+{
+    QFETCH(QString, options);
+    m_mountOptions = options;
+    REQUIRE_CARD();
+    const QString source = m_card->root() + QStringLiteral("/DSC_2.JPG");
+    const QString destination = m_dir->path(QStringLiteral("DSC_2.JPG"));
+    MoveFileTo(source, destination);
+    QVERIFY(!QFileInfo::exists(source));
+    QCOMPARE(contents(destination), QByteArray("second picture"));
 }
 
 // FUSE passes no ioctl to fusefat, so the DOS bits set on the card (hidden, read-only)
