@@ -91,10 +91,18 @@ bool copiedWhole(int source, const char *from, const struct stat &before, off_t 
 QString keepUnderOwnName(const QString &destination, const std::function<int(const QString &)> &name)
 {
     constexpr int Tries = 9;
+    constexpr qsizetype LongestName = 255; // bytes, on every filesystem a user meets
+    const qsizetype slash = destination.lastIndexOf(QLatin1Char('/'));
+    const QString folder = destination.left(slash + 1);
     for (int attempt = 1; attempt <= Tries; ++attempt) {
-        QString kept = destination + QStringLiteral(".interrompu");
+        QString suffix = QStringLiteral(".interrompu");
         if (attempt > 1)
-            kept += QString::number(attempt);
+            suffix += QString::number(attempt);
+        // A name already as long as the volume allows gives up its end to the mark.
+        QString base = destination.mid(slash + 1);
+        while (!base.isEmpty() && FileNames::encode(base + suffix).size() > LongestName)
+            base.chop(1);
+        const QString kept = folder + base + suffix;
         const int error = name(kept);
         if (error == 0)
             return kept;

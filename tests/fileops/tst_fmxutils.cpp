@@ -351,17 +351,27 @@ void TestFmxUtils::moveOfFileChangedDuringCopyKeepsBoth_data()
 {
     QTest::addColumn<bool>("replaced");
     QTest::addColumn<int>("newSize");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("keptName");
+    const QString plain = QStringLiteral("pic.jpg");
+    const QString kept = QStringLiteral("pic.jpg.interrompu");
     // Another program's "mv new.jpg pic.jpg": the name reaches another file.
-    QTest::newRow("replaced by a rename over it") << true << (1 << 20);
+    QTest::newRow("replaced by a rename over it") << true << (1 << 20) << plain << kept;
     // Its "cat new.jpg > pic.jpg": the same inode, cut short and written again.
-    QTest::newRow("rewritten shorter") << false << (1 << 20);
-    QTest::newRow("rewritten at the same size") << false << (16 << 20) + 17;
+    QTest::newRow("rewritten shorter") << false << (1 << 20) << plain << kept;
+    QTest::newRow("rewritten at the same size") << false << (16 << 20) + 17 << plain << kept;
+    // A name as long as the volume allows makes room for the mark.
+    const QString longest = QString(251, QLatin1Char('p')) + QStringLiteral(".jpg");
+    QTest::newRow("replaced, 255-byte name")
+        << true << (1 << 20) << longest << QString(244, QLatin1Char('p')) + QStringLiteral(".interrompu");
 }
 
 void TestFmxUtils::moveOfFileChangedDuringCopyKeepsBoth()
 {
     QFETCH(bool, replaced);
     QFETCH(int, newSize);
+    QFETCH(QString, name);
+    QFETCH(QString, keptName);
     if (!PrivateMountRun::runsHere())
         return;
     TestDir dir;
@@ -370,11 +380,11 @@ void TestFmxUtils::moveOfFileChangedDuringCopyKeepsBoth()
     QVERIFY(disk.isMounted());
     const QByteArray before = patternBytes((16 << 20) + 17);
     const QByteArray after = patternBytes(newSize, 7);
-    const QString source = memory + QStringLiteral("/pic.jpg");
+    const QString source = memory + QLatin1Char('/') + name;
     QFile file(source);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(before) == before.size());
     file.close();
-    const QString destination = dir.path(QStringLiteral("pic.jpg"));
+    const QString destination = dir.path(name);
     // The first report of the bytes copied comes half-way: the other program acts then.
     bool changed = false;
     const auto changeSource = [&](qint64, qint64) {
@@ -396,7 +406,7 @@ void TestFmxUtils::moveOfFileChangedDuringCopyKeepsBoth()
     const auto error = errorFrom<EFCantMove>([&] { MoveFileTo(source, destination, changeSource); });
     QVERIFY(changed);
     QVERIFY2(error, "a file changed during its move was taken for moved");
-    const QString kept = destination + QStringLiteral(".interrompu");
+    const QString kept = dir.path(keptName);
     QCOMPARE(error->message(),
         QStringLiteral("Le fichier %1 a changé pendant son déplacement : il reste à sa place, et ce qui en a "
                        "été copié est gardé sous le nom %2")
