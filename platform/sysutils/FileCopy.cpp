@@ -30,7 +30,7 @@ void copyFileContents(
     // The writer compares inodes; this also knows another spelling of the source on a FUSE
     // volume that numbers each spelling apart.
     if (isSameFile(source, destination))
-        throw fileCreateError(destination);
+        throw fileCreateError(destination, CreateRefusal::sourceItself());
     SafeWriteOptions options;
     options.notSameAs = &sourceStatus;
     SafeFileWriter out(destination, options);

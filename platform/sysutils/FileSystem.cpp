@@ -7,12 +7,14 @@
 #include "platform/sysutils/SafeFileWriter.h"
 #include "platform/sysutils/UniqueFd.h"
 #include "platform/sysutils/VolumeInfo.h"
+#include "platform/sysutils/WriterTemporaries.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,10 +30,15 @@ bool sameInode(const struct stat &a, const struct stat &b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Filesystems without hard links (vfat, exfat): reserve the name, then rename over
-// our own placeholder; on failure only the placeholder goes.
+// Filesystems without hard links (vfat, exfat): reserve the name, then rename over our own
+// placeholder; on failure only the placeholder goes. A record beside them, made first and
+// removed last, lets the next write into the folder finish the rename of a writer killed
+// between the two steps, so that no empty placeholder outlives it under the real name.
 int renameOverPlaceholder(const char *from, const char *to)
 {
+    const WriterTemporaries::RenameRecord record(from, to);
+    if (record.error() != 0)
+        return record.error();
     UniqueFd placeholder(::open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (!placeholder.isOpen())
         return errno;
@@ -62,8 +69,60 @@ int copyForMove(int source, const struct stat &status, int target, const CopyPro
     return 0;
 }
 
+// True while `source` (open on `from`) is still the file whose copy has `copied` bytes: the
+// inode the name reaches, with the size and modification time it had when the copy began.
+// A program that replaced the file (a rename over it) or rewrote it meanwhile (truncated and
+// written again) has made the copy a version the user no longer has, or a mix of two.
+bool copiedWhole(int source, const char *from, const struct stat &before, off_t copied)
+{
+    struct stat now {
+    }, named {};
+    if (::fstat(source, &now) != 0 || ::lstat(from, &named) != 0)
+        return false;
+    return copied == before.st_size && now.st_size == before.st_size && sameInode(now, named)
+        && now.st_mtim.tv_sec == before.st_mtim.tv_sec && now.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
+}
+
+// A source that changed while it was copied stays where it is. What was copied is not given
+// the destination's name, where it would pass for the moved file: it takes a name of its own
+// beside it, which the error names, so that the bytes read (perhaps the only copy left of a
+// version that another program replaced) are not lost either. `name` gives the copy a name
+// and answers with an errno; the name found, or an empty one when the copy could take none.
+QString keepUnderOwnName(const QString &destination, const std::function<int(const QString &)> &name)
+{
+    constexpr int Tries = 9;
+    constexpr qsizetype LongestName = 255; // bytes, on every filesystem a user meets
+    const qsizetype slash = destination.lastIndexOf(QLatin1Char('/'));
+    const QString folder = destination.left(slash + 1);
+    for (int attempt = 1; attempt <= Tries; ++attempt) {
+        QString suffix = QStringLiteral(".interrompu");
+        if (attempt > 1)
+            suffix += QString::number(attempt);
+        // A name already as long as the volume allows gives up its end to the mark.
+        QString base = destination.mid(slash + 1);
+        while (!base.isEmpty() && FileNames::encode(base + suffix).size() > LongestName)
+            base.chop(1);
+        const QString kept = folder + base + suffix;
+        const int error = name(kept);
+        if (error == 0)
+            return kept;
+        if (error != EEXIST)
+            break;
+    }
+    return {};
+}
+
+EFCantMove changedWhileMoving(const char *from, const QString &kept)
+{
+    QString text = QStringLiteral("Le fichier %1 a changé pendant son déplacement : il reste à sa place")
+                       .arg(FileNames::decode(from));
+    if (!kept.isEmpty())
+        text += QStringLiteral(", et ce qui en a été copié est gardé sous le nom %1").arg(kept);
+    return EFCantMove(text);
+}
+
 // The copy gets its name only once complete and on disk, never over an existing file;
-// the source goes after that, and if it cannot go, the new name is taken back.
+// the source goes after that, and only while it still is the file that was copied.
 int moveByCopy(const char *from, const char *to, const CopyProgress &progress)
 {
     UniqueFd source(::open(from, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -81,9 +140,32 @@ int moveByCopy(const char *from, const char *to, const CopyProgress &progress)
         target.open();
         if (const int error = copyForMove(source.get(), status, target.fd(), progress))
             return error;
+        struct stat copied { };
+        if (::fstat(target.fd(), &copied) != 0)
+            return errno;
+        if (!copiedWhole(source.get(), from, status, copied.st_size)) {
+            throw changedWhileMoving(from, keepUnderOwnName(target.destination(), [&](const QString &kept) {
+                try {
+                    target.commitUnder(kept);
+                    return 0;
+                } catch (const Exception &) {
+                    return target.lastError();
+                }
+            }));
+        }
         target.commit();
+    } catch (const EFCantMove &) {
+        throw;
     } catch (const Exception &) {
         return target.lastError();
+    }
+    // Checked again at the last moment: the copy may have taken minutes. The copy that already
+    // has the destination's name gives it up; if it cannot, the error says where it is.
+    if (!copiedWhole(source.get(), from, status, status.st_size)) {
+        const QString destination = FileNames::decode(to);
+        const QString kept = keepUnderOwnName(
+            destination, [&](const QString &name) { return renameFile(destination, name); });
+        throw changedWhileMoving(from, kept.isEmpty() ? destination : kept);
     }
     if (::unlink(from) != 0) {
         const int error = errno;

@@ -22,6 +22,9 @@ bool isSameFile(const QString &first, const QString &second);
 // another case on a volume that ignores case: that rename changes the spelling. Returns 0
 // on success, else the errno of the refusal (EEXIST when `to` exists); both names are
 // then as they were. `progress`, when given, is told the bytes of a copy between filesystems.
+// A source that changes during that copy (replaced by another file, rewritten, cut short) is
+// not removed: EFCantMove says so, and what was copied is kept beside `to` as
+// `<to>.interrompu` (a number after it where that is taken), never under `to` itself.
 int renameFile(const QString &from, const QString &to, const CopyProgress &progress = {});
 
 // Deletes the file `path`. Refuses a file whose read-only bit is set,
@@ -32,7 +35,7 @@ bool deleteFile(const QString &path);
 // replaced, through SafeFileWriter: the name shows the whole old contents until the whole
 // new ones take their place. The data streams through `buffer` where the kernel does not
 // copy by itself. Raises EFOpenError naming `source` when it cannot be read; EFCreateError
-// naming `destination` when it cannot be created or written to, is read-only, is a folder,
+// naming `destination` and why when it cannot be created or written to, is read-only, is a folder,
 // or is the source itself (which is then left intact). A read or write that fails part-way
 // raises EInOutError with the system's reason, naming the side that failed; a new
 // destination then does not exist and an existing one keeps its former contents.

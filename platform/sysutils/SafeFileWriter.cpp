@@ -215,11 +215,11 @@ SafeFileWriter::~SafeFileWriter()
         ::unlink(m_files->namedTemp.constData());
 }
 
-void SafeFileWriter::refuseCreate(int error)
+void SafeFileWriter::refuseCreate(int error, const QString &reason)
 {
     m_lastError = error;
     m_files.reset();
-    throw fileCreateError(m_destination);
+    throw reason.isEmpty() ? fileCreateError(m_destination, error) : fileCreateError(m_destination, reason);
 }
 
 void SafeFileWriter::failWrite(int error)
@@ -237,7 +237,7 @@ void SafeFileWriter::open()
         refuseCreate(ENOENT);
     struct stat status { };
     if (::stat(name.constData(), &status) == 0) {
-        openExisting(name);
+        openExisting(name, status);
     } else {
         const int error = errno;
         // A dangling symbolic link: creating through it would put a file somewhere unseen.
@@ -250,18 +250,24 @@ void SafeFileWriter::open()
 
 // Opened without truncating, non-blocking (a fifo must not stall the window): only to
 // check that we may write it, to learn what it is, and to rewrite a file that keeps its inode.
-void SafeFileWriter::openExisting(const QByteArray &name)
+void SafeFileWriter::openExisting(const QByteArray &name, const struct stat &status)
 {
     if (!m_options.replaceExisting)
         refuseCreate(EEXIST);
+    if (S_ISDIR(status.st_mode))
+        refuseCreate(EISDIR, CreateRefusal::folder());
+    if (!S_ISREG(status.st_mode))
+        refuseCreate(EINVAL, CreateRefusal::notRegular());
     m_files->old = UniqueFd(::open(name.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!m_files->old.isOpen())
         refuseCreate(errno);
     struct stat &old = m_files->oldStatus;
     if (::fstat(m_files->old.get(), &old) != 0)
         refuseCreate(errno);
-    if (!S_ISREG(old.st_mode) || (m_options.notSameAs && sameInode(old, *m_options.notSameAs)))
-        refuseCreate(EINVAL);
+    if (!S_ISREG(old.st_mode))
+        refuseCreate(EINVAL, CreateRefusal::notRegular());
+    if (m_options.notSameAs && sameInode(old, *m_options.notSameAs))
+        refuseCreate(EINVAL, CreateRefusal::sourceItself());
     if (isReadOnlyFile(m_destination))
         refuseCreate(EACCES);
     ::fcntl(m_files->old.get(), F_SETFL, 0);
@@ -345,6 +351,15 @@ void SafeFileWriter::commit()
         ::unlink(m_files->finalName.constData());
         failWrite(closeError);
     }
+}
+
+void SafeFileWriter::commitUnder(const QString &name)
+{
+    if (!m_files || m_committed || m_replacing)
+        failWrite(EBADF);
+    m_destination = name;
+    m_files->finalName = FileNames::encode(name);
+    commit();
 }
 
 // A new file needs no sync of its own, as with cp: a crash before the data reach the disk

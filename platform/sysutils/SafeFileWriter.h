@@ -40,7 +40,7 @@ public:
     SafeFileWriter &operator=(const SafeFileWriter &) = delete;
 
     // Checks the destination and opens the file the new contents go to. Raises
-    // EFCreateError naming the destination when it is a folder or other non-regular file,
+    // EFCreateError naming the destination and the reason when it is a folder or other non-regular file,
     // read-only, not writable, the `notSameAs` file, existing while replacing is refused,
     // or when its folder is missing or refuses new files.
     void open();
@@ -65,15 +65,19 @@ public:
     // they need is reserved. Raises EInOutError naming the destination; it is then as it was.
     void commit();
 
+    // As commit() for a new file, but under `name`, in the destination's folder, which then is the
+    // destination: for contents that must not pass for the file they were meant to become.
+    void commitUnder(const QString &name);
+
     // The system's reason for the last failure of open() or commit(), for callers that
     // answer with an errno rather than an error.
     int lastError() const { return m_lastError; }
 
 private:
     struct Files;
-    [[noreturn]] void refuseCreate(int error);
+    [[noreturn]] void refuseCreate(int error, const QString &reason = {});
     [[noreturn]] void failWrite(int error);
-    void openExisting(const QByteArray &name);
+    void openExisting(const QByteArray &name, const struct stat &status);
     void openStaging();
     int commitNew();
     int commitReplace();

@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
+#include <cstdio>
+#include <utility>
 
 // The copy, move and attribute routines of the file commands, on real files.
 class TestFmxUtils : public QObject {
@@ -40,6 +42,8 @@ private Q_SLOTS:
     void moveOfMissingSourceIsRefused();
     void moveOntoOwnNameKeepsTheFile();
     void moveAcrossFilesystemsRemovesSource();
+    void moveOfFileChangedDuringCopyKeepsBoth_data();
+    void moveOfFileChangedDuringCopyKeepsBoth();
     void fileHasAttribute_data();
     void fileHasAttribute();
     void permissionCasesAsNonRoot();
@@ -120,7 +124,8 @@ void TestFmxUtils::copyOntoReadOnlyFileIsRefused()
     makeReadOnly(destination);
     const auto error = errorFrom<EFCreateError>([&] { CopyFileTo(source, destination); });
     QVERIFY2(error, "the read-only file was replaced");
-    QCOMPARE(error->message(), QStringLiteral("Ne peut créer le fichier ") + destination);
+    QCOMPARE(error->message(),
+        QStringLiteral("Ne peut créer le fichier ") + destination + QStringLiteral(" : Accès refusé"));
     QCOMPARE(contents(destination), QByteArray("old contents"));
     QVERIFY(isReadOnlyFile(destination));
 }
@@ -149,7 +154,9 @@ void TestFmxUtils::copyOntoItselfIsRefused()
         QVERIFY(QFile::link(source, destination));
     const auto error = errorFrom<EFCreateError>([&] { CopyFileTo(source, destination); });
     QVERIFY2(error, "a file was copied onto itself");
-    QCOMPARE(error->message(), QStringLiteral("Ne peut créer le fichier ") + QDir::cleanPath(destination));
+    QCOMPARE(error->message(),
+        QStringLiteral("Ne peut créer le fichier ") + QDir::cleanPath(destination)
+            + QStringLiteral(" : C'est le fichier source lui-même"));
     QVERIFY(contents(source) == bytes);
 }
 
@@ -218,7 +225,8 @@ void TestFmxUtils::relativeNamesResolveAgainstWorkingFolder()
         [&] { CopyFileTo(source, QStringLiteral("./missing/../missing/copy.bmp")); });
     QVERIFY2(error, "a copy went into a missing folder");
     QCOMPARE(error->message(),
-        QStringLiteral("Ne peut créer le fichier ") + folder + QStringLiteral("/missing/copy.bmp"));
+        QStringLiteral("Ne peut créer le fichier ") + folder
+            + QStringLiteral("/missing/copy.bmp : Le chemin d'accès spécifié est introuvable"));
     MoveFileTo(folder + QStringLiteral("/copy.bmp"), QStringLiteral("moved.bmp"));
     QCOMPARE(contents(folder + QStringLiteral("/moved.bmp")), QByteArray("bytes"));
 }
@@ -337,6 +345,80 @@ void TestFmxUtils::moveAcrossFilesystemsRemovesSource()
     QCOMPARE(hiddenLeftovers(dir), QStringList());
     QVERIFY(!reports.isEmpty());
     QCOMPARE(reports.first(), std::make_pair(qint64(8 << 20), qint64(bytes.size())));
+}
+
+void TestFmxUtils::moveOfFileChangedDuringCopyKeepsBoth_data()
+{
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<int>("newSize");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("keptName");
+    const QString plain = QStringLiteral("pic.jpg");
+    const QString kept = QStringLiteral("pic.jpg.interrompu");
+    // Another program's "mv new.jpg pic.jpg": the name reaches another file.
+    QTest::newRow("replaced by a rename over it") << true << (1 << 20) << plain << kept;
+    // Its "cat new.jpg > pic.jpg": the same inode, cut short and written again.
+    QTest::newRow("rewritten shorter") << false << (1 << 20) << plain << kept;
+    QTest::newRow("rewritten at the same size") << false << (16 << 20) + 17 << plain << kept;
+    // A name as long as the volume allows makes room for the mark.
+    const QString longest = QString(251, QLatin1Char('p')) + QStringLiteral(".jpg");
+    QTest::newRow("replaced, 255-byte name")
+        << true << (1 << 20) << longest << QString(244, QLatin1Char('p')) + QStringLiteral(".interrompu");
+}
+
+void TestFmxUtils::moveOfFileChangedDuringCopyKeepsBoth()
+{
+    QFETCH(bool, replaced);
+    QFETCH(int, newSize);
+    QFETCH(QString, name);
+    QFETCH(QString, keptName);
+    if (!PrivateMountRun::runsHere())
+        return;
+    TestDir dir;
+    const QString memory = dir.makeDir(QStringLiteral("memory"));
+    const PrivateMountRun::RamDisk disk(memory, "64m");
+    QVERIFY(disk.isMounted());
+    const QByteArray before = patternBytes((16 << 20) + 17);
+    const QByteArray after = patternBytes(newSize, 7);
+    const QString source = memory + QLatin1Char('/') + name;
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(before) == before.size());
+    file.close();
+    const QString destination = dir.path(name);
+    // The first report of the bytes copied comes half-way: the other program acts then.
+    bool changed = false;
+    const auto changeSource = [&](qint64, qint64) {
+        if (std::exchange(changed, true))
+            return;
+        if (replaced) {
+            const QString newer = memory + QStringLiteral("/new.jpg");
+            QFile next(newer);
+            QVERIFY(next.open(QIODevice::WriteOnly) && next.write(after) == after.size());
+            next.close();
+            QVERIFY(
+                ::rename(QFile::encodeName(newer).constData(), QFile::encodeName(source).constData()) == 0);
+        } else {
+            QFile same(source);
+            QVERIFY(
+                same.open(QIODevice::WriteOnly | QIODevice::Truncate) && same.write(after) == after.size());
+        }
+    };
+    const auto error = errorFrom<EFCantMove>([&] { MoveFileTo(source, destination, changeSource); });
+    QVERIFY(changed);
+    QVERIFY2(error, "a file changed during its move was taken for moved");
+    const QString kept = dir.path(keptName);
+    QCOMPARE(error->message(),
+        QStringLiteral("Le fichier %1 a changé pendant son déplacement : il reste à sa place, et ce qui en a "
+                       "été copié est gardé sous le nom %2")
+            .arg(source, kept));
+    QVERIFY(contents(source) == after);
+    QVERIFY(!QFileInfo::exists(destination));
+    // A rename over the source left the copy whole, the only one of the version it had.
+    if (replaced)
+        QVERIFY(contents(kept) == before);
+    else
+        QVERIFY(QFileInfo::exists(kept));
+    QCOMPARE(hiddenLeftovers(dir), QStringList());
 }
 
 void TestFmxUtils::fileHasAttribute_data()

@@ -244,7 +244,8 @@ private Q_SLOTS:
         select(*form.filtre_rep, {"a.bmp", "b.bmp"}, QStringLiteral("a.bmp"));
         const QString first = window.file(1, QStringLiteral("a.bmp"));
         QCOMPARE(JobWait::errorBoxesOf(form, [&] { form.Copier1Click(); }),
-            QStringList {QStringLiteral("Ne peut créer le fichier ") + first + '.'});
+            QStringList {QStringLiteral("Ne peut créer le fichier ") + first
+                + QStringLiteral(" : C'est le fichier source lui-même.")});
         QCOMPARE(filesIn(window.drives.a), (QStringList {"a.bmp", "b.bmp"}));
         QCOMPARE(contents(first), QByteArray("A:a.bmp"));
 
@@ -254,7 +255,9 @@ private Q_SLOTS:
         QTest::keyClick(form.filtre_rep, Qt::Key_C, Qt::ControlModifier);
         QVERIFY(JobWait::ended(form));
         QCOMPARE(box->answered(), 1);
-        QCOMPARE(box->seenTexts().first(), QStringLiteral("Ne peut créer le fichier ") + first + '.');
+        QCOMPARE(box->seenTexts().first(),
+            QStringLiteral("Ne peut créer le fichier ") + first
+                + QStringLiteral(" : C'est le fichier source lui-même."));
         QCOMPARE(items(*form.filtre_rep2), (QStringList {"a.bmp", "b.bmp"}));
         QCOMPARE(contents(first), QByteArray("A:a.bmp"));
     }

@@ -652,7 +652,8 @@ void TestConversion::readOnlyTargetIsRefused()
     QCOMPARE(answers.answerer->answered(), 3);
     QCOMPARE(answers.questions.size(), 2);
     QCOMPARE(answers.questions.last(),
-        ErrorBox::boxText(QStringLiteral("Ne peut créer le fichier ") + window.onA("a.JPG")));
+        ErrorBox::boxText(QStringLiteral("Ne peut créer le fichier ") + window.onA("a.JPG")
+            + QStringLiteral(" : Accès refusé")));
     QCOMPARE(contents(window.onA("a.JPG")), QByteArray("old contents"));
     QCOMPARE(filesIn(window.drives.a), (QStringList {"a.JPG", "a.bmp"}));
 }

@@ -253,7 +253,8 @@ private Q_SLOTS:
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
         const auto error = errorFrom<EFCreateError>([&] { PictureWriter::save(quarters(8, 8), path); });
         QVERIFY2(error, "a read-only file was replaced");
-        QCOMPARE(error->message(), QStringLiteral("Ne peut créer le fichier ") + path);
+        QCOMPARE(error->message(),
+            QStringLiteral("Ne peut créer le fichier ") + path + QStringLiteral(" : Accès refusé"));
         QCOMPARE(contents(path), QByteArray("old contents"));
         QCOMPARE(filesIn(dir.path()), QStringList {"locked.bmp"});
     }

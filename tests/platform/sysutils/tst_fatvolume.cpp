@@ -14,11 +14,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 #include <cerrno>
 #include <cstdio>
+#include <unistd.h>
 #include <utility>
 
 // The platform layer on a real FAT volume, as a camera card is: an image mounted through
@@ -40,9 +42,13 @@ private Q_SLOTS:
     void copyOntoCard();
     void moveFromAnotherDisk_data();
     void moveFromAnotherDisk();
+    void moveOntoAnotherDisk_data();
+    void moveOntoAnotherDisk();
     void attributesThroughFuse();
     void killedCopyLeavesNothingForGood_data();
     void killedCopyLeavesNothingForGood();
+    void killedWritesLoseNoFile_data();
+    void killedWritesLoseNoFile();
 
 private:
     // Mounts a fresh card with a few files, with m_mountOptions; false (and a failed test) when it cannot.
@@ -60,6 +66,7 @@ using namespace TestFiles;
 
 constexpr char CopySource[] = "BRINDLEWICK_PAUSED_COPY_SOURCE";
 constexpr char CopyDestination[] = "BRINDLEWICK_PAUSED_COPY_DESTINATION";
+constexpr char WritesPlan[] = "BRINDLEWICK_KILLED_WRITES_PLAN";
 
 // fusefat's options of each row: its defaults, where every spelling of a name has an inode
 // number of its own, and use_ino, where they share one as on the kernel's vfat.
@@ -160,8 +167,9 @@ void TestFatVolume::volumeIgnoresCase()
     const auto error = errorFrom<EFCreateError>(
         [&] { CopyFileTo(root + QStringLiteral("DSC_1.JPG"), root + QStringLiteral("dsc_1.jpg")); });
     QVERIFY2(error, "a copy of the file onto its other spelling went ahead");
-    QCOMPARE(
-        error->message(), QStringLiteral("Ne peut créer le fichier ") + root + QStringLiteral("dsc_1.jpg"));
+    QCOMPARE(error->message(),
+        QStringLiteral("Ne peut créer le fichier ") + root
+            + QStringLiteral("dsc_1.jpg : C'est le fichier source lui-même"));
     QCOMPARE(contents(root + QStringLiteral("DSC_1.JPG")), QByteArray("first picture"));
     QCOMPARE(namesIn(m_card->root()).filter(QStringLiteral(".~")), QStringList());
 }
@@ -288,6 +296,25 @@ void TestFatVolume::moveFromAnotherDisk()
     QCOMPARE(namesIn(m_card->root()).filter(QStringLiteral(".~")), QStringList());
 }
 
+void TestFatVolume::moveOntoAnotherDisk_data()
+{
+    volumeIgnoresCase_data();
+}
+
+// From the card to the computer's disk: the source is removed once checked unchanged, which
+// must hold whatever inode numbers the driver gives.
+void TestFatVolume::moveOntoAnotherDisk()
+{
+    QFETCH(QString, options);
+    m_mountOptions = options;
+    REQUIRE_CARD();
+    const QString source = m_card->root() + QStringLiteral("/DSC_2.JPG");
+    const QString destination = m_dir->path(QStringLiteral("DSC_2.JPG"));
+    MoveFileTo(source, destination);
+    QVERIFY(!QFileInfo::exists(source));
+    QCOMPARE(contents(destination), QByteArray("second picture"));
+}
+
 // FUSE passes no ioctl to fusefat, so the DOS bits set on the card (hidden, read-only)
 // cannot be read through it: the attributes come from the mode and the name, as on any
 // volume that keeps none, and the folder scan agrees with the single query.
@@ -393,6 +420,103 @@ void TestFatVolume::killedCopyLeavesNothingForGood()
     QCOMPARE(temporariesIn(root), QStringList());
 }
 
+void TestFatVolume::killedWritesLoseNoFile_data()
+{
+    volumeIgnoresCase_data();
+}
+
+namespace {
+
+// One write of the child that killedWritesLoseNoFile kills: a copy or a move of `from` onto `to`.
+struct PlannedWrite {
+    bool move = false;
+    QString from;
+    QString to;
+    QByteArray bytes;
+};
+
+// Copies from the other disk, moves from the other disk and moves between two folders of the
+// card, in turn: the three ways a file arrives on a card.
+QList<PlannedWrite> planWrites(
+    const QString &disk, const QString &cardFolder, const QString &cardSource, int trial)
+{
+    QList<PlannedWrite> plan;
+    for (int i = 0; i < 18; ++i) {
+        PlannedWrite write;
+        const QString name = QStringLiteral("IMG_%1.JPG").arg(i);
+        write.move = i % 3 != 0;
+        write.from = (i % 3 == 2 ? cardSource : disk) + name;
+        write.to = cardFolder + name;
+        write.bytes = patternBytes(6000 + 1009 * i, quint32(trial * 100 + i + 1));
+        plan << write;
+    }
+    return plan;
+}
+
+} // namespace
+
+// A child copying and moving files onto the card is killed at a random moment, and the next
+// write into the folder then cleans up after it: every file's bytes are still whole under a
+// real name (where it came from or where it went), no name on the card holds anything but a
+// whole file, and nothing hidden of the writes stays behind.
+void TestFatVolume::killedWritesLoseNoFile()
+{
+    QFETCH(QString, options);
+    m_mountOptions = options;
+    REQUIRE_CARD();
+    const quint32 seed = TestMain::killSeed();
+    QRandomGenerator random(seed);
+    const QString root = m_card->root() + QLatin1Char('/');
+    for (int trial = 0; trial < 12; ++trial) {
+        const QString disk = m_dir->makeDir(QStringLiteral("disk%1").arg(trial)) + QLatin1Char('/');
+        const QString cardFolder = root + QStringLiteral("T%1/").arg(trial);
+        const QString cardSource = root + QStringLiteral("S%1/").arg(trial);
+        QVERIFY(QDir().mkdir(cardFolder) && QDir().mkdir(cardSource));
+        const QList<PlannedWrite> plan = planWrites(disk, cardFolder, cardSource, trial);
+        QByteArray planText;
+        for (const PlannedWrite &write : plan) {
+            QFile file(write.from);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(write.bytes) == write.bytes.size());
+            planText += (write.move ? "move\n" : "copy\n") + QFile::encodeName(write.from) + '\n'
+                + QFile::encodeName(write.to) + '\n';
+        }
+        QFile planFile(m_dir->path(QStringLiteral("plan%1").arg(trial)));
+        QVERIFY(planFile.open(QIODevice::WriteOnly) && planFile.write(planText) == planText.size());
+        planFile.close();
+
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(WritesPlan), planFile.fileName());
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), TestMain::childArguments("card-writes"));
+        QVERIFY(child.waitForStarted());
+        const int completed = int(random.bounded(int(plan.size())));
+        for (int seen = 0; seen <= completed;) {
+            QVERIFY2(child.waitForReadyRead(60000), "the child wrote nothing");
+            while (child.canReadLine())
+                seen += child.readLine().startsWith("written ") ? 1 : 0;
+        }
+        ::usleep(useconds_t(random.bounded(4000))); // the random moment, not a wait for anything
+        child.kill();
+        QVERIFY(child.waitForFinished());
+
+        // The next write into the folder, by a run of its own, finds what the killed one left.
+        CopyFileTo(m_dir->makeFile(QStringLiteral("next%1.jpg").arg(trial), "next"), cardFolder + "NEXT.JPG");
+        const QString where = QStringLiteral("trial %1, seed %2: ").arg(trial).arg(seed);
+        for (const PlannedWrite &write : plan) {
+            const bool atSource = QFileInfo::exists(write.from) && contents(write.from) == write.bytes;
+            const bool atDestination = QFileInfo::exists(write.to) && contents(write.to) == write.bytes;
+            QVERIFY2(atSource || atDestination, qPrintable(where + write.to + " lost its bytes"));
+            QVERIFY2(!QFileInfo::exists(write.to) || atDestination,
+                qPrintable(where + write.to + " holds something else than the file"));
+        }
+        for (const QString &folder : {cardFolder, cardSource})
+            QVERIFY2(namesIn(folder).filter(QRegularExpression(QStringLiteral("^\\.~"))).isEmpty(),
+                qPrintable(where + namesIn(folder).join(QLatin1Char(','))));
+    }
+}
+
 namespace {
 
 // The copy that killedCopyLeavesNothingForGood starts: it tells when the first megabytes are on
@@ -410,6 +534,28 @@ int pausedCopy()
     return paused ? 0 : 3;
 }
 const TestMain::Child pausedCopyChild("paused-copy", &pausedCopy);
+
+// The writer that killedWritesLoseNoFile starts and kills: runs its plan, a copy or a move per
+// three lines, telling each one done.
+int cardWrites()
+{
+    QFile planFile(qEnvironmentVariable(WritesPlan));
+    if (!planFile.open(QIODevice::ReadOnly))
+        return 2;
+    const QList<QByteArray> lines = planFile.readAll().split('\n');
+    for (qsizetype i = 0; i + 2 < lines.size(); i += 3) {
+        const QString from = QFile::decodeName(lines.at(i + 1));
+        const QString to = QFile::decodeName(lines.at(i + 2));
+        if (lines.at(i) == "move")
+            MoveFileTo(from, to);
+        else
+            CopyFileTo(from, to);
+        std::printf("written %lld\n", static_cast<long long>(i / 3));
+        std::fflush(stdout);
+    }
+    return 0;
+}
+const TestMain::Child cardWritesChild("card-writes", &cardWrites);
 
 } // namespace
 

@@ -269,18 +269,23 @@ void TestSafeWrite::refusedDestinations_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("replaceExisting");
-    QTest::newRow("read-only file") << QStringLiteral("locked.bmp") << true;
-    QTest::newRow("folder") << QStringLiteral("folder") << true;
-    QTest::newRow("fifo") << QStringLiteral("fifo") << true;
-    QTest::newRow("missing folder") << QStringLiteral("nowhere/pic.bmp") << true;
-    QTest::newRow("dangling symbolic link") << QStringLiteral("dangling.bmp") << true;
-    QTest::newRow("existing file where replacing is refused") << QStringLiteral("plain.bmp") << false;
+    QTest::addColumn<QString>("reason");
+    const QString missing = QStringLiteral("Le chemin d'accès spécifié est introuvable");
+    QTest::newRow("read-only file") << QStringLiteral("locked.bmp") << true << QStringLiteral("Accès refusé");
+    QTest::newRow("folder") << QStringLiteral("folder") << true << QStringLiteral("C'est un dossier");
+    QTest::newRow("fifo") << QStringLiteral("fifo") << true
+                          << QStringLiteral("Ce n'est pas un fichier ordinaire");
+    QTest::newRow("missing folder") << QStringLiteral("nowhere/pic.bmp") << true << missing;
+    QTest::newRow("dangling symbolic link") << QStringLiteral("dangling.bmp") << true << missing;
+    QTest::newRow("existing file where replacing is refused")
+        << QStringLiteral("plain.bmp") << false << QStringLiteral("Le fichier existe");
 }
 
 void TestSafeWrite::refusedDestinations()
 {
     QFETCH(QString, name);
     QFETCH(bool, replaceExisting);
+    QFETCH(QString, reason);
     TestDir dir;
     dir.makeFile(QStringLiteral("plain.bmp"), "plain");
     const QString locked = dir.makeFile(QStringLiteral("locked.bmp"), "locked");
@@ -294,7 +299,7 @@ void TestSafeWrite::refusedDestinations()
     SafeFileWriter out(dir.path(name), options);
     const auto error = errorFrom<EFCreateError>([&] { out.open(); });
     QVERIFY2(error, "the destination was accepted");
-    QCOMPARE(error->message(), QStringLiteral("Ne peut créer le fichier ") + dir.path(name));
+    QCOMPARE(error->message(), QStringLiteral("Ne peut créer le fichier ") + dir.path(name) + " : " + reason);
     QVERIFY(out.lastError() != 0);
     QCOMPARE(entries(dir.path()), before);
     QCOMPARE(contents(locked), QByteArray("locked"));
