@@ -489,7 +489,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("route");
         QTest::newRow("print dialog as proposed") << QStringLiteral("print");
         QTest::newRow("printer setup as proposed, then Print Form") << QStringLiteral("setup");
-        QTest::newRow("PDF entry chosen in the print dialog") << QStringLiteral("entry");
+        QTest::newRow("PDF entry chosen in the print dialog, then a print as proposed")
+            << QStringLiteral("entry");
     }
 
     void pdfPrinterPrintsIntoItsFile()
@@ -504,8 +505,8 @@ private Q_SLOTS:
             printers.setPrinterIndex(int(printers.printers().size()) - 1);
         const QList<int> before = server->completedJobs();
         PictureInPaneTwo window;
-        PrintWithChoices answers;
-        answers.choosePdfEntry = route == QLatin1String("entry");
+        auto answers = std::make_unique<PrintWithChoices>();
+        answers->choosePdfEntry = route == QLatin1String("entry");
         if (route == QLatin1String("setup")) {
             window.form.resize(628, 439);
             window.form.show();
@@ -517,12 +518,25 @@ private Q_SLOTS:
             QTest::keyClick(window.form.filtre_rep2, Qt::Key_I, Qt::ControlModifier);
         }
         QVERIFY(JobWait::ended(window.form));
-        QCOMPARE(answers.errors, QStringList());
-        QCOMPARE(answers.dialogPrinter, QPrintDialog::tr("Print to File (PDF)"));
-        QCOMPARE(answers.proposedFile, pdf);
+        QCOMPARE(answers->errors, QStringList());
+        QCOMPARE(answers->dialogPrinter, QPrintDialog::tr("Print to File (PDF)"));
+        QCOMPARE(answers->proposedFile, pdf);
         QCOMPARE(printers.printerName(), Printers::pdfPrinterName());
         QCOMPARE(printers.lastPdfFile(), pdf);
         QCOMPARE(head(pdf, 5), QByteArray("%PDF-"));
+        if (route == QLatin1String("entry")) {
+            // The next print opens on the PDF printer chosen last, with the free name beside its file.
+            const QString next = server->path(QStringLiteral("entry-2.pdf"));
+            answers.reset();
+            PrintWithChoices again;
+            QTest::keyClick(window.form.filtre_rep2, Qt::Key_I, Qt::ControlModifier);
+            QVERIFY(JobWait::ended(window.form));
+            QCOMPARE(again.errors, QStringList());
+            QCOMPARE(again.dialogPrinter, QPrintDialog::tr("Print to File (PDF)"));
+            QCOMPARE(again.proposedFile, next);
+            QCOMPARE(printers.lastPdfFile(), next);
+            QCOMPARE(head(next, 5), QByteArray("%PDF-"));
+        }
         QCOMPARE(server->pendingJobs(QStringLiteral("bystander")), QStringList());
         QCOMPARE(server->completedJobs(), before);
         QVERIFY(!QFile::exists(output));
