@@ -164,24 +164,25 @@ public:
     { }
 
 private:
-    static int indexOf(QComboBox *combo, QPageSize::PageSizeId paper, const QStringList &names)
+    // The entry of `paper` in the properties' list, by the size it holds or else by its name.
+    static int indexOf(const QComboBox &combo, QPageSize::PageSizeId paper)
     {
-        for (int i = 0; i < combo->count(); ++i) {
-            const QVariant data = combo->itemData(i);
+        for (int i = 0; i < combo.count(); ++i) {
+            const QVariant data = combo.itemData(i);
             if (data.canConvert<QPageSize>() && data.value<QPageSize>().id() == paper)
                 return i;
-            if (names.contains(combo->itemText(i)))
-                return i;
         }
-        return -1;
+        return combo.findText(QPageSize(paper).name());
     }
 
     // The dialog's own OK button, not that of a dialog it holds.
     static void pressOk(QWidget *dialog)
     {
         for (QDialogButtonBox *box : dialog->findChildren<QDialogButtonBox *>())
-            if (box->window() == dialog && box->button(QDialogButtonBox::Ok))
+            if (box->window() == dialog && box->button(QDialogButtonBox::Ok)) {
                 box->button(QDialogButtonBox::Ok)->click();
+                return;
+            }
     }
 
     void answer(QWidget *modal)
@@ -224,8 +225,7 @@ private:
             // The print dialog's properties.
             QTimer::singleShot(0, modal, [this, target, sizes] {
                 propertiesOpenedOn = sizes->currentText();
-                const int index = indexOf(sizes, *dialogPaper, {QPageSize(*dialogPaper).name()});
-                sizes->setCurrentIndex(index);
+                sizes->setCurrentIndex(indexOf(*sizes, *dialogPaper));
                 pressOk(target);
             });
         }
