@@ -3,10 +3,15 @@
 #include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/FileAttributes.h"
 
+#include <QChildEvent>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <memory>
 
 namespace PrintDialogs {
 
@@ -20,14 +25,78 @@ void nameConfirmButton(QPrintDialog &dialog)
             ok->setText(QStringLiteral("OK"));
 }
 
-// The dialog offers papers of a standard name only: a paper of no such name that it is handed comes
-// back as the printer's default paper, which nobody chose there. Such a paper stays as it was unless
-// the dialog returns another paper of no standard name.
-QPageSize paperChosen(const QPageSize &returned, const QPageSize &proposed)
+// Qt's dialog starts its paper choice afresh from the queue's own default paper whenever it builds its
+// properties window (at the Properties button, at its print button, again after each change of
+// printer), so the paper it returns is the queue's default unless the user picked one there. The
+// watch shows the paper chosen in the page setup in that window when it opens, and tells the two
+// cases apart: a paper picked in a properties window that the user confirmed counts as long as that
+// window lives, since a change of printer drops the window and Qt's choice with it.
+class PaperChoiceWatch : public QObject {
+public:
+    PaperChoiceWatch(QPrintDialog &dialog, const QPageSize &proposed)
+        : m_proposed(proposed)
+    {
+        dialog.installEventFilter(this);
+    }
+
+    // Whether the paper the dialog returns is one the user picked in it.
+    bool paperPicked() const { return !m_pickedIn.isNull(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The properties window is a child window of the dialog, polished when it first shows.
+        if (event->type() == QEvent::ChildPolished)
+            if (auto *properties = qobject_cast<QDialog *>(static_cast<QChildEvent *>(event)->child()))
+                watch(*properties);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int indexOfProposed(const QComboBox &paper) const
+    {
+        for (int i = 0; i < paper.count(); ++i) {
+            const QVariant data = paper.itemData(i);
+            if (data.canConvert<QPageSize>() && data.value<QPageSize>().isEquivalentTo(m_proposed))
+                return i;
+        }
+        return paper.findText(m_proposed.name());
+    }
+
+    void watch(QDialog &properties)
+    {
+        if (properties.property(watchedProperty).toBool())
+            return;
+        properties.setProperty(watchedProperty, true);
+        auto *paper = properties.findChild<QComboBox *>(QStringLiteral("pageSizeCombo"));
+        if (!paper)
+            return;
+        if (const int proposed = indexOfProposed(*paper); proposed >= 0)
+            paper->setCurrentIndex(proposed);
+        // From here on only the user moves the list.
+        auto picked = std::make_shared<bool>(false);
+        connect(paper, &QComboBox::currentIndexChanged, this, [picked] { *picked = true; });
+        connect(&properties, &QDialog::finished, this,
+            [this, picked, window = QPointer<QDialog>(&properties)](int result) {
+                // Cancelled, the window puts back what it showed before, a pick confirmed earlier included.
+                if (result == QDialog::Accepted && *picked)
+                    m_pickedIn = window;
+                *picked = false;
+            });
+    }
+
+    static constexpr const char *watchedProperty = "brindlewickPaperWatched";
+    QPageSize m_proposed;
+    QPointer<QDialog> m_pickedIn;
+};
+
+// The file Qt's dialog proposes for its PDF entry is its own (print.pdf in the home folder, or the home
+// folder itself), which it then asks to replace: the PDF printer's next file is proposed instead,
+// a free name, so that choosing that entry as proposed neither asks nor replaces a file.
+void proposeFile(QPrintDialog &dialog, const QString &file)
 {
-    if (proposed.id() == QPageSize::Custom && returned.id() != QPageSize::Custom)
-        return proposed;
-    return returned;
+    if (auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("filename")))
+        name->setText(file);
 }
 
 } // namespace
@@ -42,6 +111,13 @@ std::optional<PrinterSelection> choosePrinter(
     const auto printer = printers.makePrinter(selection);
     const QString proposedFile = printers.nextPdfFile();
     QPrintDialog dialog(printer.get(), owner);
+    // Built on a printer that names no queue, as the PDF printer's, Qt's dialog makes the default
+    // queue (else the first) current in it and would open there: the PDF printer is set again, so
+    // that the dialog opens on its own entry.
+    if (printers.isPdfPrinter(selection.index))
+        printers.configurePrinter(*printer, selection);
+    proposeFile(dialog, proposedFile);
+    const PaperChoiceWatch paperWatch(dialog, selection.settings.pageSize);
     dialog.setObjectName(setupOnly ? QStringLiteral("PrinterSetupDialog") : QStringLiteral("PrintDialog"));
     if (setupOnly) {
         dialog.setWindowTitle(QStringLiteral("Configuration de l'impression"));
@@ -51,9 +127,11 @@ std::optional<PrinterSelection> choosePrinter(
     }
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    // Paper, orientation and copies are what the user confirmed, under the dialog's properties too.
+    // Printer, orientation and copies are what the user confirmed, under the dialog's properties too;
+    // the paper is the one chosen last, in the page setup or in this dialog.
     PrinterSelection chosen = printers.selectionOf(*printer);
-    chosen.settings.pageSize = paperChosen(chosen.settings.pageSize, selection.settings.pageSize);
+    if (!paperWatch.paperPicked())
+        chosen.settings.pageSize = selection.settings.pageSize;
     if (chosen.index < 0)
         throw EPrinter(
             QStringLiteral("L'imprimante « %1 » n'est pas disponible").arg(printer->printerName()));

@@ -1,9 +1,11 @@
 #pragma once
 
 // The system's print dialog and printer-setup dialog: Qt's print dialog over the
-// printer service. Both list the service's printers; when the user confirms,
-// the chosen printer and its settings (paper, orientation, copies) become current
-// in the service.
+// printer service. Both list the service's printers and open on the current one,
+// the PDF printer included; when the user confirms, the chosen printer and its
+// settings (paper, orientation, copies) become current in the service. The paper
+// is the one chosen last: that of the page setup, unless the user picked another
+// in the dialog's properties, never the queue's own default.
 
 #include "platform/printers/Printers.h"
 

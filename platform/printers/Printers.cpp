@@ -158,19 +158,24 @@ QString Printers::printerName() const
 std::unique_ptr<QPrinter> Printers::makePrinter(const PrinterSelection &selection) const
 {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (isPdfPrinter(selection.index)) {
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(nextPdfFile());
-    } else {
-        printer->setPrinterName(m_queues.value(selection.index));
-    }
-    printer->setPageSize(selection.settings.pageSize);
-    printer->setPageOrientation(selection.settings.orientation);
-    printer->setCopyCount(selection.settings.copies);
-    // The printable area is what the printer can reach: only its own unprintable edges are left out.
-    const QPageLayout layout = printer->pageLayout();
-    printer->setPageMargins(layout.minimumMargins(), layout.units());
+    configurePrinter(*printer, selection);
     return printer;
+}
+
+void Printers::configurePrinter(QPrinter &printer, const PrinterSelection &selection) const
+{
+    if (isPdfPrinter(selection.index)) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(nextPdfFile());
+    } else {
+        printer.setPrinterName(m_queues.value(selection.index));
+    }
+    printer.setPageSize(selection.settings.pageSize);
+    printer.setPageOrientation(selection.settings.orientation);
+    printer.setCopyCount(selection.settings.copies);
+    // The printable area is what the printer can reach: only its own unprintable edges are left out.
+    const QPageLayout layout = printer.pageLayout();
+    printer.setPageMargins(layout.minimumMargins(), layout.units());
 }
 
 PrinterSelection Printers::selectionOf(const QPrinter &printer) const

@@ -82,6 +82,9 @@ public:
     // A printer opened on `selection`, at high resolution, with its minimum margins; the PDF
     // printer's file is the one its next job writes.
     std::unique_ptr<QPrinter> makePrinter(const PrinterSelection &selection) const;
+    // Sets `printer` (a printer from makePrinter) to `selection` again, after something else (a
+    // dialog being built) has changed it.
+    void configurePrinter(QPrinter &printer, const PrinterSelection &selection) const;
     // The selection a print dialog left in `printer` (a printer from makePrinter).
     PrinterSelection selectionOf(const QPrinter &printer) const;
     // The printer's minimum margins for the selection, in millimetres.

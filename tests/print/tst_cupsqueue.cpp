@@ -21,10 +21,14 @@
 #include "tests/support/TestMain.h"
 #include "tests/support/TwoDrives.h"
 
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QTimer>
@@ -32,6 +36,7 @@
 #include <QtTest>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -131,6 +136,102 @@ private:
     }
 
     int m_copies;
+    ModalAnswerer m_answer;
+};
+
+// Answers "Print Picture" as a user who makes choices on the way: in the preview the page setup,
+// when a paper is to be chosen there, then the print button; in the print dialog the paper of the
+// printer's properties and the PDF entry, when asked for, then its print button. Notes the file the
+// dialog proposes for the PDF entry and the texts of every message box, which it answers with OK.
+class PrintWithChoices {
+public:
+    // The paper chosen in the page setup, by the name it shows there; empty: the page setup is not
+    // opened.
+    QString pageSetupPaper;
+    // The paper chosen in the print dialog's properties; none: they are not opened.
+    std::optional<QPageSize::PageSizeId> dialogPaper;
+    // The print dialog's PDF entry is chosen.
+    bool choosePdfEntry = false;
+
+    QString proposedFile;
+    QString dialogPrinter;
+    // The paper the print dialog's properties showed when they opened.
+    QString propertiesOpenedOn;
+    QStringList errors;
+
+    PrintWithChoices()
+        : m_answer([this](QWidget *modal) { answer(modal); }, 8)
+    { }
+
+private:
+    // The entry of `paper` in the properties' list, by the size it holds or else by its name.
+    static int indexOf(const QComboBox &combo, QPageSize::PageSizeId paper)
+    {
+        for (int i = 0; i < combo.count(); ++i) {
+            const QVariant data = combo.itemData(i);
+            if (data.canConvert<QPageSize>() && data.value<QPageSize>().id() == paper)
+                return i;
+        }
+        return combo.findText(QPageSize(paper).name());
+    }
+
+    // The dialog's own OK button, not that of a dialog it holds.
+    static void pressOk(QWidget *dialog)
+    {
+        for (QDialogButtonBox *box : dialog->findChildren<QDialogButtonBox *>())
+            if (box->window() == dialog && box->button(QDialogButtonBox::Ok)) {
+                box->button(QDialogButtonBox::Ok)->click();
+                return;
+            }
+    }
+
+    void answer(QWidget *modal)
+    {
+        QPointer<QWidget> target(modal);
+        if (auto *preview = qobject_cast<TPreviewForm *>(modal)) {
+            QTimer::singleShot(0, preview, [this, preview] {
+                if (!pageSetupPaper.isEmpty())
+                    preview->SpeedButton1->click();
+                preview->PrintButton->click();
+                preview->close();
+            });
+        } else if (modal->objectName() == QLatin1String("PageSetupDialog")) {
+            QTimer::singleShot(0, modal, [this, target] {
+                auto *paper = target->findChild<QComboBox *>(QStringLiteral("Paper"));
+                paper->setCurrentIndex(paper->findText(pageSetupPaper));
+                pressOk(target);
+            });
+        } else if (auto *dialog = qobject_cast<QPrintDialog *>(modal)) {
+            // Seen again, it refused its print button (a message box said why): it is cancelled.
+            if (m_dialogsAnswered.contains(dialog)) {
+                dialog->reject();
+                return;
+            }
+            m_dialogsAnswered << dialog;
+            QTimer::singleShot(0, dialog, [this, dialog] {
+                auto *printersBox = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
+                if (choosePdfEntry)
+                    printersBox->setCurrentIndex(printersBox->count() - 1);
+                dialogPrinter = printersBox->currentText();
+                proposedFile = dialog->findChild<QLineEdit *>(QStringLiteral("filename"))->text();
+                if (dialogPaper)
+                    dialog->findChild<QPushButton *>(QStringLiteral("properties"))->click();
+                pressOk(dialog);
+            });
+        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            errors << box->text();
+            box->accept();
+        } else if (auto *sizes = modal->findChild<QComboBox *>(QStringLiteral("pageSizeCombo"))) {
+            // The print dialog's properties.
+            QTimer::singleShot(0, modal, [this, target, sizes] {
+                propertiesOpenedOn = sizes->currentText();
+                sizes->setCurrentIndex(indexOf(*sizes, *dialogPaper));
+                pressOk(target);
+            });
+        }
+    }
+
+    QList<QPointer<QPrintDialog>> m_dialogsAnswered;
     ModalAnswerer m_answer;
 };
 
@@ -378,6 +479,121 @@ private Q_SLOTS:
         QCOMPARE(server->pendingJobs(QStringLiteral("late")), QStringList());
         QVERIFY(!QFile::exists(output));
         QCOMPARE(QDir::temp().entryList({QStringLiteral("brindlewick-job-*")}, QDir::Files), QStringList());
+    }
+
+    // The PDF printer stays current in the print dialog and in the printer setup whatever queue the
+    // machine has, and choosing its entry in the print dialog proposes its own next file: its print
+    // writes that file and sends the queue nothing.
+    void pdfPrinterPrintsIntoItsFile_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("print dialog as proposed") << QStringLiteral("print");
+        QTest::newRow("printer setup as proposed, then Print Form") << QStringLiteral("setup");
+        QTest::newRow("PDF entry chosen in the print dialog, then a print as proposed")
+            << QStringLiteral("entry");
+    }
+
+    void pdfPrinterPrintsIntoItsFile()
+    {
+        QFETCH(QString, route);
+        const QString output = server->path(QStringLiteral("bystander.prn"));
+        QVERIFY2(currentQueue(QStringLiteral("bystander"), output) >= 0, qPrintable(server->failure()));
+        Printers &printers = *service;
+        const QString pdf = server->path(route + QStringLiteral(".pdf"));
+        printers.setPdfOutputFile(pdf);
+        if (route != QLatin1String("entry"))
+            printers.setPrinterIndex(int(printers.printers().size()) - 1);
+        const QList<int> before = server->completedJobs();
+        PictureInPaneTwo window;
+        auto answers = std::make_unique<PrintWithChoices>();
+        answers->choosePdfEntry = route == QLatin1String("entry");
+        if (route == QLatin1String("setup")) {
+            window.form.resize(628, 439);
+            window.form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window.form));
+            QTest::keyClick(window.form.filtre_rep2, Qt::Key_S, Qt::ControlModifier);
+            QCOMPARE(printers.printerName(), Printers::pdfPrinterName());
+            QTest::keyClick(window.form.filtre_rep2, Qt::Key_P, Qt::ControlModifier);
+        } else {
+            QTest::keyClick(window.form.filtre_rep2, Qt::Key_I, Qt::ControlModifier);
+        }
+        QVERIFY(JobWait::ended(window.form));
+        QCOMPARE(answers->errors, QStringList());
+        QCOMPARE(answers->dialogPrinter, QPrintDialog::tr("Print to File (PDF)"));
+        QCOMPARE(answers->proposedFile, pdf);
+        QCOMPARE(printers.printerName(), Printers::pdfPrinterName());
+        QCOMPARE(printers.lastPdfFile(), pdf);
+        QCOMPARE(head(pdf, 5), QByteArray("%PDF-"));
+        if (route == QLatin1String("entry")) {
+            // The next print opens on the PDF printer chosen last, with the free name beside its file.
+            const QString next = server->path(QStringLiteral("entry-2.pdf"));
+            answers.reset();
+            PrintWithChoices again;
+            QTest::keyClick(window.form.filtre_rep2, Qt::Key_I, Qt::ControlModifier);
+            QVERIFY(JobWait::ended(window.form));
+            QCOMPARE(again.errors, QStringList());
+            QCOMPARE(again.dialogPrinter, QPrintDialog::tr("Print to File (PDF)"));
+            QCOMPARE(again.proposedFile, next);
+            QCOMPARE(printers.lastPdfFile(), next);
+            QCOMPARE(head(next, 5), QByteArray("%PDF-"));
+        }
+        QCOMPARE(server->pendingJobs(QStringLiteral("bystander")), QStringList());
+        QCOMPARE(server->completedJobs(), before);
+        QVERIFY(!QFile::exists(output));
+    }
+
+    // The paper chosen last, in the page setup or in the print dialog, is the paper the queue
+    // receives, whatever the queue's own default.
+    void paperChosenLastReachesTheQueue_data()
+    {
+        QTest::addColumn<QString>("queueDefault");
+        QTest::addColumn<int>("pageSetupPaper"); // -1: the page setup is not opened
+        QTest::addColumn<int>("dialogPaper"); // -1: the dialog's properties are not opened
+        QTest::addColumn<QSize>("paper"); // in points
+        QTest::newRow("A4 in the page setup, queue on Letter")
+            << QStringLiteral("Letter") << int(QPageSize::A4) << -1 << QSize(595, 842);
+        QTest::newRow("Letter in the page setup, queue on A4")
+            << QStringLiteral("A4") << int(QPageSize::Letter) << -1 << QSize(612, 792);
+        QTest::newRow("A4 in the page setup, then Letter in the dialog")
+            << QStringLiteral("A4") << int(QPageSize::A4) << int(QPageSize::Letter) << QSize(612, 792);
+        QTest::newRow("A4 in the page setup, then the queue's own Letter in the dialog")
+            << QStringLiteral("Letter") << int(QPageSize::A4) << int(QPageSize::Letter) << QSize(612, 792);
+    }
+
+    void paperChosenLastReachesTheQueue()
+    {
+        QFETCH(QString, queueDefault);
+        QFETCH(int, pageSetupPaper);
+        QFETCH(int, dialogPaper);
+        QFETCH(QSize, paper);
+        static int number = 0;
+        const QString queue = QStringLiteral("paper%1").arg(++number);
+        const QString output = server->path(queue + QStringLiteral(".prn"));
+        QVERIFY2(server->addQueue(queue, output, queueDefault), qPrintable(server->failure()));
+        service = std::make_unique<Printers>();
+        const int index = int(service->printers().indexOf(queue));
+        QVERIFY(index >= 0);
+        service->setCurrent({index, {QPageSize(QPageSize::A5), QPageLayout::Portrait}});
+        const QList<int> before = server->completedJobs();
+        PictureInPaneTwo window;
+        PrintWithChoices answers;
+        for (const QPageSize &offered : service->pageSizes(index))
+            if (offered.id() == pageSetupPaper)
+                answers.pageSetupPaper = offered.name();
+        QVERIFY(pageSetupPaper < 0 || !answers.pageSetupPaper.isEmpty());
+        if (dialogPaper >= 0)
+            answers.dialogPaper = QPageSize::PageSizeId(dialogPaper);
+        QTest::keyClick(window.form.filtre_rep2, Qt::Key_I, Qt::ControlModifier);
+        QVERIFY(JobWait::ended(window.form));
+        QCOMPARE(answers.errors, QStringList());
+        QCOMPARE(answers.dialogPrinter, queue);
+        // The properties open on the paper of the page setup, not on the queue's.
+        if (dialogPaper >= 0)
+            QCOMPARE(answers.propertiesOpenedOn, answers.pageSetupPaper);
+        QTRY_COMPARE_WITH_TIMEOUT(server->completedJobs().size(), before.size() + 1, 60000);
+        QCOMPARE(PdfPages::render(output, 72).size(), paper);
+        // It stays the current paper, for the preview and the next print.
+        QCOMPARE(service->settings().pageSize.sizePoints(), paper);
     }
 
     // The shared test start keeps every suite away from the machine's print server: here this

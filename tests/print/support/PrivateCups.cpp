@@ -181,11 +181,14 @@ bool PrivateCups::run(const QString &program, const QStringList &arguments, QStr
     return true;
 }
 
-bool PrivateCups::addQueue(const QString &queue, const QString &output)
+bool PrivateCups::addQueue(const QString &queue, const QString &output, const QString &defaultPaper)
 {
     return run(QStringLiteral("lpadmin"),
-        {QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
-            QStringLiteral("file://") + output, QStringLiteral("-P"), path(QStringLiteral("queue.ppd"))});
+               {QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
+                   QStringLiteral("file://") + output, QStringLiteral("-P"),
+                   path(QStringLiteral("queue.ppd"))})
+        && run(QStringLiteral("lpadmin"),
+            {QStringLiteral("-p"), queue, QStringLiteral("-o"), QStringLiteral("PageSize=") + defaultPaper});
 }
 
 QList<int> PrivateCups::completedJobs() const

@@ -34,7 +34,9 @@ public:
     // right, 54 at the top and 36 at the bottom (all different, so that a turned page shows),
     // and it turns a landscape page a quarter counter-clockwise onto the paper. Its filters make the
     // copies a job asks for, as for a printer without copies of its own, so they show in `output`.
-    bool addQueue(const QString &queue, const QString &output);
+    // Its default paper is `defaultPaper` ("A4" or "Letter"), what a job that names none gets.
+    bool addQueue(
+        const QString &queue, const QString &output, const QString &defaultPaper = QStringLiteral("A4"));
     // Runs a CUPS command (lpadmin, cupsreject, cupsdisable, lpstat...) against this server;
     // false with failure() set when it does not succeed.
     bool run(const QString &program, const QStringList &arguments, QString *output = nullptr);
