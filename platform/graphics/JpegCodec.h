@@ -71,6 +71,7 @@ struct DecodeInfo {
     int warnings = 0; // libjpeg warnings, such as a file cut short (#120)
     int scansRead = 0; // scans taken in before the output was made
     bool stoppedEarly = false;
+    int segmentsKept = 0; // metadata segments held from the header (the EXIF block, profile chunks)
 };
 
 Header readHeader(const Source &data);

@@ -8,6 +8,7 @@
 #include "platform/graphics/TJPEGImage.h"
 #include "platform/graphics/TPicture.h"
 #include "platform/sysutils/Exceptions.h"
+#include "platform/sysutils/PictureFile.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/MemoryLimit.h"
 #include "tests/support/TaggedPhoto.h"
@@ -51,6 +52,9 @@ private Q_SLOTS:
     void damagedExifReadsUpright_data();
     void damagedExifReadsUpright();
     void carriedMarkersAreThePhotos();
+    void headerKeepsOnlyTheSegmentsItReads_data();
+    void headerKeepsOnlyTheSegmentsItReads();
+    void profileOfMoreChunksThanTheFormatNumbersIsNotCarried();
 
 private:
     static QImage drawInto(const TGraphic &graphic, QSize size);
@@ -615,6 +619,70 @@ void TJPEGImageTest::carriedMarkersAreThePhotos()
     TJPEGImage plain;
     plain.assign(TestDir::pattern(40, 30));
     QVERIFY(plain.carriedMarkers().isEmpty());
+}
+
+void TJPEGImageTest::headerKeepsOnlyTheSegmentsItReads_data()
+{
+    QTest::addColumn<bool>("fromFile");
+    QTest::newRow("bytes") << false;
+    QTest::newRow("file") << true;
+}
+
+// A header padded with thousands of segments the program does not read (empty ones, XMP, APP2
+// segments that are no profile, a second EXIF block) keeps only the first EXIF block, and the
+// profile where it is carried: holding every segment made reading such a header quadratic in
+// their number (a 32 x 32 photo padded to 920 KB took more than a minute).
+void TJPEGImageTest::headerKeepsOnlyTheSegmentsItReads()
+{
+    QFETCH(bool, fromFile);
+    const QSize stored(64, 32);
+    const QByteArray exif = TaggedPhoto::exifBlock(6, stored);
+    const QList<QByteArray> icc = TaggedPhoto::iccChunks(TaggedPhoto::iccProfile(), 50);
+    const QByteArray padding = TaggedPhoto::segment(0xE1, {}).repeated(10000);
+    QByteArray segments = padding
+        + TaggedPhoto::segment(0xE1, QByteArray("http://ns.adobe.com/xap/1.0/\0<x/>", 34))
+        + TaggedPhoto::segment(0xE1, exif) + TaggedPhoto::segment(0xE1, TaggedPhoto::exifBlock(3, stored))
+        + padding;
+    for (const QByteArray &chunk : icc)
+        segments
+            += TaggedPhoto::segment(0xE2, chunk) + TaggedPhoto::segment(0xE2, "no profile").repeated(1000);
+    const QByteArray jpeg = JpegCodec::encode(TaggedPhoto::quarters(stored));
+    const QByteArray bytes = jpeg.left(2) + segments + jpeg.mid(2);
+    const QString path = m_dir.makeFile(QStringLiteral("padded.jpg"), bytes);
+    const std::shared_ptr<const PictureFile> file = PictureFile::open(path);
+    const JpegCodec::Source source = fromFile ? JpegCodec::Source(*file) : JpegCodec::Source(bytes);
+
+    JpegCodec::DecodeInfo info;
+    const QImage image = JpegCodec::decode(source, 8, &info);
+    QCOMPARE(info.segmentsKept, 1);
+    QCOMPARE(info.warnings, 0);
+    QCOMPARE(image.size(), stored.transposed());
+    const QString differ = cornersDiffer(image, TaggedPhoto::uprightCorners(6));
+    QVERIFY2(differ.isEmpty(), qPrintable(differ));
+    const JpegCodec::Header header = JpegCodec::readHeader(source);
+    QCOMPARE(header.orientation, 6);
+    const JpegCodec::Markers carried = JpegCodec::readMarkers(source);
+    QCOMPARE(carried.exif, exif);
+    QCOMPARE(carried.icc, icc);
+}
+
+// The format numbers a profile's chunks with one byte: a header with more chunks than that holds
+// no profile that could be carried whole, and none is.
+void TJPEGImageTest::profileOfMoreChunksThanTheFormatNumbersIsNotCarried()
+{
+    const QByteArray exif = TaggedPhoto::exifBlock(1, QSize(40, 30));
+    QByteArray profile = TaggedPhoto::iccProfile();
+    profile.resize(255 * 60, '\0');
+    const QList<QByteArray> within = TaggedPhoto::iccChunks(profile, 60);
+    QCOMPARE(within.size(), 255);
+    const QByteArray jpeg = JpegCodec::encode(TestDir::pattern(40, 30));
+    QCOMPARE(JpegCodec::readMarkers(TaggedPhoto::withMarkers(jpeg, exif, within)).icc, within);
+
+    QList<QByteArray> beyond = within;
+    beyond.append(within.last());
+    const JpegCodec::Markers carried = JpegCodec::readMarkers(TaggedPhoto::withMarkers(jpeg, exif, beyond));
+    QCOMPARE(carried.exif, exif);
+    QVERIFY(carried.icc.isEmpty());
 }
 
 BRINDLEWICK_TEST_MAIN(TJPEGImageTest)
