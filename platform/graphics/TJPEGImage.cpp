@@ -259,8 +259,9 @@ void TJPEGImage::draw(QPainter &painter, const QRectF &target, bool transparent)
             drawRegion(painter, target, scaleNum, scaled, region);
         }
     } catch (const Exception &error) {
-        // Drawing runs inside a paint event, where no error may pass.
+        // Drawing runs inside a paint event, where no error may pass: it is told afterwards.
         m_drawError = error.message();
+        Q_EMIT drawFailed(m_drawError);
     }
 }
 

@@ -86,6 +86,12 @@ public:
     // The error text of the last failed decode while drawing; empty when none.
     const QString &drawError() const { return m_drawError; }
 
+Q_SIGNALS:
+    // A draw failed with `message` (the decoder's error, as loading gives it); once per failure,
+    // since a picture that failed draws nothing more until it is loaded again. Emitted inside a
+    // paint, where no dialog may open: connect it queued.
+    void drawFailed(const QString &message) const;
+
 protected:
     void loadFromPictureFile(const std::shared_ptr<const PictureFile> &file) override;
 
