@@ -196,6 +196,7 @@ private Q_SLOTS:
         QCOMPARE(image.picture().width(), 80);
         QTRY_COMPARE(box->answered(), 1);
         QCOMPARE(box->seenTexts().first(), decoded->message() + QLatin1Char('.'));
+        QCOMPARE(form.enlargedView().inView(image), how == QLatin1String("view"));
     }
 
     // A listed x.jpg replaced by a FIFO before it is clicked: refused at once with the open
