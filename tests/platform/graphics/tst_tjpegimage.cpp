@@ -2,6 +2,7 @@
 // that shows decoded, full-size decoding within the memory budget, the encoder's
 // settings, colour conversion, files cut short and the 1/8 preview of progressive files.
 
+#include "platform/graphics/DeferredDecodes.h"
 #include "platform/graphics/ExifData.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PictureBudget.h"
@@ -9,6 +10,7 @@
 #include "platform/graphics/TPicture.h"
 #include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/PictureFile.h"
+#include "tests/support/ExpectError.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/MemoryLimit.h"
 #include "tests/support/TaggedPhoto.h"
@@ -19,6 +21,7 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtEndian>
 #include <cmath>
@@ -55,6 +58,8 @@ private Q_SLOTS:
     void headerKeepsOnlyTheSegmentsItReads_data();
     void headerKeepsOnlyTheSegmentsItReads();
     void profileOfMoreChunksThanTheFormatNumbersIsNotCarried();
+    void drawThatFailsSaysSoOnce();
+    void deferredPartThatFailsHandsOverItsError();
 
 private:
     static QImage drawInto(const TGraphic &graphic, QSize size);
@@ -96,6 +101,16 @@ QByteArray claimingJpeg(QSize size)
     const qsizetype frame = data.indexOf(QByteArray("\xff\xc0", 2));
     qToBigEndian(quint16(size.height()), data.data() + frame + 5);
     qToBigEndian(quint16(size.width()), data.data() + frame + 7);
+    return data;
+}
+
+// A JPEG whose header reads and whose scan names Huffman tables that the file does not define:
+// every decode fails, with the library's error.
+QByteArray undecodableJpeg()
+{
+    QByteArray data = JpegCodec::encode(TestDir::pattern(64, 48));
+    const qsizetype scan = data.indexOf(QByteArray("\xff\xda", 2));
+    data[scan + 6] = char(0x33); // the first component's tables
     return data;
 }
 
@@ -683,6 +698,48 @@ void TJPEGImageTest::profileOfMoreChunksThanTheFormatNumbersIsNotCarried()
     const JpegCodec::Markers carried = JpegCodec::readMarkers(TaggedPhoto::withMarkers(jpeg, exif, beyond));
     QCOMPARE(carried.exif, exif);
     QVERIFY(carried.icc.isEmpty());
+}
+
+// A draw that fails keeps the error and says so once; later draws try nothing more.
+void TJPEGImageTest::drawThatFailsSaysSoOnce()
+{
+    const QByteArray bytes = undecodableJpeg();
+    const auto expected = errorFrom<EJPEG>([&] { (void)JpegCodec::decode(bytes, 8); });
+    QVERIFY(expected);
+    TJPEGImage jpeg;
+    jpeg.loadFromBytes(bytes);
+    QSignalSpy failed(&jpeg, &TJPEGImage::drawFailed);
+    drawInto(jpeg, QSize(64, 48));
+    drawInto(jpeg, QSize(32, 24));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().first().toString(), expected->message());
+    QCOMPARE(jpeg.drawError(), expected->message());
+}
+
+// A part noted by a paint that fails where it is decoded hands its error over as pixels are handed
+// over: the picture has failed before the paint runs again, which then decodes nothing on the
+// window's thread.
+void TJPEGImageTest::deferredPartThatFailsHandsOverItsError()
+{
+    const QByteArray bytes = undecodableJpeg();
+    const auto expected = errorFrom<EJPEG>([&] { (void)JpegCodec::decode(bytes, 8); });
+    QVERIFY(expected);
+    TJPEGImage jpeg;
+    jpeg.loadFromBytes(bytes);
+    QSignalSpy failed(&jpeg, &TJPEGImage::drawFailed);
+    DeferredDecodes parts;
+    {
+        const DeferredDecodes::Noting noting(parts);
+        drawInto(jpeg, QSize(64, 48));
+    }
+    QVERIFY(!parts.isEmpty());
+    QCOMPARE(failed.count(), 0);
+    parts.decode();
+    parts.handOver();
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(jpeg.drawError(), expected->message());
+    drawInto(jpeg, QSize(64, 48));
+    QCOMPARE(failed.count(), 1);
 }
 
 BRINDLEWICK_TEST_MAIN(TJPEGImageTest)
