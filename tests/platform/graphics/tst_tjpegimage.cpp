@@ -1,6 +1,7 @@
 // The JPEG picture: the scale chosen for a target, one decode per picture, only the part
 // that shows decoded, full-size decoding within the memory budget, the encoder's
-// settings, colour conversion, files cut short and the 1/8 preview of progressive files.
+// settings, colour conversion, files cut short, the 1/8 preview of progressive files, the
+// metadata segments a header keeps, and draws that fail.
 
 #include "platform/graphics/DeferredDecodes.h"
 #include "platform/graphics/ExifData.h"
