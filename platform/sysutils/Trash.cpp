@@ -134,8 +134,8 @@ QString folderFor(const QString &path)
     const QByteArray uid = QByteArray::number(qulonglong(::geteuid()));
     struct stat shared { };
     const QByteArray sharedFolder = base + "/.Trash";
-    if (::lstat(sharedFolder.constData(), &shared) == 0 && S_ISDIR(shared.st_mode) && (shared.st_mode & S_ISVTX)
-        && isOwnFolder(sharedFolder + '/' + uid))
+    if (::lstat(sharedFolder.constData(), &shared) == 0 && S_ISDIR(shared.st_mode)
+        && (shared.st_mode & S_ISVTX) && isOwnFolder(sharedFolder + '/' + uid))
         return FileNames::decode(sharedFolder + '/' + uid);
     const QByteArray own = base + "/.Trash-" + uid;
     return isOwnFolder(own) ? FileNames::decode(own) : QString();
