@@ -92,6 +92,9 @@ static void deleteOne(const QString &fileName, bool forGood, bool confirmEach, J
     const auto agrees = [&](const QString &text) {
         return progress.ask([&] { return MessageBoxes::warningOkCancel(text); });
     };
+    // Gone since the list was read (another program took it): nothing to ask, nothing to say.
+    if (!pathExists(fileName) && !isSymbolicLink(fileName))
+        return;
     const bool hasTrash = !forGood && Trash::available(fileName);
     if (forGood || !hasTrash) {
         if (agrees(forGoodQuestion(fileName, !forGood)))

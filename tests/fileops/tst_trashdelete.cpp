@@ -186,6 +186,23 @@ private Q_SLOTS:
         QCOMPARE(items(*form.filtre_rep).size(), answer == QLatin1String("OK") ? 1 : 2);
     }
 
+    // A file that another program took away since the list was read is passed over without a word:
+    // no question of a volume without a Trash, no error.
+    void fileGoneMeanwhileIsPassedOver()
+    {
+        Window window({"gone.jpg", "here.jpg"});
+        TForm2 &form = *window.form;
+        form.Warning->setChecked(false);
+        window.selectAll({"gone.jpg", "here.jpg"});
+        QCOMPARE(::unlink(window.file("gone.jpg").constData()), 0);
+        const auto noBox = ModalAnswerer::pressButton(QStringLiteral("OK"));
+        QTest::keyClick(form.filtre_rep, Qt::Key_Delete);
+        QVERIFY(JobWait::ended(form));
+        QCOMPARE(noBox->answered(), 0);
+        QCOMPARE(TrashEntries::namesIn(homeTrash() + "/files"), QList<QByteArray> {"here.jpg"});
+        QVERIFY(items(*form.filtre_rep).isEmpty());
+    }
+
     // A read-only file stays where it is, with either key, and nothing is said but the question.
     void readOnlyFileStays_data()
     {
