@@ -8,6 +8,7 @@
 #include "platform/jobs/JobRunner.h"
 #include "platform/sysutils/Drives.h"
 #include "platform/sysutils/FileNames.h"
+#include "tests/support/FatVolume.h"
 #include "tests/support/FileLists.h"
 #include "tests/support/JobWait.h"
 #include "tests/support/ModalAnswerer.h"
@@ -227,6 +228,37 @@ private Q_SLOTS:
         QCOMPARE(boxes->answered(), questions);
         QVERIFY(existsNamed(window.file("locked.jpg")));
         QCOMPARE(items(*form.filtre_rep), QStringList {QStringLiteral("locked.jpg")});
+        QVERIFY(TrashEntries::namesIn(homeTrash() + "/files").isEmpty());
+    }
+
+    // A card's photo goes to the card's own Trash, named relative to the card, not to the home Trash.
+    void cardPhotoGoesToTheCardsTrash()
+    {
+        if (!PrivateMountRun::inside() && !FatVolume::fuseAvailable())
+            QSKIP("/dev/fuse cannot be opened here: no FUSE mount for this user");
+        if (!PrivateMountRun::runsHere())
+            return;
+        TestDir dir;
+        FatVolume card(dir.path());
+        QVERIFY(card.isCreated());
+        QVERIFY(card.addFile(QStringLiteral("DSC_1.JPG"), "first picture"));
+        QVERIFY(card.addFile(QStringLiteral("DSC_2.JPG"), "second picture"));
+        QString error;
+        QVERIFY2(card.mount(&error), qPrintable(error));
+        Window window({}, card.root());
+        TForm2 &form = *window.form;
+        form.Warning->setChecked(false);
+        window.selectAll({"DSC_1.JPG"});
+        const auto noBox = ModalAnswerer::pressButton(QStringLiteral("OK"));
+        QTest::keyClick(form.filtre_rep, Qt::Key_Delete);
+        QVERIFY(JobWait::ended(form));
+        QCOMPARE(noBox->answered(), 0);
+        QCOMPARE(items(*form.filtre_rep), QStringList {QStringLiteral("DSC_2.JPG")});
+        const QByteArray own = FileNames::encode(card.root()) + "/.Trash-" + QByteArray::number(::geteuid());
+        const auto entries = TrashEntries::entries(own);
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().path, QByteArray("DSC_1.JPG"));
+        QCOMPARE(TrashEntries::readAll(own + "/files/DSC_1.JPG"), QByteArray("first picture"));
         QVERIFY(TrashEntries::namesIn(homeTrash() + "/files").isEmpty());
     }
 
