@@ -66,7 +66,6 @@ void deleteSelection(
 {
     const QStringList names = selectedNames(from.fileList);
     const QString folder = from.panePath;
-    const bool showsSameFolder = sameFolder(from, other);
     jobs.start(
         JobKind::Delete, int(names.size()),
         [=](JobProgress &progress) {
@@ -82,9 +81,11 @@ void deleteSelection(
                 deleteFile(fileName);
             }
         },
-        [from, other, showsSameFolder, thenAlso] {
+        [from, other, thenAlso] {
             from.fileList.update();
-            if (showsSameFolder)
+            // Asked now, not when the job began: the other pane may have gone to this folder, or
+            // left it, while the files were deleted.
+            if (sameFolder(from, other))
                 other.fileList.update();
             if (thenAlso)
                 thenAlso();

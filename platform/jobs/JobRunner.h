@@ -54,9 +54,9 @@ public:
     // its end), in the order asked: for what the user did before the job could answer, such as a
     // key whose press started the job and whose release comes while it runs.
     void whenIdle(std::function<void()> command);
-    // The same for what only follows from a job that went through, such as the release of the
-    // Delete key whose press started it: dropped when the running job fails or is stopped with
-    // "Annuler", as its press already did what the user asked.
+    // The same for what only follows from a job that went through: dropped when the running job
+    // fails or is stopped with "Annuler". Never for a command on the selection: by the job's end
+    // the user may have selected other files.
     void whenCompleted(std::function<void()> command);
 
     // How long a job runs before its progress window shows (tests make it show at once).

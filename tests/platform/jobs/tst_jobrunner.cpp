@@ -245,6 +245,50 @@ private Q_SLOTS:
         QVERIFY(!shown);
     }
 
+    // The progress window's own keys, for the user who has put the focus there: Return, which
+    // the user types to open a picture, is no "Annuler"; Escape and Space on the button are.
+    void theProgressWindowsOwnKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("onTheButton");
+        QTest::addColumn<bool>("stops");
+        QTest::newRow("Return") << int(Qt::Key_Return) << false << false;
+        QTest::newRow("Enter") << int(Qt::Key_Enter) << false << false;
+        QTest::newRow("Return on the button") << int(Qt::Key_Return) << true << false;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << false << true;
+        QTest::newRow("Space on the button") << int(Qt::Key_Space) << true << true;
+    }
+
+    void theProgressWindowsOwnKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, onTheButton);
+        QFETCH(bool, stops);
+        QWidget window;
+        window.show();
+        JobRunner runner(&window);
+        runner.setShowDelayMs(0);
+        QSemaphore release;
+        std::atomic<bool> secondStep = false;
+        runner.start(JobKind::Copy, 2, [&](JobProgress &progress) {
+            progress.beginFile(0, QStringLiteral("a.jpg"));
+            release.acquire();
+            progress.beginFile(1, QStringLiteral("b.jpg"));
+            secondStep = true;
+        });
+        QTRY_VERIFY(progressWindow());
+        QWidget *progress = progressWindow();
+        QWidget *target = progress;
+        if (onTheButton) {
+            target = progress->findChild<QAbstractButton *>(QStringLiteral("cancelButton"));
+            target->setFocus();
+        }
+        QTest::keyClick(target, Qt::Key(key));
+        release.release();
+        QVERIFY(waitUntilIdle(runner));
+        QCOMPARE(secondStep.load(), !stops);
+    }
+
     void theWindowGoingStopsAJobWaitingForAnAnswer()
     {
         auto window = std::make_unique<QWidget>();
