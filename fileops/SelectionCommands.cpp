@@ -6,7 +6,11 @@
 #include "platform/dialogs/MessageBoxes.h"
 #include "platform/dialogs/TSavePictureDialog.h"
 #include "platform/jobs/JobRunner.h"
+#include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/FileSystem.h"
+
+#include <QDir>
+#include <cerrno>
 
 namespace SelectionCommands {
 
@@ -26,8 +30,8 @@ static bool sameFolder(const Pane &first, const Pane &second)
 
 // Each command runs as a job: the files are worked on a worker thread, the boxes and dialogs
 // it asks are shown on the window's thread in the order of the files, and the lists are read
-// again once the last file is done. "Annuler" ends the job after the file in progress with the
-// silent abort, which takes the error path: no list is read again.
+// again once the last file is done. "Annuler" ends the job after the file in progress, and the
+// lists are read again as after the last file; a failure ends it without reading them.
 void copySelection(Pane &from, Pane &to, JobRunner &jobs)
 {
     const QStringList names = selectedNames(from.fileList);
@@ -92,6 +96,23 @@ void deleteSelection(
         });
 }
 
+// A rename never replaces a file, also when the user agreed to replace it in the dialog: the
+// user is told that nothing was renamed, as for any other refusal, and the command ends there.
+static void renameOrFail(const QString &from, const QString &to)
+{
+    // The name confirmed unchanged: the file already has it.
+    if (QDir::cleanPath(from) == QDir::cleanPath(to))
+        return;
+    const int refusal = renameFile(from, to);
+    if (refusal == EEXIST)
+        throw EInOutError(
+            QStringLiteral("Le fichier %1 existe déjà : %2 n'a pas été renommé").arg(to, from), refusal);
+    if (refusal != 0)
+        throw EInOutError(
+            QStringLiteral("Ne peut renommer %1 en %2 : %3").arg(from, to, systemErrorText(refusal)),
+            refusal);
+}
+
 void renameSelection(Pane &from, TSavePictureDialog &dialog, JobRunner &jobs)
 {
     // Taken once from the current file; every dialog of the command shows it.
@@ -112,7 +133,7 @@ void renameSelection(Pane &from, TSavePictureDialog &dialog, JobRunner &jobs)
                     return nameDialog->Execute() ? nameDialog->FileName : QString();
                 });
                 if (!newName.isEmpty())
-                    renameFile(folder + names.at(i), newName); // never replaces; the result is not looked at
+                    renameOrFail(folder + names.at(i), newName);
             }
         },
         [from] { from.fileList.update(); });

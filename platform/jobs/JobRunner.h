@@ -47,7 +47,10 @@ public:
 
     // Runs `work` (of `stepCount` steps) on a worker thread. When it ends without a failure,
     // `whenDone` runs on the window's thread; a failure goes to the error box instead, and the
-    // silent abort ("Annuler") to nothing. Refused with an error while another job runs.
+    // silent abort to nothing. "Annuler" ends a command on files (Copy, Move, Delete, Rename) as
+    // if it had gone through: the files before the one in progress are done, and `whenDone`
+    // reads the lists again; any other job stopped with it ends as after the silent abort.
+    // Refused with an error while another job runs.
     void start(JobKind kind, int stepCount, Work work, std::function<void()> whenDone = {});
 
     // Runs `command` now when no job runs, else once the running job has ended (after its box or

@@ -196,8 +196,24 @@ private Q_SLOTS:
         QCOMPARE(order, QStringList {QStringLiteral("completed")});
     }
 
+    // A command on files stopped part-way ends as one that went through: what it has done is on
+    // disk, and its end reads the lists again. The other jobs end as after the silent abort.
+    void annulerStopsBetweenSteps_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("endRuns");
+        QTest::newRow("copy") << int(JobKind::Copy) << true;
+        QTest::newRow("move") << int(JobKind::Move) << true;
+        QTest::newRow("delete") << int(JobKind::Delete) << true;
+        QTest::newRow("rename") << int(JobKind::Rename) << true;
+        QTest::newRow("conversion") << int(JobKind::Convert) << false;
+        QTest::newRow("print") << int(JobKind::Print) << false;
+    }
+
     void annulerStopsBetweenSteps()
     {
+        QFETCH(int, kind);
+        QFETCH(bool, endRuns);
         QWidget window;
         window.show();
         JobRunner runner(&window);
@@ -206,7 +222,7 @@ private Q_SLOTS:
         std::atomic<int> finishedSteps = 0;
         bool ended = false;
         runner.start(
-            JobKind::Copy, Steps,
+            JobKind(kind), Steps,
             [&](JobProgress &progress) {
                 for (int i = 0; i < Steps; ++i) {
                     progress.beginFile(i, QStringLiteral("f%1.jpg").arg(i));
@@ -226,8 +242,10 @@ private Q_SLOTS:
         QCOMPARE(buttons.size(), 1);
         QCOMPARE(buttons.first()->text(), QStringLiteral("Annuler"));
         buttons.first()->click();
+        const auto noBox = ModalAnswerer::pressButton(QStringLiteral("OK"));
         QVERIFY(waitUntilIdle(runner));
-        QVERIFY(!ended);
+        QCOMPARE(ended, endRuns);
+        QCOMPARE(noBox->answered(), 0); // stopping is silent
         QVERIFY(finishedSteps < Steps);
         QVERIFY(!progressWindow());
     }
