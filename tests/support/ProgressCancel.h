@@ -1,7 +1,7 @@
 #pragma once
 
-// Plays the user who chooses "Annuler" in a job's progress window as soon as it shows, or at its
-// first paint once `ready` holds (after the job's dialog was answered, say). A test sets the
+// Plays the user who chooses "Annuler" in a job's progress window as soon as it shows, or as soon
+// as `ready` holds while it shows (after the job's dialog was answered, say). A test sets the
 // runner's show delay to 0 so that the window shows at once.
 //
 //     form.jobs().setShowDelayMs(0);
@@ -22,6 +22,9 @@ public:
         : m_ready(std::move(ready))
     {
         qApp->installEventFilter(this);
+        // Also when `ready` comes to hold while the window shows and nothing paints it again: the
+        // window, which never takes the focus, is not repainted when a dialog over it closes.
+        startTimer(5);
     }
     ~ProgressCancel() override { qApp->removeEventFilter(this); }
     ProgressCancel(const ProgressCancel &) = delete;
@@ -30,6 +33,17 @@ public:
     bool pressed = false;
 
 protected:
+    void timerEvent(QTimerEvent *) override
+    {
+        if (pressed || !m_ready())
+            return;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->objectName() == QLatin1String("ProgressWindow") && window->isVisible()) {
+                press(window);
+                return;
+            }
+    }
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         auto *widget = qobject_cast<QWidget *>(watched);
@@ -37,13 +51,17 @@ protected:
         if (pressed || !widget || !showing || !m_ready())
             return false;
         QWidget *window = widget->window();
-        if (window->objectName() == QLatin1String("ProgressWindow") && window->isVisible()) {
-            pressed = true;
-            window->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
-        }
+        if (window->objectName() == QLatin1String("ProgressWindow") && window->isVisible())
+            press(window);
         return false;
     }
 
 private:
+    void press(QWidget *window)
+    {
+        pressed = true;
+        window->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
+    }
+
     std::function<bool()> m_ready;
 };
