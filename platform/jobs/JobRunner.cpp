@@ -61,7 +61,7 @@ bool stoppedByAnnuler(const Job &job, const std::exception_ptr &error)
 // A command on files stopped part-way has still copied, moved, deleted or renamed the files
 // before the one in progress, and others may have come meanwhile: the lists it reads again at
 // its end must show them.
-bool endsWhenStopped(JobKind kind)
+bool readsAgainWhenStopped(JobKind kind)
 {
     switch (kind) {
     case JobKind::Copy:
@@ -137,7 +137,7 @@ void JobRunner::workEnded()
     // Still busy while its box shows or the lists are read again: the job ends after its end.
     const std::exception_ptr error = std::exchange(m_error, nullptr);
     const std::function<void()> whenDone = std::exchange(m_whenDone, {});
-    const bool endsAsDone = !error || (stoppedByAnnuler(*m_job, error) && endsWhenStopped(m_kind));
+    const bool endsAsDone = !error || (stoppedByAnnuler(*m_job, error) && readsAgainWhenStopped(m_kind));
     if (!endsAsDone)
         ErrorBox::report(error);
     else if (whenDone)
