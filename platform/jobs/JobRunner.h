@@ -54,12 +54,12 @@ public:
     void start(JobKind kind, int stepCount, Work work, std::function<void()> whenDone = {});
 
     // Runs `command` now when no job runs, else once the running job has ended (after its box or
-    // its end), in the order asked: for what the user did before the job could answer, such as a
-    // key whose press started the job and whose release comes while it runs.
+    // its end), in the order asked: for what must follow the job however it ends, such as giving
+    // back the controls that a print held. Never for a command on the selection: by the job's end
+    // the user may have selected other files.
     void whenIdle(std::function<void()> command);
     // The same for what only follows from a job that went through: dropped when the running job
-    // fails or is stopped with "Annuler". Never for a command on the selection: by the job's end
-    // the user may have selected other files.
+    // fails or is stopped with "Annuler". Never for a command on the selection either.
     void whenCompleted(std::function<void()> command);
 
     // How long a job runs before its progress window shows (tests make it show at once).
