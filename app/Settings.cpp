@@ -101,6 +101,7 @@ void TForm2::readini()
     for (const PlacementValue &value : placementValues)
         placement.*value.field
             = registry.readInteger(windowSection, QLatin1String(value.name), value.defaultValue);
+    WindowPlacement::watch(this);
     if (placement.normalRight > placement.normalLeft)
         placement.apply(this);
 

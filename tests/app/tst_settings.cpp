@@ -247,7 +247,8 @@ private Q_SLOTS:
             form.RadioExt1->setItemIndex(2);
             form.RadioExt2->setItemIndex(1);
             form.Warning->setChecked(false);
-            form.setGeometry(120, 140, 700, 520);
+            // Whole on the 800 x 600 screen of the offscreen platform, frame included.
+            form.setGeometry(60, 50, 700, 520);
             QTRY_COMPARE(form.Panel6->height(), 520);
             QTRY_COMPARE(form.Panel5->height(), 520);
             form.Splitter4->setSizes({120, 1000});
@@ -354,8 +355,8 @@ private Q_SLOTS:
         const QString stored = drives.dir.makeDir(QStringLiteral("B/Stored"));
         settings.write(QStringLiteral("WINDOW/PlaceNormPosL"), QStringLiteral("200"));
         settings.write(QStringLiteral("WINDOW/PlaceNormPosT"), QStringLiteral("150"));
-        settings.write(QStringLiteral("WINDOW/PlaceNormPosR"), QStringLiteral("900"));
-        settings.write(QStringLiteral("WINDOW/PlaceNormPosB"), QStringLiteral("700"));
+        settings.write(QStringLiteral("WINDOW/PlaceNormPosR"), QStringLiteral("780"));
+        settings.write(QStringLiteral("WINDOW/PlaceNormPosB"), QStringLiteral("590"));
         for (const char *pane : {"1", "2"}) {
             settings.write(QStringLiteral("CHEMIN/lecteur") + QLatin1String(pane), drives.b);
             settings.write(QStringLiteral("CHEMIN/repertoire") + QLatin1String(pane), stored);
