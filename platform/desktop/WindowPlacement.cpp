@@ -150,6 +150,11 @@ private:
     std::optional<QMargins> m_normalMargins;
 };
 
+bool windowsPlaceThemselves()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 // `frame` moved, and shrunk where it must, into the free area of the screen it lies on most, or
 // of the primary screen when it lies on none: a placement stored on a larger screen or beside
 // one that has gone comes back whole.
@@ -222,9 +227,12 @@ void WindowPlacement::apply(QWidget *window) const
     // frame (a window made earlier takes the position for its client area's).
     placeFrame(window, frame);
     const bool hidden = window->isWindow() && !window->isVisible();
+    // A compositor places its windows itself and keeps their normal size: there the state is
+    // asked for before the first show, as the compositor expects it.
+    const bool maximiseWhenFramed = hidden && showCmd == ShowMaximized && windowsPlaceThemselves();
     if (hidden)
-        PlacementKeeper::on(window)->placeOnShow(frame, showCmd == ShowMaximized);
-    if (showCmd == ShowNormal || (hidden && showCmd == ShowMaximized))
+        PlacementKeeper::on(window)->placeOnShow(frame, maximiseWhenFramed);
+    if (showCmd == ShowNormal || maximiseWhenFramed)
         return;
     // A state change keeps the geometry of the moment as the normal one. Where the window system
     // knows the frame as soon as the window exists, the rectangle is given again with it.
