@@ -217,6 +217,12 @@ void WindowPlacement::watch(QWidget *window)
         PlacementKeeper::on(window);
 }
 
+bool WindowPlacement::settled(const QWidget *window)
+{
+    const PlacementKeeper *keeper = PlacementKeeper::of(window);
+    return !keeper || !keeper->fitPending();
+}
+
 void WindowPlacement::apply(QWidget *window) const
 {
     QRect frame(QPoint(normalLeft, normalTop), QPoint(normalRight - 1, normalBottom - 1));

@@ -29,6 +29,9 @@ struct WindowPlacement {
     // Follows the top-level `window` from now on, so that a later read() knows its normal frame
     // also while it is maximised; apply() does it too.
     static void watch(QWidget *window);
+    // Whether `window` has the client size its placement gives it: false while a rectangle applied
+    // before the first show still waits for the window manager's frame.
+    static bool settled(const QWidget *window);
 
     bool operator==(const WindowPlacement &) const = default;
 };
