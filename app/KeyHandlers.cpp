@@ -44,9 +44,9 @@ void keyActs(TForm2 &form, int pane, ReleasedKey key, void (TForm2::*deleteComma
     }
     case ReleasedKey::Enter: form.Image1DblClick(&view.pane.image); break;
     case ReleasedKey::Escape: {
-        // Both pictures come back, as when the view's background is clicked.
+        // Both pictures come back, as when the view's background is clicked, and this pane's fills its frame.
         auto other = form.paneView(3 - pane);
-        form.enlargedView().close(view, other);
+        form.enlargedView().escape(view, other);
         break;
     }
     case ReleasedKey::Other: break;

@@ -295,6 +295,25 @@ private Q_SLOTS:
         QTRY_COMPARE(form.Panel20->height(), 501);
         QTRY_COMPARE(form.Panel2->height(), 501 / 2 - 23);
     }
+
+    // At the design size every column has its design width, and so do the picture frames between
+    // them: nothing inside a column may hold it wider.
+    void columnsTakeTheirDesignWidths()
+    {
+        TForm2 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_COMPARE(form.Panel6->width(), 214);
+        QCOMPARE(form.Panel5->width(), 215);
+        QCOMPARE(form.Panel20->width(), 193);
+        QCOMPARE(form.Panel2->width(), 191);
+        QCOMPARE(form.Panel3->width(), 191);
+        QCOMPARE(form.Panel4->width(), 191);
+        QCOMPARE(form.Panel7->width(), 212);
+        QCOMPARE(form.Panel8->width(), 213);
+        QCOMPARE(form.repert_list->width(), 212);
+        QCOMPARE(form.filtre_rep2->width(), 213);
+    }
 };
 
 BRINDLEWICK_TEST_MAIN(TestTForm2)
