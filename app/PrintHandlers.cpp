@@ -2,8 +2,8 @@
 // window with the enlarged picture, and the printer setup.
 
 #include "app/TForm2.h"
+#include "platform/desktop/JobRunner.h"
 #include "platform/dialogs/PrintDialogs.h"
-#include "platform/jobs/JobRunner.h"
 #include "print/Preview.h"
 #include "print/PrintCommands.h"
 

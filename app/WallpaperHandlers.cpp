@@ -5,8 +5,8 @@
 
 #include "app/TForm2.h"
 #include "platform/controls/TFileListBox.h"
+#include "platform/desktop/JobRunner.h"
 #include "platform/desktop/Wallpaper.h"
-#include "platform/jobs/JobRunner.h"
 
 void TForm2::SetWallpaper(const QString &path)
 {

@@ -2,11 +2,11 @@
 
 #include "platform/controls/TImage.h"
 #include "platform/desktop/ErrorBox.h"
+#include "platform/desktop/JobRunner.h"
 #include "platform/dialogs/PrintDialogs.h"
 #include "platform/graphics/PictureDrawing.h"
 #include "platform/graphics/TIcon.h"
 #include "platform/graphics/TJPEGImage.h"
-#include "platform/jobs/JobRunner.h"
 #include "platform/printers/PicturePrinting.h"
 #include "platform/printers/Printers.h"
 #include "print/PgSetup.h"

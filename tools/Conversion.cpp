@@ -2,12 +2,12 @@
 
 #include "fileops/SelectionCommands.h"
 #include "platform/controls/TFileListBox.h"
+#include "platform/desktop/JobRunner.h"
 #include "platform/dialogs/TSavePictureDialog.h"
 #include "platform/graphics/ConversionReader.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TIcon.h"
-#include "platform/jobs/JobRunner.h"
 #include "platform/sysutils/FileAttributes.h"
 #include "platform/sysutils/SafeFileWriter.h"
 

@@ -3,11 +3,11 @@
 #include "panes/PanePreview.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
+#include "platform/desktop/JobRunner.h"
 #include "platform/dialogs/TSavePictureDialog.h"
 #include "platform/graphics/BandedPictureWriter.h"
 #include "platform/graphics/PictureDrawing.h"
 #include "platform/graphics/PictureWriter.h"
-#include "platform/jobs/JobRunner.h"
 #include "tools/EnlargedView.h"
 
 namespace SaveWithThisSize {

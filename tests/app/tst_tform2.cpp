@@ -9,7 +9,7 @@
 #include "platform/controls/TMenuItem.h"
 #include "platform/controls/TPopupMenu.h"
 #include "platform/controls/TRadioGroup.h"
-#include "platform/jobs/JobRunner.h"
+#include "platform/desktop/JobRunner.h"
 #include "platform/sysutils/CurrentFolder.h"
 #include "platform/sysutils/Exceptions.h"
 #include "tests/support/FileLists.h"

@@ -5,7 +5,7 @@
 #include "app/TForm2.h"
 #include "panes/HideDirectoryListBox.h"
 #include "platform/controls/TFileListBox.h"
-#include "platform/jobs/JobRunner.h"
+#include "platform/desktop/JobRunner.h"
 #include "platform/sysutils/Drives.h"
 #include "platform/sysutils/FileNames.h"
 #include "tests/support/FatVolume.h"

@@ -10,7 +10,7 @@
 
 #include "app/TForm2.h"
 #include "platform/desktop/ErrorBox.h"
-#include "platform/jobs/JobRunner.h"
+#include "platform/desktop/JobRunner.h"
 #include "tests/support/ModalAnswerer.h"
 
 #include <QStringList>

@@ -6,7 +6,7 @@
 #include "app/TForm2.h"
 #include "panes/HideDirectoryListBox.h"
 #include "platform/controls/TFileListBox.h"
-#include "platform/jobs/JobRunner.h"
+#include "platform/desktop/JobRunner.h"
 #include "tests/support/FileLists.h"
 #include "tests/support/JobWait.h"
 #include "tests/support/ModalAnswerer.h"

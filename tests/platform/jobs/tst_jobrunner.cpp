@@ -2,7 +2,7 @@
 // answered on the window's thread in the work's order, failures in the error box,
 // "Annuler" between steps, and one job at a time.
 
-#include "platform/jobs/JobRunner.h"
+#include "platform/desktop/JobRunner.h"
 #include "platform/sysutils/Exceptions.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestMain.h"

@@ -1,8 +1,8 @@
-#include "platform/jobs/JobRunner.h"
+#include "platform/desktop/JobRunner.h"
 
 #include "platform/desktop/ErrorBox.h"
+#include "platform/desktop/JobWindow.h"
 #include "platform/jobs/Job.h"
-#include "platform/jobs/JobWindow.h"
 #include "platform/sysutils/Exceptions.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "platform/jobs/JobWindow.h"
+#include "platform/desktop/JobWindow.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
