@@ -12,6 +12,7 @@
 #include "tests/support/FileLists.h"
 #include "tests/support/JobWait.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/TaggedPhoto.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TwoDrives.h"
@@ -166,6 +167,63 @@ private Q_SLOTS:
         // Closed without an answer: nothing changed.
         QCOMPARE(contents(cards.target), cards.there);
         QCOMPARE(filesIn(cards.drives.b), QStringList {photo});
+    }
+
+    // Each side as a pane's preview draws it: a photo the camera took turned stands upright,
+    // with its upright size; a large one fits the square, and what is no picture still shows its
+    // bytes and date.
+    void eachSideIsDrawnAsThePreviewDrawsIt_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QSize>("stored");
+        QTest::newRow("as taken") << 1 << QSize(64, 48);
+        QTest::newRow("a quarter turn") << 6 << QSize(64, 48);
+        QTest::newRow("half a turn, larger than the square") << 3 << QSize(1600, 1200);
+    }
+
+    void eachSideIsDrawnAsThePreviewDrawsIt()
+    {
+        QFETCH(int, orientation);
+        QFETCH(QSize, stored);
+        TestDir dir;
+        const QByteArray bytes = TaggedPhoto::photo(stored, orientation);
+        const QString path = dir.makeFile(photo, bytes);
+        const ReplaceQuestion::Side side = ReplaceQuestion::describe(path);
+        const bool turned = orientation >= 5;
+        const QSize upright = turned ? stored.transposed() : stored;
+        QCOMPARE(side.pixels, upright);
+        QCOMPARE(side.bytes, qint64(bytes.size()));
+        QCOMPARE(side.modified, QFileInfo(path).lastModified());
+        // A larger picture is scaled down to fit the square, a smaller one shown at its size, centred.
+        const int square = ReplaceQuestion::PictureSide;
+        QCOMPARE(side.picture.size(), QSize(square, square));
+        const QSize shown = upright.width() > square || upright.height() > square
+            ? upright.scaled(square, square, Qt::KeepAspectRatio)
+            : upright;
+        const QRect place(QPoint((square - shown.width()) / 2, (square - shown.height()) / 2), shown);
+        const TaggedPhoto::Corners corners = TaggedPhoto::uprightCorners(orientation);
+        const auto at = [&](double x, double y) {
+            return side.picture.pixelColor(
+                place.left() + int(x * place.width()), place.top() + int(y * place.height()));
+        };
+        QVERIFY2(near(at(0.25, 0.25), corners.topLeft), qPrintable(at(0.25, 0.25).name()));
+        QVERIFY2(near(at(0.75, 0.25), corners.topRight), qPrintable(at(0.75, 0.25).name()));
+        QVERIFY2(near(at(0.25, 0.75), corners.bottomLeft), qPrintable(at(0.25, 0.75).name()));
+        QVERIFY2(near(at(0.75, 0.75), corners.bottomRight), qPrintable(at(0.75, 0.75).name()));
+        // Nothing is drawn outside the picture's place in the square.
+        if (place.top() > 0)
+            QCOMPARE(side.picture.pixelColor(square / 2, 0).alpha(), 0);
+    }
+
+    void aFileThatIsNoPictureShowsItsBytesAndDate()
+    {
+        TestDir dir;
+        const QString path = dir.makeFile(photo, "not a JPEG at all");
+        const ReplaceQuestion::Side side = ReplaceQuestion::describe(path);
+        QCOMPARE(side.bytes, qint64(17));
+        QCOMPARE(side.modified, QFileInfo(path).lastModified());
+        QVERIFY(!side.pixels.isValid());
+        QVERIFY(side.picture.isNull());
     }
 
     void copyAsksFirst_data()
