@@ -13,6 +13,7 @@
 namespace {
 
 constexpr qint64 CompareChunk = 256 * 1024;
+constexpr qint64 ChunksPerReport = 16;
 
 WrittenFiles::Command writtenCommand(FileTransfers::Command command)
 {
@@ -35,7 +36,7 @@ FileTransfers::FileTransfers(Command command, JobProgress &progress)
 { }
 
 FileTransfers::Meeting FileTransfers::meeting(
-    const QString &source, const QString &target, const JobProgress &progress)
+    const QString &source, const QString &target, JobProgress &progress)
 {
     if (!pathExists(target) || !isRegularFile(target))
         return Meeting::Free;
@@ -58,9 +59,14 @@ FileTransfers::Meeting FileTransfers::meeting(
     }
     if (from->size() != to->size())
         return Meeting::Different;
+    // A large file takes a while to read twice: the progress window follows it, and "Annuler"
+    // stops it, since a comparison writes nothing.
+    const qint64 total = from->size();
     QByteArray first, second;
-    for (;;) {
+    for (qint64 done = 0, chunks = 0;; done += first.size(), ++chunks) {
         progress.stopIfCancelled();
+        if (chunks % ChunksPerReport == 0 && total > CompareChunk)
+            progress.bytesDone(done, total);
         first = from->read(CompareChunk);
         second = to->read(CompareChunk);
         if (first != second)

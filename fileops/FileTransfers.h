@@ -29,8 +29,8 @@ public:
     enum class Meeting { Free, SameFile, SameBytes, Different };
     // Read on the calling thread (a job's worker): sizes first, then the bytes up to the first
     // that differs. A target that is no regular file (a folder, a FIFO) counts as free: writing
-    // there reports it. `progress` may stop a long comparison, which writes nothing.
-    static Meeting meeting(const QString &source, const QString &target, const JobProgress &progress);
+    // there reports it. `progress` follows a long comparison and may stop it, which writes nothing.
+    static Meeting meeting(const QString &source, const QString &target, JobProgress &progress);
 
     // The first name beside `target` that nothing has: "IMG_0001-2.JPG", "IMG_0001-3.JPG", ...
     static QString freeNameBeside(const QString &target);

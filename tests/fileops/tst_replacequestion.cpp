@@ -398,6 +398,27 @@ private Q_SLOTS:
         QCOMPARE(contents(cards.drives.onB(QStringLiteral("IMG_0001-2.JPG"))), cards.coming);
     }
 
+    // A card's Latin-1 name: compared, described and kept beside by its bytes.
+    void aNameThatIsNotUtf8IsKeptBesideByItsBytes()
+    {
+        TwoDrives drives;
+        const QString source = drives.dir.makeFileNamed("A/caf\xe9.jpg", jpegOf(Qt::red, {20, 10}));
+        const QString there = drives.dir.makeFileNamed("B/caf\xe9.jpg", jpegOf(Qt::blue, {10, 20}));
+        TForm2 form(drives.table);
+        form.repert_list->setDirectory(drives.a);
+        form.repert_list2->setDirectory(drives.b);
+        form.filtre_rep->selectAll();
+        Answers answers(QStringLiteral("Keep both"));
+        QTest::keyClick(form.filtre_rep, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(JobWait::ended(form));
+        QCOMPARE(answers.shown.size(), 1);
+        QVERIFY2(answers.shown.first().contains(QStringLiteral("|10 x 20 pixels|")),
+            qPrintable(answers.shown.first()));
+        QCOMPARE(nameBytesIn(drives.b), (QByteArrayList {"caf\xe9-2.jpg", "caf\xe9.jpg"}));
+        QCOMPARE(contents(there), jpegOf(Qt::blue, {10, 20}));
+        QCOMPARE(contents(source), jpegOf(Qt::red, {20, 10}));
+    }
+
     void freeNameBeside_data()
     {
         QTest::addColumn<QString>("name");
