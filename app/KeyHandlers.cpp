@@ -1,6 +1,6 @@
-// The keys of the file lists: Delete, Enter and Escape on their release (the list reports only
-// releases of keys pressed in it, once each), "+" and "-" typed to zoom the enlarged picture.
-// Each runs what the menus, the pictures and the enlarged view run.
+// The keys of the file lists: Delete (to the Trash; with Shift, for good after a question), Enter
+// and Escape on their release (the list reports only releases of keys pressed in it, once each), "+" and "-"
+// typed to zoom the enlarged picture. Each runs what the menus, the pictures and the enlarged view run.
 
 #include "app/TForm2.h"
 #include "fileops/SelectionCommands.h"
@@ -13,13 +13,15 @@
 
 namespace {
 
-enum class ReleasedKey { Other, Delete, Enter, Escape };
+enum class ReleasedKey { Other, Delete, DeleteForGood, Enter, Escape };
 
-// Delete, Enter (either key) and Escape, whatever the modifiers.
+// Delete (for good with Shift), Enter (either key) and Escape, whatever the other modifiers.
 ReleasedKey releasedKey(const QKeyEvent &event)
 {
     switch (event.key()) {
-    case Qt::Key_Delete: return ReleasedKey::Delete;
+    case Qt::Key_Delete:
+        return event.modifiers().testFlag(Qt::ShiftModifier) ? ReleasedKey::DeleteForGood
+                                                             : ReleasedKey::Delete;
     case Qt::Key_Return:
     case Qt::Key_Enter: return ReleasedKey::Enter;
     case Qt::Key_Escape: return ReleasedKey::Escape;
@@ -35,6 +37,11 @@ void keyActs(TForm2 &form, int pane, ReleasedKey key, void (TForm2::*deleteComma
         return;
     switch (key) {
     case ReleasedKey::Delete: (form.*deleteCommand)(); break;
+    case ReleasedKey::DeleteForGood: {
+        auto other = form.paneView(3 - pane);
+        SelectionCommands::deleteSelectionForGood(view.pane, other.pane, form.jobs());
+        break;
+    }
     case ReleasedKey::Enter: form.Image1DblClick(&view.pane.image); break;
     case ReleasedKey::Escape: {
         // Both pictures come back, as when the view's background is clicked.
@@ -53,9 +60,9 @@ void keyActs(TForm2 &form, int pane, ReleasedKey key, void (TForm2::*deleteComma
 void keyReleased(TForm2 &form, int pane, const QKeyEvent &event, void (TForm2::*deleteCommand)())
 {
     const ReleasedKey key = releasedKey(event);
-    if (key == ReleasedKey::Delete)
+    if (key == ReleasedKey::Delete || key == ReleasedKey::DeleteForGood)
         form.jobs().whenCompleted(
-            [&form, pane, deleteCommand] { keyActs(form, pane, ReleasedKey::Delete, deleteCommand); });
+            [&form, pane, key, deleteCommand] { keyActs(form, pane, key, deleteCommand); });
     else
         keyActs(form, pane, key, deleteCommand);
 }

@@ -6,7 +6,12 @@
 #include "platform/dialogs/MessageBoxes.h"
 #include "platform/dialogs/TSavePictureDialog.h"
 #include "platform/jobs/JobRunner.h"
+#include "platform/sysutils/Exceptions.h"
+#include "platform/sysutils/FileAttributes.h"
 #include "platform/sysutils/FileSystem.h"
+#include "platform/sysutils/Trash.h"
+
+#include <cerrno>
 
 namespace SelectionCommands {
 
@@ -64,8 +69,48 @@ void moveSelection(Pane &from, Pane &to, JobRunner &jobs)
         });
 }
 
-void deleteSelection(
-    Pane &from, Pane &other, bool confirmEach, JobRunner &jobs, const std::function<void()> &thenAlso)
+// The questions of a delete. A delete for good always asks, in words that say the file cannot
+// come back; where the file's volume has no Trash, that question takes the place of the warning.
+static QString forGoodQuestion(const QString &fileName, bool becauseNoTrash)
+{
+    return (becauseNoTrash ? QStringLiteral("Ce volume n'a pas de corbeille : supprimer définitivement \r\r")
+                           : QStringLiteral("Supprimer définitivement \r\r"))
+        + fileName + QStringLiteral(" ?\r\rIl ne pourra pas être récupéré.");
+}
+
+// One file of a delete: to the Trash, or for good after the user agreed. A read-only file stays
+// without a word, as it always has; any other refusal of the Trash ends the command in the error box.
+static void deleteOne(const QString &fileName, bool forGood, bool confirmEach, JobProgress &progress)
+{
+    const auto agrees = [&](const QString &text) {
+        return progress.ask([&] { return MessageBoxes::warningOkCancel(text); });
+    };
+    // Gone since the list was read (another program took it): nothing to ask, nothing to say.
+    if (!pathExists(fileName) && !isSymbolicLink(fileName))
+        return;
+    const bool hasTrash = !forGood && Trash::available(fileName);
+    if (forGood || !hasTrash) {
+        if (agrees(forGoodQuestion(fileName, !forGood)))
+            deleteFile(fileName); // a file the system refuses to delete simply stays
+        return;
+    }
+    if (confirmEach && !agrees(QStringLiteral("delete \r\r") + fileName + QStringLiteral(" ?")))
+        return;
+    try {
+        Trash::moveToTrash(fileName);
+    } catch (const EInOutError &error) {
+        if (error.errorCode() == EACCES && isReadOnlyFile(fileName))
+            return;
+        if (error.errorCode() != ENOTSUP)
+            throw;
+        // The volume turned out to have no Trash that GIO would use.
+        if (agrees(forGoodQuestion(fileName, true)))
+            deleteFile(fileName);
+    }
+}
+
+static void deleteFiles(Pane &from, Pane &other, bool forGood, bool confirmEach, JobRunner &jobs,
+    const std::function<void()> &thenAlso)
 {
     const QStringList names = selectedNames(from.fileList);
     const QString folder = from.panePath;
@@ -73,16 +118,12 @@ void deleteSelection(
     jobs.start(
         JobKind::Delete, int(names.size()),
         [=](JobProgress &progress) {
+            // What a delete killed between a Trash entry's info and its file left in this volume's Trash.
+            if (!names.isEmpty())
+                Trash::removeLeftInfos(folder + names.first());
             for (int i = 0; i < names.size(); ++i) {
                 progress.beginFile(i, names.at(i));
-                const QString fileName = folder + names.at(i);
-                if (confirmEach && !progress.ask([&] {
-                        return MessageBoxes::warningOkCancel(
-                            QStringLiteral("delete \r\r") + fileName + QStringLiteral(" ?"));
-                    }))
-                    continue;
-                // A file the system refuses to delete (read-only, in use) simply stays.
-                deleteFile(fileName);
+                deleteOne(folder + names.at(i), forGood, confirmEach, progress);
             }
         },
         [from, other, showsSameFolder, thenAlso] {
@@ -92,6 +133,17 @@ void deleteSelection(
             if (thenAlso)
                 thenAlso();
         });
+}
+
+void deleteSelection(
+    Pane &from, Pane &other, bool confirmEach, JobRunner &jobs, const std::function<void()> &thenAlso)
+{
+    deleteFiles(from, other, false, confirmEach, jobs, thenAlso);
+}
+
+void deleteSelectionForGood(Pane &from, Pane &other, JobRunner &jobs)
+{
+    deleteFiles(from, other, true, true, jobs, {});
 }
 
 void renameSelection(Pane &from, TSavePictureDialog &dialog, JobRunner &jobs)

@@ -20,10 +20,14 @@ QStringList selectedNames(const TFileListBox &list);
 // Each command starts a job on `jobs` and returns; the lists are read again when it has ended.
 void copySelection(Pane &from, Pane &to, JobRunner &jobs);
 void moveSelection(Pane &from, Pane &to, JobRunner &jobs);
-// With `confirmEach`, every file is asked for in the warning box; Cancel skips that file only.
-// `thenAlso` runs after the lists are read again.
+// Moves each file to the desktop's Trash. With `confirmEach`, every file is asked for in the
+// warning box; Cancel skips that file only. A file whose volume has no Trash is deleted for good
+// only once the user agreed to that, whatever `confirmEach` says. `thenAlso` runs after the lists
+// are read again.
 void deleteSelection(
     Pane &from, Pane &other, bool confirmEach, JobRunner &jobs, const std::function<void()> &thenAlso = {});
+// Deletes each file for good, asking for each one first in words that say it cannot come back.
+void deleteSelectionForGood(Pane &from, Pane &other, JobRunner &jobs);
 void renameSelection(Pane &from, TSavePictureDialog &dialog, JobRunner &jobs);
 
 } // namespace SelectionCommands

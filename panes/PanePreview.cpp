@@ -4,9 +4,12 @@
 #include "platform/controls/TDriveComboBox.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
+#include "platform/desktop/ErrorBox.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PictureReadAhead.h"
+#include "platform/graphics/TJPEGImage.h"
 #include "platform/sysutils/Drives.h"
+#include "platform/sysutils/Exceptions.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -34,6 +37,21 @@ static bool anySelected(const TFileListBox &list)
         if (list.selected(i))
             return true;
     return false;
+}
+
+// Loads `fileName` into the pane's picture. A JPEG picture reads its pixels only when it is drawn
+// (in the frame or in the enlarged view), inside a paint where no error may pass: a failure there
+// comes back once the paint is over and shows the error box, as a file the loader refuses does.
+static void loadShown(Pane &pane, const QString &fileName)
+{
+    TPicture &picture = pane.image.picture();
+    picture.loadFromFile(fileName);
+    if (const auto *jpeg = qobject_cast<const TJPEGImage *>(picture.graphic())) {
+        QObject::connect(
+            jpeg, &TJPEGImage::drawFailed, &pane.image,
+            [](const QString &message) { ErrorBox::report(std::make_exception_ptr(EJPEG(message))); },
+            Qt::QueuedConnection);
+    }
 }
 
 bool stretches(QSize natural, QSize frame)
@@ -94,8 +112,8 @@ void showSelection(Pane &pane, QLabel *pathLabel)
     if (fileName.isEmpty() || !anySelected(pane.fileList))
         return;
 
+    loadShown(pane, fileName);
     TPicture &picture = pane.image.picture();
-    picture.loadFromFile(fileName);
     const QSize natural(picture.width(), picture.height());
     // Pixels decoded ahead of this selection, when its file has not changed since.
     pane.readAhead.supply(picture);
@@ -120,7 +138,7 @@ void openDroppedFile(Pane &pane, const QString &fileName)
     const QString extension = upperExtension(fileName);
     if (!extension.isEmpty() && QStringLiteral(".BMP.JPG.ICO.JPEG.GIF").contains(extension)) {
         pane.image.picture().clear();
-        pane.image.picture().loadFromFile(fileName);
+        loadShown(pane, fileName);
     }
 }
 

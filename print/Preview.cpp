@@ -365,14 +365,19 @@ void TPreviewForm::reduceElsewhere(const TGraphic &graphic, QSize size)
     const PictureDrawing drawing
         = PictureDrawing::of(graphic, QRectF(QPointF(0, 0), QSizeF(size)), false, true);
     auto promise = std::make_shared<QPromise<QImage>>();
+    auto failure = std::make_shared<std::exception_ptr>();
     auto *watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, ticket = m_reduceTicket] {
-        watcher->deleteLater();
-        if (watcher->future().resultCount() > 0)
-            takeReduced(ticket, watcher->future().result());
-    });
+    connect(
+        watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, failure, ticket = m_reduceTicket] {
+            watcher->deleteLater();
+            if (watcher->future().resultCount() > 0)
+                takeReduced(ticket, watcher->future().result());
+            // Once the page shows white in its place, as the pane shows nothing: the error box says why.
+            if (*failure && ticket == m_reduceTicket)
+                ErrorBox::report(*failure);
+        });
     watcher->setFuture(promise->future());
-    QThreadPool::globalInstance()->start([promise, drawing, size] {
+    QThreadPool::globalInstance()->start([promise, drawing, size, failure] {
         promise->start();
         QImage copy(size, QImage::Format_RGB32);
         copy.fill(Qt::white);
@@ -381,8 +386,9 @@ void TPreviewForm::reduceElsewhere(const TGraphic &graphic, QSize size)
         try {
             drawing.draw(painter);
         } catch (...) {
-            // As the picture's own drawing does: a picture that cannot be decoded leaves the
-            // page white; printing it gives the error. Nothing may leave the pool's thread.
+            // A picture that cannot be decoded leaves the page white, and its error is shown on
+            // the window's thread. Nothing may leave the pool's thread.
+            *failure = std::current_exception();
         }
         painter.end();
         promise->addResult(copy);

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for the given number of seconds
-# (default 60), starting from the seeds kept in fuzz/ and the public picture corpus.
+# (default 60), starting from its seeds (fuzz/targets.cmake names them: the seeds kept in
+# fuzz/, the regression inputs and the public picture corpus).
 # Usage: scripts/fuzz.sh [seconds] [target...]
-#        scripts/fuzz.sh --check   (configures only, and checks that every target is built
-#                                   where this script runs it from; part of scripts/test.sh)
+#        scripts/fuzz.sh --check   (configures only, and checks that every target of
+#                                   fuzz/targets.cmake is built where this script runs it
+#                                   from and has its seeds; part of scripts/test.sh, where
+#                                   the tests then run every target over its seeds)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,8 +17,23 @@ if [ "${1:-}" = --check ]; then
 fi
 seconds=${1:-60}
 shift || true
+
+# One line per target: its name, then its seeds, separated by tabs.
+declare -A seeds_of=()
+all=()
+while IFS=$'\t' read -r -a fields; do
+  all+=("${fields[0]}")
+  seeds_of[${fields[0]}]="$(printf '%s\n' "${fields[@]:1}")"
+done < <(cmake -P fuzz/list-targets.cmake)
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(bmp ico gif jpeg wmf emf)
+[ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
+for t in "${targets[@]}"; do
+  if [ -z "${seeds_of[$t]+set}" ]; then
+    echo "fuzz.sh: no target $t in fuzz/targets.cmake" >&2
+    exit 1
+  fi
+done
+
 build=build-fuzz
 # The targets are built in the fuzz/ folder of the build, as their CMakeLists.txt lies there.
 binary() { echo "fuzz/fuzz_$1"; }
@@ -29,25 +47,27 @@ if $check; then
       echo "fuzz.sh: the build does not make $(binary "$t") where this script runs it" >&2
       exit 1
     fi
+    while IFS= read -r s; do
+      if [ ! -e "$s" ]; then
+        echo "fuzz.sh: the seed $s of $t does not exist" >&2
+        exit 1
+      fi
+    done <<<"${seeds_of[$t]}"
   done
-  echo "fuzz.sh: every target is built where it is run"
+  echo "fuzz.sh: every target is built where it is run, with its seeds"
   exit 0
 fi
 cmake --build "$build" -j 2 --target "${targets[@]/#/fuzz_}"
 
-corpus=tests/data/corpus
 export QT_QPA_PLATFORM=offscreen
 for t in "${targets[@]}"; do
   work="$build/fuzz-corpus/$t"
   mkdir -p "$work"
-  seeds=(fuzz/regressions/"$t"-*)
-  case $t in
-    bmp|ico|gif|jpeg) seeds+=("fuzz/seeds/$t" "$corpus/$t") ;;
-    wmf) seeds+=(resources/testpictures/halfred.wmf) ;;
-    emf) seeds+=(resources/testpictures/halfblue.emf) ;;
-  esac
-  for s in "${seeds[@]}"; do
+  while IFS= read -r s; do
     if [ -d "$s" ]; then find "$s" -type f -exec cp -n {} "$work/" \; ; elif [ -f "$s" ]; then cp -n "$s" "$work/"; fi
+  done <<<"${seeds_of[$t]}"
+  for s in fuzz/regressions/"$t"-*; do
+    [ -f "$s" ] && cp -n "$s" "$work/"
   done
   echo "== fuzz_$t for ${seconds}s"
   "$build/$(binary "$t")" -max_total_time="$seconds" -rss_limit_mb=4096 -timeout=20 \

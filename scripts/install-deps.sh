@@ -25,6 +25,8 @@ run=(
   qt6-wayland
   # printing
   libcups2-dev
+  # the desktop's Trash (GIO)
+  libglib2.0-dev
 )
 
 test=(

@@ -172,6 +172,21 @@ def gif(width, height, frames, table_flags=0x81, table=bytes([0, 0, 0, 255, 0, 0
     return bytes(out + b"\x3B")
 
 
+def gif_frames(width, height, frames):
+    """A GIF picture that plays: each frame (x, y, w, h, indices, disposal, local table or None,
+    transparent index or None) with its graphic control extension, every delay 0 so that a
+    player goes through the frames at once."""
+    out = bytearray(b"GIF89a") + struct.pack("<HHBBB", width, height, 0x81, 0, 0)
+    out += bytes([0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255])
+    out += b"\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00"
+    for (x, y, w, h, indices, disposal, local, transparent) in frames:
+        flags = (disposal << 2) | (1 if transparent is not None else 0)
+        out += b"\x21\xF9\x04" + struct.pack("<BHB", flags, 0, transparent or 0) + b"\x00"
+        out += b"\x2C" + struct.pack("<HHHHB", x, y, w, h, 0x81 if local else 0) + (local or b"")
+        out += gif_lzw_uncompressed(indices)
+    return bytes(out + b"\x3B")
+
+
 def gif_seeds(folder):
     write(folder, "still.gif", gif(4, 3, [(0, 0, 4, 3, [(i % 4) for i in range(12)])]))
     write(folder, "transparent-anim.gif", gif(4, 4, [(0, 0, 4, 4, [0] * 8 + [1] * 8), (1, 1, 2, 2, [2, 3, 3, 2])],
@@ -179,6 +194,14 @@ def gif_seeds(folder):
     write(folder, "frame-outside-screen.gif", gif(4, 4, [(3, 3, 4, 4, [1] * 16)]))
     write(folder, "no-table.gif", gif(2, 2, [(0, 0, 2, 2, [1, 2, 3, 0])], table_flags=0, table=b""))
     write(folder, "claims-65000.gif", gif(65000, 65000, [(0, 0, 2, 2, [1, 2, 3, 0])]))
+    # Every disposal: kept, back to the background, back to the previous frame; a frame of its
+    # own colours, a see-through one, and one that reaches beyond the screen.
+    write(folder, "frames-disposals.gif", gif_frames(6, 5, [
+        (0, 0, 6, 5, [(i % 4) for i in range(30)], 1, None, None),
+        (1, 1, 3, 2, [1, 2, 3, 0, 1, 2], 2, bytes([10, 20, 30, 200, 100, 50, 0, 255, 255, 90, 90, 90]), 0),
+        (2, 0, 4, 4, [3] * 16, 3, None, 3),
+        (4, 3, 4, 4, [2] * 16, 0, None, None),
+    ]))
 
 
 # ---- JPEG ------------------------------------------------------------------------------
@@ -244,6 +267,12 @@ def jpeg_seeds(folder):
     write(folder, "header-only.jpg", data[:data.index(b"\xff\xda")])
     block = exif_block("<", 6, 24, 16)
     write(folder, "turned-exif.jpg", data[:2] + b"\xff\xe1" + struct.pack(">H", len(block) + 2) + block + data[2:])
+    # The EXIF block behind many segments that are not read: empty ones, and profile chunks.
+    empty = b"\xff\xe1\x00\x02" * 100
+    chunk = b"ICC_PROFILE\0\x01\x01" + bytes(16)
+    padded = empty + b"\xff\xe1" + struct.pack(">H", len(block) + 2) + block + empty
+    padded += (b"\xff\xe2" + struct.pack(">H", len(chunk) + 2) + chunk) * 3
+    write(folder, "padded-segments.jpg", data[:2] + padded + data[2:])
 
 
 # ---- EXIF ------------------------------------------------------------------------------

@@ -30,7 +30,7 @@ DeferredDecodes *DeferredDecodes::noting()
 void DeferredDecodes::note(const TJPEGImage &picture, const std::shared_ptr<const PictureFile> &file,
     const QByteArray &bytes, int scaleNum, QRect region)
 {
-    m_parts.push_back({&picture, file, bytes, scaleNum, region, QImage()});
+    m_parts.push_back({&picture, file, bytes, scaleNum, region, QImage(), QString()});
 }
 
 void DeferredDecodes::decode()
@@ -42,15 +42,21 @@ void DeferredDecodes::decode()
             // The whole picture as the picture decodes it whole, a part as it decodes a part.
             part.decoded = part.region.isNull() ? JpegCodec::decode(source, part.scaleNum)
                                                 : JpegCodec::decodeRegion(source, part.scaleNum, part.region);
-        } catch (const Exception &) {
+        } catch (const Exception &error) {
             part.decoded = QImage();
+            part.error = error.message();
         }
     }
 }
 
 void DeferredDecodes::handOver() const
 {
-    for (const Part &part : m_parts)
-        if (part.picture && !part.decoded.isNull())
+    for (const Part &part : m_parts) {
+        if (!part.picture)
+            continue;
+        if (!part.decoded.isNull())
             part.picture->adoptDecodedPart(part.decoded, part.scaleNum, part.region, part.file, part.bytes);
+        else if (!part.error.isEmpty())
+            part.picture->adoptDrawError(part.error, part.file, part.bytes);
+    }
 }

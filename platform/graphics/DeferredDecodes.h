@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QRect>
+#include <QString>
 #include <memory>
 #include <vector>
 
@@ -44,11 +45,11 @@ public:
         const QByteArray &bytes, int scaleNum, QRect region);
     bool isEmpty() const { return m_parts.empty(); }
 
-    // Decodes every part noted. Any thread. A part that does not decode is left out: its paint
-    // decodes it in place again and keeps the error as its own.
+    // Decodes every part noted. Any thread. A part that does not decode keeps the decoder's error.
     void decode();
-    // Gives each decoded part to its picture when the picture still shows the same content.
-    // Window's thread.
+    // Gives each decoded part to its picture when the picture still shows the same content, and
+    // the error of a part that did not decode as the error of the picture's draw, so that the
+    // paint does not decode it again on the window's thread. Window's thread.
     void handOver() const;
 
 private:
@@ -59,6 +60,7 @@ private:
         int scaleNum = 8;
         QRect region;
         QImage decoded;
+        QString error;
     };
     std::vector<Part> m_parts;
 };

@@ -53,11 +53,32 @@ void installErrorManager(ErrorManager &errors)
     throw EJPEG(QStringLiteral("Erreur JPEG #%1").arg(code));
 }
 
+constexpr int ExifMarker = JPEG_APP0 + 1;
+constexpr int IccMarker = JPEG_APP0 + 2;
+constexpr unsigned MaxMarkerLength = 0xFFFF;
+// The format numbers a profile's chunks with one byte.
+constexpr int MaxProfileChunks = 255;
+
+// The metadata segments the program reads, held in the decoder's pool: the first EXIF block, and
+// the colour profile's chunks where it is to be carried. Every other segment is passed over as it
+// is met, so a header of any number of segments is read in one pass and holds no more than this.
+struct KeptSegments {
+    bool keepProfile;
+    bool headerRead; // segments after the header (between scans) are not read
+    const JOCTET *exif;
+    unsigned exifLength;
+    int profileChunks;
+    bool profileDropped; // more chunks than the format numbers: no whole profile to carry
+    const JOCTET *profile[MaxProfileChunks];
+    unsigned profileLength[MaxProfileChunks];
+};
+
 struct Decoder {
     jpeg_decompress_struct cinfo;
     ErrorManager errors;
     bool created = false;
     JSAMPARRAY spareRow = nullptr; // for rows that do not go straight into the caller's picture
+    KeptSegments kept;
 };
 
 // Owns the decoder on the C++ side of the jumps.
@@ -170,9 +191,89 @@ RawSource rawSource(const Source &source)
         static_cast<unsigned long>(bytes.size()), nullptr, nullptr};
 }
 
-constexpr int ExifMarker = JPEG_APP0 + 1;
-constexpr int IccMarker = JPEG_APP0 + 2;
-constexpr unsigned MaxMarkerLength = 0xFFFF;
+// The segment readers below run inside the library, under the jump of whoever asked it to read.
+// Both sources here always give bytes (the end of a file reads as the end of the picture), so
+// a reader never has to take up a segment again where it stopped.
+void fillSource(j_decompress_ptr cinfo)
+{
+    if (cinfo->src->bytes_in_buffer == 0 && !(*cinfo->src->fill_input_buffer)(cinfo))
+        ERREXIT(cinfo, JERR_CANT_SUSPEND);
+}
+
+unsigned nextByte(j_decompress_ptr cinfo)
+{
+    fillSource(cinfo);
+    --cinfo->src->bytes_in_buffer;
+    return GETJOCTET(*cinfo->src->next_input_byte++);
+}
+
+void readInto(j_decompress_ptr cinfo, JOCTET *into, size_t count)
+{
+    while (count > 0) {
+        fillSource(cinfo);
+        const size_t taken = qMin(count, cinfo->src->bytes_in_buffer);
+        std::memcpy(into, cinfo->src->next_input_byte, taken);
+        cinfo->src->next_input_byte += taken;
+        cinfo->src->bytes_in_buffer -= taken;
+        into += taken;
+        count -= taken;
+    }
+}
+
+// Whether the segment being read is one the program wants, from its first bytes: an EXIF block
+// while none is kept, a profile chunk while the profile is kept and can still be whole.
+bool wantedSegment(const KeptSegments &kept, int marker, const JOCTET *start, unsigned length)
+{
+    static constexpr char ExifSignature[] = "Exif\0";
+    static constexpr char IccSignature[] = "ICC_PROFILE";
+    if (kept.headerRead)
+        return false;
+    if (marker == ExifMarker)
+        return !kept.exif && length >= sizeof ExifSignature
+            && std::memcmp(start, ExifSignature, sizeof ExifSignature) == 0;
+    return kept.keepProfile && !kept.profileDropped && length >= sizeof IccSignature
+        && std::memcmp(start, IccSignature, sizeof IccSignature) == 0;
+}
+
+// Reads an APP1 or APP2 segment: keeps it when it is wanted, passes over it otherwise.
+extern "C" boolean readMetadataSegment(j_decompress_ptr cinfo)
+{
+    auto *decoder = static_cast<Decoder *>(cinfo->client_data);
+    KeptSegments &kept = decoder->kept;
+    const int marker = cinfo->unread_marker;
+    const unsigned high = nextByte(cinfo);
+    const unsigned lengthField = (high << 8) | nextByte(cinfo);
+    // A length below its own two bytes reads as an empty segment, as the library takes it.
+    unsigned length = lengthField >= 2 ? lengthField - 2 : 0;
+    // Enough of the segment's start to tell what it is.
+    JOCTET start[12];
+    const unsigned startLength = qMin(length, unsigned(sizeof start));
+    readInto(cinfo, start, startLength);
+    length -= startLength;
+    if (!wantedSegment(kept, marker, start, startLength)) {
+        if (length > 0)
+            (*cinfo->src->skip_input_data)(cinfo, long(length));
+        return TRUE;
+    }
+    if (marker == IccMarker && kept.profileChunks == MaxProfileChunks) {
+        kept.profileDropped = true;
+        (*cinfo->src->skip_input_data)(cinfo, long(length));
+        return TRUE;
+    }
+    auto *payload = static_cast<JOCTET *>(
+        (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, startLength + length));
+    std::memcpy(payload, start, startLength);
+    readInto(cinfo, payload + startLength, length);
+    if (marker == ExifMarker) {
+        kept.exif = payload;
+        kept.exifLength = startLength + length;
+    } else {
+        kept.profile[kept.profileChunks] = payload;
+        kept.profileLength[kept.profileChunks] = startLength + length;
+        ++kept.profileChunks;
+    }
+    return TRUE;
+}
 
 // The EXIF block is always kept for its orientation (a few kilobytes read once); the colour
 // profile only when it is to be carried into a new file.
@@ -184,16 +285,23 @@ int openHeader(Decoder *d, RawSource source, bool keepProfile = false)
         return d->errors.pub.msg_code;
     jpeg_create_decompress(&d->cinfo);
     d->created = true;
+    d->cinfo.client_data = d;
     d->cinfo.mem->max_memory_to_use = MaxDecoderMemory;
     if (source.file)
         useFileSource(&d->cinfo, source.file, source.cancel);
     else
         jpeg_mem_src(&d->cinfo, source.data, source.size);
-    jpeg_save_markers(&d->cinfo, ExifMarker, MaxMarkerLength);
-    if (keepProfile)
-        jpeg_save_markers(&d->cinfo, IccMarker, MaxMarkerLength);
+    d->kept.keepProfile = keepProfile;
+    jpeg_set_marker_processor(&d->cinfo, ExifMarker, readMetadataSegment);
+    jpeg_set_marker_processor(&d->cinfo, IccMarker, readMetadataSegment);
     jpeg_read_header(&d->cinfo, TRUE);
+    d->kept.headerRead = true;
     return 0;
+}
+
+int keptSegmentCount(const KeptSegments &kept)
+{
+    return (kept.exif ? 1 : 0) + kept.profileChunks;
 }
 
 bool isCmyk(const jpeg_decompress_struct &cinfo)
@@ -344,35 +452,31 @@ void check(int code)
         throwJpegError(code);
 }
 
-QByteArray markerBytes(const jpeg_saved_marker_ptr marker)
+QByteArray segmentBytes(const JOCTET *data, unsigned length)
 {
-    return QByteArray(reinterpret_cast<const char *>(marker->data), qsizetype(marker->data_length));
+    return QByteArray(reinterpret_cast<const char *>(data), qsizetype(length));
 }
 
-// The orientation of the first EXIF block among the saved markers.
-int orientationOf(const jpeg_decompress_struct &cinfo)
+// The orientation of the header's EXIF block.
+int orientationOf(const Decoder &decoder)
 {
-    for (jpeg_saved_marker_ptr marker = cinfo.marker_list; marker; marker = marker->next) {
-        if (marker->marker != ExifMarker)
-            continue;
-        const QByteArray block = QByteArray::fromRawData(
-            reinterpret_cast<const char *>(marker->data), qsizetype(marker->data_length));
-        if (ExifData::isExif(block))
-            return ExifData::orientation(block);
-    }
-    return ExifData::Upright;
+    const KeptSegments &kept = decoder.kept;
+    if (!kept.exif)
+        return ExifData::Upright;
+    return ExifData::orientation(
+        QByteArray::fromRawData(reinterpret_cast<const char *>(kept.exif), qsizetype(kept.exifLength)));
 }
 
-QSize uprightSize(const jpeg_decompress_struct &cinfo)
+QSize uprightSize(const Decoder &decoder)
 {
     return PictureOrientation::uprightSize(
-        QSize(int(cinfo.image_width), int(cinfo.image_height)), orientationOf(cinfo));
+        QSize(int(decoder.cinfo.image_width), int(decoder.cinfo.image_height)), orientationOf(decoder));
 }
 
-void checkBudget(const jpeg_decompress_struct &cinfo, QSize output)
+void checkBudget(const Decoder &decoder, QSize output)
 {
     if (!PictureBudget::fits(output, 3))
-        throw EJPEG(PictureBudget::tooLargeText(uprightSize(cinfo)));
+        throw EJPEG(PictureBudget::tooLargeText(uprightSize(decoder)));
 }
 
 // Rows become columns: the stored rows go through a band of their own into their places in the
@@ -400,7 +504,7 @@ QImage decodeWith(const Source &data, int scaleNum, bool dcPreview, QRect region
     Decoder decoder {};
     DecoderGuard guard(decoder);
     check(openHeader(&decoder, rawSource(data)));
-    const int orientation = orientationOf(decoder.cinfo);
+    const int orientation = orientationOf(decoder);
     const bool buffered
         = region.isNull() && dcPreview && scaleNum == 1 && jpeg_has_multiple_scans(&decoder.cinfo);
     check(startDecoder(&decoder, scaleNum, buffered));
@@ -423,7 +527,7 @@ QImage decodeWith(const Source &data, int scaleNum, bool dcPreview, QRect region
         check(cropColumns(&decoder, unsigned(region.left()), window.width, &window));
         check(skipRows(&decoder, window.firstRow));
     }
-    checkBudget(decoder.cinfo, QSize(int(window.width), int(window.rowCount)));
+    checkBudget(decoder, QSize(int(window.width), int(window.rowCount)));
 
     int scansRead = 0, stoppedEarly = 0;
     if (buffered)
@@ -446,6 +550,7 @@ QImage decodeWith(const Source &data, int scaleNum, bool dcPreview, QRect region
         info->warnings = int(decoder.errors.pub.num_warnings);
         info->scansRead = buffered ? scansRead : decoder.cinfo.input_scan_number;
         info->stoppedEarly = stoppedEarly != 0 || !window.whole;
+        info->segmentsKept = keptSegmentCount(decoder.kept);
     }
     // Mirrors are made in place.
     return PictureOrientation::transposes(orientation)
@@ -620,8 +725,8 @@ Header readHeader(const Source &data)
     if (decoder.cinfo.image_width == 0 || decoder.cinfo.image_height == 0)
         throwJpegError(JERR_EMPTY_IMAGE);
     Header header;
-    header.orientation = orientationOf(decoder.cinfo);
-    header.size = uprightSize(decoder.cinfo);
+    header.orientation = orientationOf(decoder);
+    header.size = uprightSize(decoder);
     header.progressive = jpeg_has_multiple_scans(&decoder.cinfo);
     return header;
 }
@@ -631,14 +736,13 @@ Markers readMarkers(const Source &data)
     Decoder decoder {};
     DecoderGuard guard(decoder);
     check(openHeader(&decoder, rawSource(data), true));
-    static const QByteArray iccSignature("ICC_PROFILE\0", 12);
+    const KeptSegments &kept = decoder.kept;
     Markers markers;
-    for (jpeg_saved_marker_ptr marker = decoder.cinfo.marker_list; marker; marker = marker->next) {
-        const QByteArray payload = markerBytes(marker);
-        if (marker->marker == ExifMarker && markers.exif.isEmpty() && ExifData::isExif(payload))
-            markers.exif = payload;
-        else if (marker->marker == IccMarker && payload.startsWith(iccSignature))
-            markers.icc.append(payload);
+    if (kept.exif)
+        markers.exif = segmentBytes(kept.exif, kept.exifLength);
+    if (!kept.profileDropped) {
+        for (int i = 0; i < kept.profileChunks; ++i)
+            markers.icc.append(segmentBytes(kept.profile[i], kept.profileLength[i]));
     }
     return markers;
 }
@@ -683,7 +787,7 @@ int decodeStoredBands(const Source &data, int bandRows, const BandSink &sink, De
     Decoder decoder {};
     DecoderGuard guard(decoder);
     check(openHeader(&decoder, rawSource(data)));
-    const int orientation = orientationOf(decoder.cinfo);
+    const int orientation = orientationOf(decoder);
     check(startDecoder(&decoder, 8, false));
     const int width = int(decoder.cinfo.output_width);
     const int height = int(decoder.cinfo.output_height);

@@ -57,9 +57,10 @@ struct Header {
     int orientation = 1; // EXIF, 1..8
 };
 
-// What a JPEG written from a photo carries over from it: the EXIF block (the APP1 payload
+// What a JPEG written from a photo carries over from it: the EXIF block (the first APP1 payload
 // starting "Exif\0\0"; empty when none) and the colour profile's APP2 "ICC_PROFILE" chunks in
-// their order, each payload as it was.
+// their order, each payload as it was (none when there are more than the 255 that the format
+// numbers: such a profile cannot be whole). Reading them keeps nothing else of the header.
 struct Markers {
     QByteArray exif;
     QList<QByteArray> icc;
@@ -71,6 +72,7 @@ struct DecodeInfo {
     int warnings = 0; // libjpeg warnings, such as a file cut short (#120)
     int scansRead = 0; // scans taken in before the output was made
     bool stoppedEarly = false;
+    int segmentsKept = 0; // metadata segments held from the header (the EXIF block, profile chunks)
 };
 
 Header readHeader(const Source &data);

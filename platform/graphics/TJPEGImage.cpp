@@ -138,11 +138,15 @@ bool TJPEGImage::adoptDecoded(const QImage &image, int scaleNum) const
     return true;
 }
 
+bool TJPEGImage::readsContent(const std::shared_ptr<const PictureFile> &file, const QByteArray &bytes) const
+{
+    return m_file ? m_file == file : (!file && m_data.isSharedWith(bytes));
+}
+
 bool TJPEGImage::adoptDecodedPart(const QImage &image, int scaleNum, QRect region,
     const std::shared_ptr<const PictureFile> &file, const QByteArray &bytes) const
 {
-    const bool sameContent = m_file ? m_file == file : (!file && m_data.isSharedWith(bytes));
-    if (empty() || !sameContent || scaleNum < 1 || scaleNum > 8 || image.isNull())
+    if (empty() || !readsContent(file, bytes) || scaleNum < 1 || scaleNum > 8 || image.isNull())
         return false;
     if (image.size() != (region.isNull() ? JpegCodec::scaledSize(m_size, scaleNum) : region.size()))
         return false;
@@ -150,6 +154,16 @@ bool TJPEGImage::adoptDecodedPart(const QImage &image, int scaleNum, QRect regio
     m_decoded = image;
     m_decodedScale = scaleNum;
     m_decodedPart = region;
+    return true;
+}
+
+bool TJPEGImage::adoptDrawError(
+    const QString &message, const std::shared_ptr<const PictureFile> &file, const QByteArray &bytes) const
+{
+    if (empty() || message.isEmpty() || !m_drawError.isEmpty() || !readsContent(file, bytes))
+        return false;
+    m_drawError = message;
+    Q_EMIT drawFailed(m_drawError);
     return true;
 }
 
@@ -259,8 +273,9 @@ void TJPEGImage::draw(QPainter &painter, const QRectF &target, bool transparent)
             drawRegion(painter, target, scaleNum, scaled, region);
         }
     } catch (const Exception &error) {
-        // Drawing runs inside a paint event, where no error may pass.
+        // Drawing runs inside a paint event, where no error may pass: it is told afterwards.
         m_drawError = error.message();
+        Q_EMIT drawFailed(m_drawError);
     }
 }
 

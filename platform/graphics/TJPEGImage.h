@@ -61,6 +61,11 @@ public:
     // longer reads that content. A paint noting what it lacks (DeferredDecodes) is handed its parts this way.
     bool adoptDecodedPart(const QImage &image, int scaleNum, QRect region,
         const std::shared_ptr<const PictureFile> &file, const QByteArray &bytes) const;
+    // Takes the error of a decode made elsewhere from `file` (or `bytes`) as if a draw had failed
+    // with it (drawFailed() included); refused (false) when the picture no longer reads that content
+    // or has failed already.
+    bool adoptDrawError(const QString &message, const std::shared_ptr<const PictureFile> &file,
+        const QByteArray &bytes) const;
     // Where a decode first asks for pixels already made (the whole picture at scale n/8,
     // null when there are none) before decoding them itself; let go once it gave some.
     // With `waitForRunning`, pixels being made for it at that moment are waited for.
@@ -86,11 +91,19 @@ public:
     // The error text of the last failed decode while drawing; empty when none.
     const QString &drawError() const { return m_drawError; }
 
+Q_SIGNALS:
+    // A draw failed with `message` (the decoder's error, as loading gives it); once per failure,
+    // since a picture that failed draws nothing more until it is loaded again. Emitted inside a
+    // paint, where no dialog may open: connect it queued.
+    void drawFailed(const QString &message) const;
+
 protected:
     void loadFromPictureFile(const std::shared_ptr<const PictureFile> &file) override;
 
 private:
     void setData(QByteArray data, std::shared_ptr<const PictureFile> file);
+    // Whether the picture reads `file` (or `bytes`, for one made from bytes).
+    bool readsContent(const std::shared_ptr<const PictureFile> &file, const QByteArray &bytes) const;
     // Takes the pixel source's picture at this scale; whether it had one.
     bool takeFromSource(int scaleNum, bool waitForRunning) const;
     // Whether the whole picture at scale n/8 or finer is kept.

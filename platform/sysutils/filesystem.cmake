@@ -1,4 +1,4 @@
-# Copy, rename and delete of the file commands; reading picture files; the machine's memory.
+# Copy, rename, delete and the Trash of the file commands; reading picture files; the machine's memory.
 target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ByteStream.h
   ${CMAKE_CURRENT_LIST_DIR}/ByteStream.cpp
@@ -13,7 +13,12 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SystemMemory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StreamErrors.h
   ${CMAKE_CURRENT_LIST_DIR}/StreamErrors.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Trash.h
+  ${CMAKE_CURRENT_LIST_DIR}/Trash.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UniqueFd.h
   ${CMAKE_CURRENT_LIST_DIR}/WriterTemporaries.h
   ${CMAKE_CURRENT_LIST_DIR}/WriterTemporaries.cpp
 )
+# The desktop's Trash goes through GIO, which writes its entries as the desktops read them.
+pkg_check_modules(GIO REQUIRED IMPORTED_TARGET GLOBAL gio-2.0)
+target_link_libraries(platform PRIVATE PkgConfig::GIO)

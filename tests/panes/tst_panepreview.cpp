@@ -7,12 +7,15 @@
 #include "platform/controls/TDriveComboBox.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
+#include "platform/graphics/JpegCodec.h"
 #include "platform/sysutils/Exceptions.h"
+#include "tests/support/ExpectError.h"
 #include "tests/support/FifoWatch.h"
 #include "tests/support/FileLists.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TwoDrives.h"
+#include "tools/EnlargedView.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -35,6 +38,22 @@ void drop(TForm2 &form, const QStringList &paths)
     QVERIFY(form.acceptDrops());
     QVERIFY(form.filesDropped(&data));
 }
+
+void doubleClick(QWidget *widget)
+{
+    const QPoint at(3, 3);
+    for (const auto &[type, buttons] : {std::pair(QEvent::MouseButtonPress, Qt::LeftButton),
+             std::pair(QEvent::MouseButtonRelease, Qt::NoButton),
+             std::pair(QEvent::MouseButtonDblClick, Qt::LeftButton),
+             std::pair(QEvent::MouseButtonRelease, Qt::NoButton)}) {
+        QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+}
+
+// A public JPEG whose header reads, and whose data fails only once the pixels are decoded.
+const QString DamagedData
+    = QStringLiteral(PICTURECORPUS "/jpeg/questionable/3ea649db8e81a46ca4f92fb3238f78ff.jpg");
 
 struct ShownForm {
     TwoDrives drives;
@@ -136,6 +155,48 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(Exception, clickItem(*form.filtre_rep, QStringLiteral("x.jpg")));
         QVERIFY(form.Image1->picture().empty());
         QVERIFY(form.OptionStretch->isChecked());
+    }
+
+    void damagedDataShowsTheErrorBox_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("selected, in the frame") << QStringLiteral("frame");
+        QTest::newRow("selected, in the enlarged view") << QStringLiteral("view");
+        QTest::newRow("dropped from the file manager") << QStringLiteral("drop");
+    }
+
+    // The picture loads (its header is whole) and its first draw fails: the error box says what
+    // the decoder said, as for a file the loader refuses, wherever the picture is drawn.
+    void damagedDataShowsTheErrorBox()
+    {
+        QFETCH(QString, how);
+        ShownForm shown;
+        TForm2 &form = *shown.form;
+        QFile damaged(DamagedData);
+        QVERIFY(damaged.open(QIODevice::ReadOnly));
+        const QByteArray bytes = damaged.readAll();
+        const auto decoded = errorFrom<EJPEG>([&] { (void)JpegCodec::decode(bytes, 8); });
+        QVERIFY2(decoded, "the picture decodes");
+        const QString path = shown.drives.dir.makeFile(QStringLiteral("A/damaged.jpg"), bytes);
+        shown.drives.dir.makeImage(QStringLiteral("A/big.bmp"), TestDir::pattern(640, 480));
+        form.Update2Click();
+        if (how == QLatin1String("view")) {
+            clickItem(*form.filtre_rep, QStringLiteral("big.bmp"));
+            doubleClick(form.Image1);
+            QVERIFY(form.enlargedView().inView(*form.Image1));
+            form.filtre_rep->setSelected(form.filtre_rep->itemIndex(), false);
+        }
+
+        const auto box = ModalAnswerer::pressButton(QStringLiteral("OK"));
+        if (how == QLatin1String("drop"))
+            drop(form, {path});
+        else
+            clickItem(*form.filtre_rep, QStringLiteral("damaged.jpg"));
+        TImage &image = how == QLatin1String("drop") ? *form.Image2 : *form.Image1;
+        QCOMPARE(image.picture().width(), 80);
+        QTRY_COMPARE(box->answered(), 1);
+        QCOMPARE(box->seenTexts().first(), decoded->message() + QLatin1Char('.'));
+        QCOMPARE(form.enlargedView().inView(image), how == QLatin1String("view"));
     }
 
     // A listed x.jpg replaced by a FIFO before it is clicked: refused at once with the open

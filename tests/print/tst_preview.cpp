@@ -3,10 +3,12 @@
 // printer, and the ways the window closes.
 
 #include "platform/dialogs/PageSetupDlg.h"
+#include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/TIcon.h"
 #include "platform/sysutils/Exceptions.h"
 #include "print/PgSetup.h"
 #include "tests/print/support/PrintFixture.h"
+#include "tests/support/ExpectError.h"
 #include "tests/support/JobWait.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/PdfPages.h"
@@ -748,6 +750,29 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(EPrinter, preview.PrintButtonClick());
         QVERIFY(!QFile::exists(fixture.pdf));
         QVERIFY(!fixture.printers.printing());
+    }
+
+    // A JPEG whose header reads and whose data fails: the page stays white in its place and the
+    // error box says what the decoder said.
+    void pictureThatFailsToDecodeShowsTheErrorBox()
+    {
+        PrintFixture fixture;
+        TPreviewForm &preview = *fixture.preview;
+        QFile damaged(
+            QStringLiteral(PICTURECORPUS "/jpeg/questionable/3ea649db8e81a46ca4f92fb3238f78ff.jpg"));
+        QVERIFY(damaged.open(QIODevice::ReadOnly));
+        const QByteArray bytes = damaged.readAll();
+        const auto decoded = errorFrom<EJPEG>([&] { (void)JpegCodec::decode(bytes, 8); });
+        QVERIFY2(decoded, "the picture decodes");
+        fixture.form->Image1->picture().loadFromFile(
+            fixture.drives.dir.makeFile(QStringLiteral("A/damaged.jpg"), bytes));
+        fixture.form->Image1->Tag = 1;
+        preview.Scale = 1;
+        const auto box = ModalAnswerer::pressButton(QStringLiteral("OK"));
+        preview.PreparePreview();
+        QTRY_COMPARE(box->answered(), 1);
+        QCOMPARE(box->seenTexts().first(), decoded->message() + QLatin1Char('.'));
+        QCOMPARE(PdfPages::inkBox(preview.Image1->image()), QRect());
     }
 
     // "Annuler" while a large page is drawn: the job is dropped, no PDF file and nothing else is left

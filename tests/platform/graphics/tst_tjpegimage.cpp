@@ -1,13 +1,17 @@
 // The JPEG picture: the scale chosen for a target, one decode per picture, only the part
 // that shows decoded, full-size decoding within the memory budget, the encoder's
-// settings, colour conversion, files cut short and the 1/8 preview of progressive files.
+// settings, colour conversion, files cut short, the 1/8 preview of progressive files, the
+// metadata segments a header keeps, and draws that fail.
 
+#include "platform/graphics/DeferredDecodes.h"
 #include "platform/graphics/ExifData.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PictureBudget.h"
 #include "platform/graphics/TJPEGImage.h"
 #include "platform/graphics/TPicture.h"
 #include "platform/sysutils/Exceptions.h"
+#include "platform/sysutils/PictureFile.h"
+#include "tests/support/ExpectError.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/MemoryLimit.h"
 #include "tests/support/TaggedPhoto.h"
@@ -18,6 +22,7 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtEndian>
 #include <cmath>
@@ -51,6 +56,11 @@ private Q_SLOTS:
     void damagedExifReadsUpright_data();
     void damagedExifReadsUpright();
     void carriedMarkersAreThePhotos();
+    void headerKeepsOnlyTheSegmentsItReads_data();
+    void headerKeepsOnlyTheSegmentsItReads();
+    void profileOfMoreChunksThanTheFormatNumbersIsNotCarried();
+    void drawThatFailsSaysSoOnce();
+    void deferredPartThatFailsHandsOverItsError();
 
 private:
     static QImage drawInto(const TGraphic &graphic, QSize size);
@@ -92,6 +102,16 @@ QByteArray claimingJpeg(QSize size)
     const qsizetype frame = data.indexOf(QByteArray("\xff\xc0", 2));
     qToBigEndian(quint16(size.height()), data.data() + frame + 5);
     qToBigEndian(quint16(size.width()), data.data() + frame + 7);
+    return data;
+}
+
+// A JPEG whose header reads and whose scan names Huffman tables that the file does not define:
+// every decode fails, with the library's error.
+QByteArray undecodableJpeg()
+{
+    QByteArray data = JpegCodec::encode(TestDir::pattern(64, 48));
+    const qsizetype scan = data.indexOf(QByteArray("\xff\xda", 2));
+    data[scan + 6] = char(0x33); // the first component's tables
     return data;
 }
 
@@ -615,6 +635,112 @@ void TJPEGImageTest::carriedMarkersAreThePhotos()
     TJPEGImage plain;
     plain.assign(TestDir::pattern(40, 30));
     QVERIFY(plain.carriedMarkers().isEmpty());
+}
+
+void TJPEGImageTest::headerKeepsOnlyTheSegmentsItReads_data()
+{
+    QTest::addColumn<bool>("fromFile");
+    QTest::newRow("bytes") << false;
+    QTest::newRow("file") << true;
+}
+
+// A header padded with thousands of segments the program does not read (empty ones, XMP, APP2
+// segments that are no profile, a second EXIF block) keeps only the first EXIF block, and the
+// profile where it is carried: holding every segment made reading such a header quadratic in
+// their number (a 32 x 32 photo padded to 920 KB took more than a minute).
+void TJPEGImageTest::headerKeepsOnlyTheSegmentsItReads()
+{
+    QFETCH(bool, fromFile);
+    const QSize stored(64, 32);
+    const QByteArray exif = TaggedPhoto::exifBlock(6, stored);
+    const QList<QByteArray> icc = TaggedPhoto::iccChunks(TaggedPhoto::iccProfile(), 50);
+    const QByteArray padding = TaggedPhoto::segment(0xE1, {}).repeated(10000);
+    QByteArray segments = padding
+        + TaggedPhoto::segment(0xE1, QByteArray("http://ns.adobe.com/xap/1.0/\0<x/>", 34))
+        + TaggedPhoto::segment(0xE1, exif) + TaggedPhoto::segment(0xE1, TaggedPhoto::exifBlock(3, stored))
+        + padding;
+    for (const QByteArray &chunk : icc)
+        segments
+            += TaggedPhoto::segment(0xE2, chunk) + TaggedPhoto::segment(0xE2, "no profile").repeated(1000);
+    const QByteArray jpeg = JpegCodec::encode(TaggedPhoto::quarters(stored));
+    const QByteArray bytes = jpeg.left(2) + segments + jpeg.mid(2);
+    const QString path = m_dir.makeFile(QStringLiteral("padded.jpg"), bytes);
+    const std::shared_ptr<const PictureFile> file = PictureFile::open(path);
+    const JpegCodec::Source source = fromFile ? JpegCodec::Source(*file) : JpegCodec::Source(bytes);
+
+    JpegCodec::DecodeInfo info;
+    const QImage image = JpegCodec::decode(source, 8, &info);
+    QCOMPARE(info.segmentsKept, 1);
+    QCOMPARE(info.warnings, 0);
+    QCOMPARE(image.size(), stored.transposed());
+    const QString differ = cornersDiffer(image, TaggedPhoto::uprightCorners(6));
+    QVERIFY2(differ.isEmpty(), qPrintable(differ));
+    const JpegCodec::Header header = JpegCodec::readHeader(source);
+    QCOMPARE(header.orientation, 6);
+    const JpegCodec::Markers carried = JpegCodec::readMarkers(source);
+    QCOMPARE(carried.exif, exif);
+    QCOMPARE(carried.icc, icc);
+}
+
+// The format numbers a profile's chunks with one byte: a header with more chunks than that holds
+// no profile that could be carried whole, and none is.
+void TJPEGImageTest::profileOfMoreChunksThanTheFormatNumbersIsNotCarried()
+{
+    const QByteArray exif = TaggedPhoto::exifBlock(1, QSize(40, 30));
+    QByteArray profile = TaggedPhoto::iccProfile();
+    profile.resize(255 * 60, '\0');
+    const QList<QByteArray> within = TaggedPhoto::iccChunks(profile, 60);
+    QCOMPARE(within.size(), 255);
+    const QByteArray jpeg = JpegCodec::encode(TestDir::pattern(40, 30));
+    QCOMPARE(JpegCodec::readMarkers(TaggedPhoto::withMarkers(jpeg, exif, within)).icc, within);
+
+    QList<QByteArray> beyond = within;
+    beyond.append(within.last());
+    const JpegCodec::Markers carried = JpegCodec::readMarkers(TaggedPhoto::withMarkers(jpeg, exif, beyond));
+    QCOMPARE(carried.exif, exif);
+    QVERIFY(carried.icc.isEmpty());
+}
+
+// A draw that fails keeps the error and says so once; later draws try nothing more.
+void TJPEGImageTest::drawThatFailsSaysSoOnce()
+{
+    const QByteArray bytes = undecodableJpeg();
+    const auto expected = errorFrom<EJPEG>([&] { (void)JpegCodec::decode(bytes, 8); });
+    QVERIFY(expected);
+    TJPEGImage jpeg;
+    jpeg.loadFromBytes(bytes);
+    QSignalSpy failed(&jpeg, &TJPEGImage::drawFailed);
+    drawInto(jpeg, QSize(64, 48));
+    drawInto(jpeg, QSize(32, 24));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().first().toString(), expected->message());
+    QCOMPARE(jpeg.drawError(), expected->message());
+}
+
+// A part noted by a paint that fails where it is decoded hands its error over as pixels are handed
+// over: the picture has failed before the paint runs again, which then decodes nothing on the
+// window's thread.
+void TJPEGImageTest::deferredPartThatFailsHandsOverItsError()
+{
+    const QByteArray bytes = undecodableJpeg();
+    const auto expected = errorFrom<EJPEG>([&] { (void)JpegCodec::decode(bytes, 8); });
+    QVERIFY(expected);
+    TJPEGImage jpeg;
+    jpeg.loadFromBytes(bytes);
+    QSignalSpy failed(&jpeg, &TJPEGImage::drawFailed);
+    DeferredDecodes parts;
+    {
+        const DeferredDecodes::Noting noting(parts);
+        drawInto(jpeg, QSize(64, 48));
+    }
+    QVERIFY(!parts.isEmpty());
+    QCOMPARE(failed.count(), 0);
+    parts.decode();
+    parts.handOver();
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(jpeg.drawError(), expected->message());
+    drawInto(jpeg, QSize(64, 48));
+    QCOMPARE(failed.count(), 1);
 }
 
 BRINDLEWICK_TEST_MAIN(TJPEGImageTest)

@@ -6,3 +6,5 @@ brindlewick_add_test(tst_filesystem
 brindlewick_add_test(tst_safewrite ${CMAKE_CURRENT_LIST_DIR}/tst_safewrite.cpp)
 set_tests_properties(tst_safewrite PROPERTIES RESOURCE_LOCK fsync)
 brindlewick_add_test(tst_fatvolume ${CMAKE_CURRENT_LIST_DIR}/tst_fatvolume.cpp)
+# The desktop's Trash: the suite's own home Trash, a FAT card's and a RAM disk's.
+brindlewick_add_test(tst_trash ${CMAKE_CURRENT_LIST_DIR}/tst_trash.cpp)
