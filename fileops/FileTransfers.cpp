@@ -6,6 +6,7 @@
 #include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/FileAttributes.h"
 #include "platform/sysutils/FileSystem.h"
+#include "platform/sysutils/Trash.h"
 
 #include <QFile>
 #include <memory>
@@ -138,11 +139,22 @@ void FileTransfers::sameBytes(const QString &source, const QString &target)
 
 void FileTransfers::replaceAfterKeeping(const QString &source, const QString &target)
 {
-    // The user chose to replace: the file there takes the new bytes, as a copy onto an existing
-    // name and the move's fallback (which keeps the source) always did. The replaced file is
-    // not yet kept anywhere: once the desktop's Trash is reachable from here, it goes there
-    // first, so that a wrong answer can still be undone.
-    plain(source, target);
+    // What refuses the replace is found before the file there goes anywhere: a read-only file
+    // there gives the copy's own error, a read-only source the move's, and both stay as they are.
+    if (isReadOnlyFile(target)) {
+        plain(source, target);
+        return;
+    }
+    if (m_command == Command::Move && FileHasAttribute(source, faReadOnly))
+        throw EFCantMove(QStringLiteral("Cannot move file %1").arg(source));
+    // The file replaced goes to the Trash first, where a wrong answer can still be undone; on a
+    // volume without one the question said that it would be replaced for good. A Trash that
+    // refuses it ends the command in the error box with the file still in its place.
+    if (Trash::available(target))
+        Trash::moveToTrash(target);
+    // Then the file takes the new bytes, as a copy onto an existing name and the move's fallback
+    // (which keeps the source) always did.
+    CopyFileTo(source, target, m_progress.bytesReport());
 }
 
 ReplaceQuestion::Answer FileTransfers::answerFor(const QString &source, const QString &target)
@@ -152,8 +164,9 @@ ReplaceQuestion::Answer FileTransfers::answerFor(const QString &source, const QS
     // Both files are read here, on the worker; the window only shows what was read.
     const ReplaceQuestion::Side existing = ReplaceQuestion::describe(target);
     const ReplaceQuestion::Side incoming = ReplaceQuestion::describe(source);
+    const bool toTrash = Trash::available(target);
     const ReplaceQuestion::Choice choice
-        = m_progress.ask([&] { return ReplaceQuestion::ask(existing, incoming); });
+        = m_progress.ask([&] { return ReplaceQuestion::ask(existing, incoming, toTrash); });
     if (choice.forAll)
         m_forAll = choice.answer;
     return choice.answer;

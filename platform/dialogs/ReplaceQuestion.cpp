@@ -76,14 +76,15 @@ ReplaceQuestion::Side ReplaceQuestion::describe(const QString &path)
     return side;
 }
 
-ReplaceQuestion::Choice ReplaceQuestion::ask(const Side &existing, const Side &incoming, QWidget *parent)
+ReplaceQuestion::Choice ReplaceQuestion::ask(
+    const Side &existing, const Side &incoming, bool toTrash, QWidget *parent)
 {
-    ReplaceQuestion question(existing, incoming, parent);
+    ReplaceQuestion question(existing, incoming, toTrash, parent);
     question.exec();
     return question.choice();
 }
 
-ReplaceQuestion::ReplaceQuestion(const Side &existing, const Side &incoming, QWidget *parent)
+ReplaceQuestion::ReplaceQuestion(const Side &existing, const Side &incoming, bool toTrash, QWidget *parent)
     : QDialog(parent)
     , m_forAll(new QCheckBox(QStringLiteral("for all the files of this command"), this))
 {
@@ -100,6 +101,14 @@ ReplaceQuestion::ReplaceQuestion(const Side &existing, const Side &incoming, QWi
     auto *sides = new QHBoxLayout;
     sides->addWidget(sideBox(existing, QStringLiteral("Already there"), QStringLiteral("existing")));
     sides->addWidget(sideBox(incoming, QStringLiteral("New"), QStringLiteral("incoming")));
+
+    auto *note
+        = new QLabel(toTrash ? QStringLiteral("Replace puts the file already there in the Trash.")
+                             : QStringLiteral("This volume has no Trash: Replace deletes the file already "
+                                              "there for good."),
+            this);
+    note->setObjectName(QStringLiteral("replaceNote"));
+    note->setWordWrap(true);
 
     m_forAll->setObjectName(QStringLiteral("forAllBox"));
 
@@ -120,6 +129,7 @@ ReplaceQuestion::ReplaceQuestion(const Side &existing, const Side &incoming, QWi
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(text);
     layout->addLayout(sides);
+    layout->addWidget(note);
     layout->addWidget(m_forAll);
     layout->addLayout(buttons);
 }

@@ -37,10 +37,11 @@ public:
     // worker describes both files before it asks); never raises: what cannot be read is left out.
     static Side describe(const QString &path);
 
-    // Asks on the window's thread. Closing the question skips the file.
-    static Choice ask(const Side &existing, const Side &incoming, QWidget *parent = nullptr);
+    // Asks on the window's thread. Closing the question skips the file. `toTrash` says whether
+    // the file replaced would go to the Trash or, on a volume without one, be gone for good.
+    static Choice ask(const Side &existing, const Side &incoming, bool toTrash, QWidget *parent = nullptr);
 
-    ReplaceQuestion(const Side &existing, const Side &incoming, QWidget *parent = nullptr);
+    ReplaceQuestion(const Side &existing, const Side &incoming, bool toTrash, QWidget *parent = nullptr);
     Choice choice() const;
 
     // The largest side of a picture in the question, in pixels.

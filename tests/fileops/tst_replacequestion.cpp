@@ -9,12 +9,15 @@
 #include "platform/dialogs/ReplaceQuestion.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/jobs/JobProgress.h"
+#include "platform/sysutils/FileNames.h"
 #include "tests/support/FileLists.h"
 #include "tests/support/JobWait.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/PrivateMountRun.h"
 #include "tests/support/TaggedPhoto.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/TrashEntries.h"
 #include "tests/support/TwoDrives.h"
 
 #include <QAbstractButton>
@@ -23,6 +26,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
 #include <QtTest>
 #include <sys/stat.h>
 
@@ -32,6 +36,22 @@ using namespace FileLists;
 using namespace TestFiles;
 
 const QString photo = QStringLiteral("IMG_0001.JPG");
+
+// The suite's own home Trash, in the test's data folder (never the user's).
+QByteArray homeTrash()
+{
+    return qgetenv("XDG_DATA_HOME") + "/Trash";
+}
+
+// What the Trash keeps of `path`, or "<not in the Trash>".
+QByteArray trashed(const QString &path)
+{
+    const QByteArray trash = homeTrash();
+    for (const TrashEntries::Entry &entry : TrashEntries::entries(trash))
+        if (entry.path == FileNames::encode(path))
+            return TrashEntries::readAll(trash + "/files/" + entry.name);
+    return "<not in the Trash>";
+}
 
 // A photo of one colour, as a camera's JPEG.
 QByteArray jpegOf(QColor colour, QSize size)
@@ -145,16 +165,24 @@ class TestReplaceQuestion : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup()
+    {
+        QProcess rm;
+        rm.start(QStringLiteral("rm"), {QStringLiteral("-rf"), QString::fromLocal8Bit(homeTrash())});
+        QVERIFY(rm.waitForFinished() && rm.exitCode() == 0);
+    }
+
     // Both photos side by side, as the preview draws them, with what tells them apart.
     void theQuestionShowsBothPhotos()
     {
         Cards cards;
         QColor existingMiddle, incomingMiddle;
-        QString text;
+        QString text, note;
         ModalAnswerer answerer([&](QWidget *question) {
             existingMiddle = pictureMiddle(question, QStringLiteral("existingPicture"));
             incomingMiddle = pictureMiddle(question, QStringLiteral("incomingPicture"));
             text = labelText(question, QStringLiteral("questionText"));
+            note = labelText(question, QStringLiteral("replaceNote"));
             question->close();
         });
         QTest::keyClick(cards.form->filtre_rep, Qt::Key_C, Qt::ControlModifier);
@@ -255,6 +283,11 @@ private Q_SLOTS:
         QCOMPARE(answers.shown, QStringList {expectedQuestion(cards)});
 
         QCOMPARE(contents(cards.target), atTarget == "coming" ? cards.coming : cards.there);
+        // The photo replaced is in the Trash under its own path; nothing else went there.
+        QCOMPARE(
+            trashed(cards.target), atTarget == "coming" ? cards.there : QByteArray("<not in the Trash>"));
+        QCOMPARE(TrashEntries::entries(homeTrash()).size(), atTarget == "coming" ? 1 : 0);
+        QVERIFY(TrashEntries::unpaired(homeTrash()).isEmpty());
         QCOMPARE(contents(cards.source), cards.coming); // a copy never touches its source
         QStringList onB = QStringList {photo} + alsoOnB;
         if (!keptAs.isEmpty()) {
@@ -302,12 +335,52 @@ private Q_SLOTS:
         QCOMPARE(filesIn(cards.drives.a), onA);
         QCOMPARE(filesIn(cards.drives.b), onB);
         QCOMPARE(contents(cards.target), atTarget == "coming" ? cards.coming : cards.there);
+        // The photo replaced is in the Trash under its own path; nothing else went there.
+        QCOMPARE(
+            trashed(cards.target), atTarget == "coming" ? cards.there : QByteArray("<not in the Trash>"));
+        QCOMPARE(TrashEntries::entries(homeTrash()).size(), atTarget == "coming" ? 1 : 0);
+        QVERIFY(TrashEntries::unpaired(homeTrash()).isEmpty());
         if (onA.contains(photo))
             QCOMPARE(contents(cards.source), cards.coming);
         if (onB.contains(QStringLiteral("IMG_0001-2.JPG")))
             QCOMPARE(contents(cards.drives.onB(QStringLiteral("IMG_0001-2.JPG"))), cards.coming);
         QCOMPARE(items(*cards.form->filtre_rep), onA);
         QCOMPARE(items(*cards.form->filtre_rep2), onB);
+    }
+
+    // On a RAM disk GIO keeps no Trash: the question says that Replace deletes the file there for
+    // good, and it does so only after that answer.
+    void aVolumeWithoutTrashSaysReplaceIsForGood()
+    {
+        if (!PrivateMountRun::runsHere())
+            return;
+        TestDir dir;
+        const QString ram = dir.makeDir(QStringLiteral("ram"));
+        PrivateMountRun::RamDisk disk(ram);
+        QVERIFY(disk.isMounted());
+        TwoDrives drives;
+        const QByteArray coming = jpegOf(Qt::red, {20, 10}), there = jpegOf(Qt::blue, {10, 20});
+        drives.dir.makeFile(QStringLiteral("A/") + photo, coming);
+        const QString target = dir.makeFile(QStringLiteral("ram/") + photo, there);
+        TForm2 form(drives.table);
+        form.repert_list->setDirectory(drives.a);
+        form.repert_list2->setDirectory(ram);
+        select(*form.filtre_rep, {photo}, photo);
+        QString note;
+        ModalAnswerer answerer([&](QWidget *question) {
+            note = labelText(question, QStringLiteral("replaceNote"));
+            for (QAbstractButton *b : question->findChildren<QAbstractButton *>())
+                if (b->text() == QLatin1String("Replace"))
+                    b->click();
+        });
+        QTest::keyClick(form.filtre_rep, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(JobWait::ended(form));
+        QCOMPARE(answerer.answered(), 1);
+        QCOMPARE(note,
+            QStringLiteral("This volume has no Trash: Replace deletes the file already there for good."));
+        QCOMPARE(contents(target), coming);
+        QCOMPARE(filesIn(ram), QStringList {photo});
+        QVERIFY(TrashEntries::namesIn(homeTrash() + "/files").isEmpty());
     }
 
     void theSameBytesAskNothing_data()
