@@ -119,13 +119,3 @@ void TForm2::Image3Click()
 {
     Printersetup1Click();
 }
-
-bool TForm2::refusesOutsideDrop(const QPoint &pos) const
-{
-    const QWidget *under = childAt(pos);
-    for (const QWidget *target : {static_cast<const QWidget *>(filtre_rep),
-             static_cast<const QWidget *>(filtre_rep2), static_cast<const QWidget *>(Panel4)})
-        if (under && (under == target || target->isAncestorOf(under)))
-            return true;
-    return false;
-}

@@ -3,10 +3,10 @@
 // typed to zoom the enlarged picture. Each runs what the menus, the pictures and the enlarged view run.
 
 #include "app/TForm2.h"
+#include "fileops/DeleteKey.h"
 #include "fileops/SelectionCommands.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/desktop/ErrorBox.h"
-#include "platform/jobs/JobRunner.h"
 #include "tools/EnlargedView.h"
 
 #include <QKeyEvent>
@@ -44,27 +44,26 @@ void keyActs(TForm2 &form, int pane, ReleasedKey key, void (TForm2::*deleteComma
     }
     case ReleasedKey::Enter: form.Image1DblClick(&view.pane.image); break;
     case ReleasedKey::Escape: {
-        // Both pictures come back, as when the view's background is clicked.
+        // Both pictures come back, as when the view's background is clicked, and this pane's fills its frame.
         auto other = form.paneView(3 - pane);
-        form.enlargedView().close(view, other);
+        form.enlargedView().escape(view, other);
         break;
     }
     case ReleasedKey::Other: break;
     }
 }
 
-// A Delete released while a job runs (often the one its press started) acts once the job has
-// ended, on the selection as it then stands; the other keys act at once. After a failure or
-// "Annuler" the lists are not read again, so the selection still names the files the user
-// chose to keep: the release then does nothing, as one press deletes once.
+// Enter and Escape act at once. So does a Delete whose press did not run the command already
+// (Shift or Ctrl held; Shift deletes for good): while a job runs, the command's refusal answers it
+// there and then.
 void keyReleased(TForm2 &form, int pane, const QKeyEvent &event, void (TForm2::*deleteCommand)())
 {
     const ReleasedKey key = releasedKey(event);
-    if (key == ReleasedKey::Delete || key == ReleasedKey::DeleteForGood)
-        form.jobs().whenCompleted(
-            [&form, pane, key, deleteCommand] { keyActs(form, pane, key, deleteCommand); });
-    else
-        keyActs(form, pane, key, deleteCommand);
+    const DeleteKey *deleteKey = DeleteKey::of(form.paneView(pane).pane.fileList);
+    const bool deletes = key == ReleasedKey::Delete || key == ReleasedKey::DeleteForGood;
+    if (deletes && deleteKey && !deleteKey->releaseDeletes())
+        return;
+    keyActs(form, pane, key, deleteCommand);
 }
 
 } // namespace
@@ -73,6 +72,8 @@ void TForm2::connectKeyHandlers()
 {
     connect(filtre_rep, &TFileListBox::keyUp, this, guardedSlot(this, &TForm2::filtre_repKeyUp));
     connect(filtre_rep2, &TFileListBox::keyUp, this, guardedSlot(this, &TForm2::filtre_rep2KeyUp));
+    new DeleteKey(*filtre_rep, *PopupMenu1);
+    new DeleteKey(*filtre_rep2, *PopupMenu2);
     // Unguarded: the list runs a typed key inside its own guard, which a failure leaves before the
     // list handles the key itself.
     connect(filtre_rep, &TFileListBox::keyTyped, this, &TForm2::filtre_repKeyPress, Qt::DirectConnection);

@@ -12,8 +12,10 @@
 #include "platform/sysutils/Exceptions.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QSplitter>
 #include <cerrno>
+#include <limits>
 
 namespace {
 
@@ -71,6 +73,65 @@ void setFolderListHeight(QSplitter *splitter, int height)
     splitter->setSizes({height, qMax(0, total - height)});
 }
 
+int defaultFolderListHeight(const QWidget *column, const QWidget *window)
+{
+    return columnHeight(column, window) / 2 - 25;
+}
+
+// The default height of a folder list comes from its column's height, which a stored placement
+// settles only once the window manager has framed the window: until then the client area is the
+// whole outer size. The list follows its column until the window has its placed size, then
+// keeps its height as a list set from the settings does; a drag of its splitter ends it too.
+class DefaultFolderListHeight : public QObject {
+public:
+    DefaultFolderListHeight(QWidget *window, QWidget *column, QSplitter *splitter)
+        : QObject(column)
+        , m_window(window)
+        , m_column(column)
+        , m_splitter(splitter)
+    {
+        column->installEventFilter(this);
+        connect(splitter, &QSplitter::splitterMoved, this, &QObject::deleteLater);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize && m_window->isVisible()) {
+            // After the column's layout has given the splitter its new height.
+            QMetaObject::invokeMethod(this, &DefaultFolderListHeight::follow, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void follow()
+    {
+        setFolderListHeight(m_splitter, defaultFolderListHeight(m_column, m_window));
+        if (WindowPlacement::settled(m_window))
+            deleteLater();
+    }
+
+    QWidget *m_window;
+    QWidget *m_column;
+    QSplitter *m_splitter;
+};
+
+// Reads the stored height of a folder list, or gives it the default.
+void restoreFolderListHeight(
+    TRegistry &registry, const QString &name, QWidget *window, QWidget *column, QSplitter *splitter)
+{
+    // A value that is absent or not a number gives the default.
+    const int noValue = std::numeric_limits<int>::min();
+    if (const int stored = registry.readInteger(preference, name, noValue); stored != noValue) {
+        setFolderListHeight(splitter, stored);
+        return;
+    }
+    setFolderListHeight(splitter, defaultFolderListHeight(column, window));
+    if (!WindowPlacement::settled(window))
+        new DefaultFolderListHeight(window, column, splitter);
+}
+
 } // namespace
 
 void TForm2::restorePane(Pane pane, const QString &suffix, TRegistry &registry)
@@ -101,6 +162,7 @@ void TForm2::readini()
     for (const PlacementValue &value : placementValues)
         placement.*value.field
             = registry.readInteger(windowSection, QLatin1String(value.name), value.defaultValue);
+    WindowPlacement::watch(this);
     if (placement.normalRight > placement.normalLeft)
         placement.apply(this);
 
@@ -108,10 +170,8 @@ void TForm2::readini()
     restorePane(pane2(), QStringLiteral("2"), registry);
 
     Warning->setChecked(registry.readBool(preference, QStringLiteral("warningdelete"), true));
-    setFolderListHeight(Splitter4,
-        registry.readInteger(preference, QStringLiteral("heightdir1"), columnHeight(Panel6, this) / 2 - 25));
-    setFolderListHeight(Splitter5,
-        registry.readInteger(preference, QStringLiteral("heightdir2"), columnHeight(Panel5, this) / 2 - 25));
+    restoreFolderListHeight(registry, QStringLiteral("heightdir1"), this, Panel6, Splitter4);
+    restoreFolderListHeight(registry, QStringLiteral("heightdir2"), this, Panel5, Splitter5);
     RadioExt1->setItemIndex(registry.readInteger(preference, QStringLiteral("Extention1"), 0));
     RadioExt2->setItemIndex(registry.readInteger(preference, QStringLiteral("Extention2"), 0));
     registry.closeKey();

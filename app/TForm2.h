@@ -225,8 +225,6 @@ public:
     void filtre_rep2KeyUp(QKeyEvent *event);
     void filtre_repKeyPress(QKeyEvent *event);
     void filtre_rep2KeyPress(QKeyEvent *event);
-    // Whether a drop from another program is refused where `pos` (window coordinates) lies.
-    bool refusesOutsideDrop(const QPoint &pos) const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

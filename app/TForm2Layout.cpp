@@ -81,6 +81,10 @@ TRadioGroup *extensionChoice(QWidget *parent, const char *name)
     font.setPixelSize(8);
     group->setFont(font);
     group->setFixedHeight(33);
+    // The five captions want a little more than the design's 210 pixels in the faces found here;
+    // they fit cut at their edges, and a wider group would hold the whole column wider than its
+    // design width and narrow the picture frames beside it.
+    group->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     return group;
 }
 

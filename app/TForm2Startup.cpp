@@ -156,10 +156,8 @@ void TForm2::setApplicationOptions()
 void TForm2::FormCreate()
 {
     setApplicationOptions();
-    // Files dropped from the file manager open in pane 2.
-    FileDrop::acceptDrops(
-        this, [this](const QStringList &files) { openDroppedFiles(files); },
-        [this](const QPoint &pos) { return refusesOutsideDrop(pos); });
+    // Files dropped from the file manager open in pane 2, wherever they land on the window.
+    FileDrop::acceptDrops(this, [this](const QStringList &files) { openDroppedFiles(files); });
     // A restore that ends early is shown, and start-up still completes below, so that
     // no command can ever build a file name from an unset pane path.
     guarded([this] { readini(); });

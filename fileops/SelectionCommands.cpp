@@ -11,6 +11,7 @@
 #include "platform/sysutils/FileSystem.h"
 #include "platform/sysutils/Trash.h"
 
+#include <QDir>
 #include <cerrno>
 
 namespace SelectionCommands {
@@ -31,9 +32,9 @@ static bool sameFolder(const Pane &first, const Pane &second)
 
 // Each command runs as a job: the files are worked on a worker thread, the boxes and dialogs
 // it asks are shown on the window's thread in the order of the files, and the lists are read
-// again once the last file is done. "Annuler" ends the job after the file in progress with the
-// silent abort, which takes the error path: no list is read again. A different file already
-// under a name is replaced only when the user says so (FileTransfers).
+// again once the last file is done. "Annuler" ends the job after the file in progress, and the
+// lists are read again as after the last file; a failure ends it without reading them. A
+// different file already under a name is replaced only when the user says so (FileTransfers).
 void copySelection(Pane &from, Pane &to, JobRunner &jobs)
 {
     const QStringList names = selectedNames(from.fileList);
@@ -114,7 +115,6 @@ static void deleteFiles(Pane &from, Pane &other, bool forGood, bool confirmEach,
 {
     const QStringList names = selectedNames(from.fileList);
     const QString folder = from.panePath;
-    const bool showsSameFolder = sameFolder(from, other);
     jobs.start(
         JobKind::Delete, int(names.size()),
         [=](JobProgress &progress) {
@@ -126,9 +126,11 @@ static void deleteFiles(Pane &from, Pane &other, bool forGood, bool confirmEach,
                 deleteOne(folder + names.at(i), forGood, confirmEach, progress);
             }
         },
-        [from, other, showsSameFolder, thenAlso] {
+        [from, other, thenAlso] {
             from.fileList.update();
-            if (showsSameFolder)
+            // Asked now, not when the job began: the other pane may have gone to this folder, or
+            // left it, while the files were deleted.
+            if (sameFolder(from, other))
                 other.fileList.update();
             if (thenAlso)
                 thenAlso();
@@ -144,6 +146,23 @@ void deleteSelection(
 void deleteSelectionForGood(Pane &from, Pane &other, JobRunner &jobs)
 {
     deleteFiles(from, other, true, true, jobs, {});
+}
+
+// A rename never replaces a file, also when the user agreed to replace it in the dialog: the
+// user is told that nothing was renamed, as for any other refusal, and the command ends there.
+static void renameOrFail(const QString &from, const QString &to)
+{
+    // The name confirmed unchanged: the file already has it.
+    if (QDir::cleanPath(from) == QDir::cleanPath(to))
+        return;
+    const int refusal = renameFile(from, to);
+    if (refusal == EEXIST)
+        throw EInOutError(
+            QStringLiteral("Le fichier %1 existe déjà : %2 n'a pas été renommé").arg(to, from), refusal);
+    if (refusal != 0)
+        throw EInOutError(
+            QStringLiteral("Ne peut renommer %1 en %2 : %3").arg(from, to, systemErrorText(refusal)),
+            refusal);
 }
 
 void renameSelection(Pane &from, TSavePictureDialog &dialog, JobRunner &jobs)
@@ -166,7 +185,7 @@ void renameSelection(Pane &from, TSavePictureDialog &dialog, JobRunner &jobs)
                     return nameDialog->Execute() ? nameDialog->FileName : QString();
                 });
                 if (!newName.isEmpty())
-                    renameFile(folder + names.at(i), newName); // never replaces; the result is not looked at
+                    renameOrFail(folder + names.at(i), newName);
             }
         },
         [from] { from.fileList.update(); });

@@ -173,6 +173,18 @@ void EnlargedView::close(PaneView &first, PaneView &second)
     }
 }
 
+void EnlargedView::escape(PaneView &own, PaneView &other)
+{
+    if (!m_box)
+        return;
+    const bool ownInView = inView(own.pane.image);
+    close(own, other);
+    if (ownInView)
+        return;
+    putIntoFrame(own.pane, true);
+    own.pane.image.setStretch(own.pane.optionStretch.isChecked());
+}
+
 void EnlargedView::discard()
 {
     delete m_box.data();

@@ -54,6 +54,10 @@ public:
     // view's background and Escape in either list. A picture left in the hidden view would stay
     // blank in its pane for every later selection.
     void close(PaneView &first, PaneView &second);
+    // Escape in `own`'s list, once the view exists: closes it as above, and `own`'s picture fills its
+    // frame again also when it was already out of the view, at its own size where a double click on
+    // the other picture left it.
+    void escape(PaneView &own, PaneView &other);
     // Deletes the box; the pictures must be back in their frames.
     void discard();
 

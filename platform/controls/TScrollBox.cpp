@@ -19,6 +19,9 @@ TScrollBox::TScrollBox(QWidget *parent)
         bar->setRange(0, 0);
         bar->hide();
     }
+    m_corner = new QWidget(this);
+    m_corner->setAutoFillBackground(true);
+    m_corner->hide();
     connect(
         m_horz, &QScrollBar::valueChanged, this, [this](int value) { scrollContentTo(value, m_offset.y()); });
     connect(
@@ -70,7 +73,7 @@ void TScrollBox::dockTop(QWidget *child)
 
 bool TScrollBox::isContent(const QObject *object) const
 {
-    return object && object->isWidgetType() && object != m_horz && object != m_vert;
+    return object && object->isWidgetType() && object != m_horz && object != m_vert && object != m_corner;
 }
 
 void TScrollBox::watch(QObject *child)
@@ -81,7 +84,7 @@ void TScrollBox::watch(QObject *child)
 
 bool TScrollBox::event(QEvent *event)
 {
-    const bool barsMade = m_horz && m_vert;
+    const bool barsMade = m_horz && m_vert && m_corner;
     if (barsMade && (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved)) {
         QObject *child = static_cast<QChildEvent *>(event)->child();
         // A child that leaves keeps the filter, which then ignores it: it may be half destroyed here.
@@ -91,6 +94,7 @@ bool TScrollBox::event(QEvent *event)
             // A new child lies over the bars until they are raised again.
             m_horz->raise();
             m_vert->raise();
+            m_corner->raise();
             updateRanges();
         }
     }
@@ -153,6 +157,8 @@ void TScrollBox::updateRanges()
     m_vert->setGeometry(width() - barWidth, 0, barWidth, clientHeight);
     m_horz->setVisible(needHorz);
     m_vert->setVisible(needVert);
+    m_corner->setGeometry(clientWidth, clientHeight, barWidth, barWidth);
+    m_corner->setVisible(needHorz && needVert);
     m_horz->setPageStep(qMax(1, clientWidth));
     m_vert->setPageStep(qMax(1, clientHeight));
     m_horz->setSingleStep(qMax(1, clientWidth / 10));
@@ -163,6 +169,7 @@ void TScrollBox::updateRanges()
     placeDocked();
     m_horz->raise();
     m_vert->raise();
+    m_corner->raise();
     m_adjusting = false;
 }
 

@@ -62,6 +62,8 @@ private:
 
     QScrollBar *m_horz = nullptr;
     QScrollBar *m_vert = nullptr;
+    // The square between the two bars, in the box's background: the content would show there.
+    QWidget *m_corner = nullptr;
     QPointer<QWidget> m_docked;
     // The scroll positions the children are placed for.
     QPoint m_offset;

@@ -49,11 +49,9 @@ namespace {
 // under the pointer (a file list that takes the program's own drags) never get a say.
 class WindowDropTarget : public QObject {
 public:
-    WindowDropTarget(QWidget *window, std::function<void(const QStringList &)> onDrop,
-        std::function<bool(const QPoint &)> refuses)
+    WindowDropTarget(QWidget *window, std::function<void(const QStringList &)> onDrop)
         : QObject(window)
         , m_onDrop(std::move(onDrop))
-        , m_refuses(std::move(refuses))
     { }
 
 protected:
@@ -75,8 +73,7 @@ protected:
         if (files.isEmpty() && event->type() == QEvent::Drop)
             files = m_files;
         m_files = files;
-        if (files.isEmpty() || (m_refuses && m_refuses(drop->position().toPoint()))
-            || !canAnswerCopy(*drop)) {
+        if (files.isEmpty() || !canAnswerCopy(*drop)) {
             drop->ignore();
             return true;
         }
@@ -111,7 +108,6 @@ private:
     }
 
     std::function<void(const QStringList &)> m_onDrop;
-    std::function<bool(const QPoint &)> m_refuses;
     QStringList m_files; // of the drag passing over the window
 };
 
@@ -119,12 +115,10 @@ private:
 // would make the window's first move place its client area instead of its frame.
 class DropTargetInstaller : public QObject {
 public:
-    DropTargetInstaller(QWidget *window, std::function<void(const QStringList &)> onDrop,
-        std::function<bool(const QPoint &)> refuses)
+    DropTargetInstaller(QWidget *window, std::function<void(const QStringList &)> onDrop)
         : QObject(window)
         , m_window(window)
         , m_onDrop(std::move(onDrop))
-        , m_refuses(std::move(refuses))
     {
         window->installEventFilter(this);
         install();
@@ -145,22 +139,20 @@ private:
         if (!handle || handle == m_installedOn)
             return;
         m_installedOn = handle;
-        handle->installEventFilter(new WindowDropTarget(m_window, m_onDrop, m_refuses));
+        handle->installEventFilter(new WindowDropTarget(m_window, m_onDrop));
     }
 
     QWidget *m_window;
     std::function<void(const QStringList &)> m_onDrop;
-    std::function<bool(const QPoint &)> m_refuses;
     QPointer<QWindow> m_installedOn;
 };
 
 } // namespace
 
-void acceptDrops(QWidget *window, std::function<void(const QStringList &files)> onDrop,
-    std::function<bool(const QPoint &)> refuses)
+void acceptDrops(QWidget *window, std::function<void(const QStringList &files)> onDrop)
 {
     window->setAcceptDrops(true);
-    new DropTargetInstaller(window, std::move(onDrop), std::move(refuses));
+    new DropTargetInstaller(window, std::move(onDrop));
 }
 
 } // namespace FileDrop

@@ -22,9 +22,16 @@ struct WindowPlacement {
 
     // The placement of `window`; the normal rectangle is the one it returns to when restored.
     static WindowPlacement read(const QWidget *window);
-    // Gives `window` the normal rectangle and the show state. Where the window system does not let
-    // a window place itself (Wayland), the size and the state still apply.
+    // Gives `window` the normal rectangle, brought whole onto a screen there is, and the show state.
+    // Where the window system does not let a window place itself (Wayland), the size and the state
+    // still apply. A window still hidden is shown normal there first and maximised once framed.
     void apply(QWidget *window) const;
+    // Follows the top-level `window` from now on, so that a later read() knows its normal frame
+    // also while it is maximised; apply() does it too.
+    static void watch(QWidget *window);
+    // Whether `window` has the client size its placement gives it: false while a rectangle applied
+    // before the first show still waits for the window manager's frame.
+    static bool settled(const QWidget *window);
 
     bool operator==(const WindowPlacement &) const = default;
 };

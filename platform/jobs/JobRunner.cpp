@@ -3,6 +3,7 @@
 #include "platform/desktop/ErrorBox.h"
 #include "platform/jobs/Job.h"
 #include "platform/jobs/JobWindow.h"
+#include "platform/sysutils/Exceptions.h"
 
 #include <QApplication>
 #include <QThread>
@@ -41,6 +42,38 @@ QString actionText(JobKind kind)
     case JobKind::Print: return QStringLiteral("Impression de");
     }
     return {};
+}
+
+// The user's "Annuler" ended the work: the silent abort, raised once the user had asked for it.
+bool stoppedByAnnuler(const Job &job, const std::exception_ptr &error)
+{
+    if (!job.cancelled())
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const EAbort &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// A command on files stopped part-way has still copied, moved, deleted or renamed the files
+// before the one in progress, and others may have come meanwhile: the lists it reads again at
+// its end must show them.
+bool readsAgainWhenStopped(JobKind kind)
+{
+    switch (kind) {
+    case JobKind::Copy:
+    case JobKind::Move:
+    case JobKind::Delete:
+    case JobKind::Rename: return true;
+    case JobKind::Convert:
+    case JobKind::Save:
+    case JobKind::Wallpaper:
+    case JobKind::Print: return false;
+    }
+    return false;
 }
 
 } // namespace
@@ -104,7 +137,8 @@ void JobRunner::workEnded()
     // Still busy while its box shows or the lists are read again: the job ends after its end.
     const std::exception_ptr error = std::exchange(m_error, nullptr);
     const std::function<void()> whenDone = std::exchange(m_whenDone, {});
-    if (error)
+    const bool endsAsDone = !error || (stoppedByAnnuler(*m_job, error) && readsAgainWhenStopped(m_kind));
+    if (!endsAsDone)
         ErrorBox::report(error);
     else if (whenDone)
         guarded(whenDone);

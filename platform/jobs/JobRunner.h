@@ -47,16 +47,19 @@ public:
 
     // Runs `work` (of `stepCount` steps) on a worker thread. When it ends without a failure,
     // `whenDone` runs on the window's thread; a failure goes to the error box instead, and the
-    // silent abort ("Annuler") to nothing. Refused with an error while another job runs.
+    // silent abort to nothing. "Annuler" ends a command on files (Copy, Move, Delete, Rename) as
+    // if it had gone through: the files before the one in progress are done, and `whenDone`
+    // reads the lists again; any other job stopped with it ends as after the silent abort.
+    // Refused with an error while another job runs.
     void start(JobKind kind, int stepCount, Work work, std::function<void()> whenDone = {});
 
     // Runs `command` now when no job runs, else once the running job has ended (after its box or
-    // its end), in the order asked: for what the user did before the job could answer, such as a
-    // key whose press started the job and whose release comes while it runs.
+    // its end), in the order asked: for what must follow the job however it ends, such as giving
+    // back the controls that a print held. Never for a command on the selection: by the job's end
+    // the user may have selected other files.
     void whenIdle(std::function<void()> command);
-    // The same for what only follows from a job that went through, such as the release of the
-    // Delete key whose press started it: dropped when the running job fails or is stopped with
-    // "Annuler", as its press already did what the user asked.
+    // The same for what only follows from a job that went through: dropped when the running job
+    // fails or is stopped with "Annuler". Never for a command on the selection either.
     void whenCompleted(std::function<void()> command);
 
     // How long a job runs before its progress window shows (tests make it show at once).

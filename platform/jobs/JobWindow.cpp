@@ -38,6 +38,11 @@ JobWindow::JobWindow(QWidget *parent, const QString &action, std::function<void(
     setObjectName(QStringLiteral("ProgressWindow"));
     setWindowTitle(QFileInfo(QCoreApplication::applicationFilePath()).baseName());
     setWindowModality(Qt::NonModal);
+    // The keyboard stays with the main window, where the user goes on browsing: a progress window
+    // that took it when it came up would take a Return (the enlarged view) or an Escape typed
+    // there as its "Annuler". The window manager is asked not to give it the focus when it maps;
+    // a click on it still does, and only then do its own keys reach it.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     auto *layout = new QVBoxLayout(this);
     m_fileLabel = new QLabel(this);
     m_fileLabel->setObjectName(QStringLiteral("fileLabel"));
@@ -52,6 +57,10 @@ JobWindow::JobWindow(QWidget *parent, const QString &action, std::function<void(
     m_bytes->setRange(0, 1000);
     auto *cancelButton = new QPushButton(QStringLiteral("Annuler"), this);
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    // No default button: even with the focus here, a Return meant for the list is no "Annuler".
+    // Space on the focused button and Escape still are, as in any dialog.
+    cancelButton->setAutoDefault(false);
+    cancelButton->setDefault(false);
     connect(cancelButton, &QPushButton::clicked, this, [this] { m_cancel(); });
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

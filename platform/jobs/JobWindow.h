@@ -2,7 +2,8 @@
 
 // The progress window of a job: the file in progress, how many of how many, the bytes
 // of a large file, and "Annuler". It does not hold the rest of the program: browsing
-// and the view stay usable while it shows. Closing it is the same as "Annuler".
+// and the view stay usable while it shows, and it comes up without taking the keyboard
+// from the main window. Closing it is the same as "Annuler".
 
 #include "platform/jobs/Job.h"
 

@@ -83,7 +83,16 @@ QString cleanAbsolutePath(const QString &path)
 CurrentFolder::CurrentFolder(const Drives &drives)
     : m_drives(drives)
     , m_current(cleanAbsolutePath(processFolder()))
+    , m_start(m_current)
 { }
+
+QString CurrentFolder::recordedFolder(const QString &root) const
+{
+    const QString recorded = m_perDrive.value(root);
+    if (recorded.isEmpty() && m_drives.driveOf(m_start) == root)
+        return m_start;
+    return recorded;
+}
 
 QString CurrentFolder::get() const
 {
@@ -104,7 +113,7 @@ void CurrentFolder::set(const QString &path)
 void CurrentFolder::setDrive(const QString &driveRoot)
 {
     const QString root = cleanAbsolutePath(driveRoot);
-    const QString recorded = m_perDrive.value(root);
+    const QString recorded = recordedFolder(root);
     if (!recorded.isEmpty() && canEnter(recorded)) {
         m_current = recorded;
         return;
@@ -118,5 +127,6 @@ void CurrentFolder::setDrive(const QString &driveRoot)
 QString CurrentFolder::folderOfDrive(const QString &driveRoot) const
 {
     const QString root = cleanAbsolutePath(driveRoot);
-    return m_perDrive.value(root, root);
+    const QString recorded = recordedFolder(root);
+    return recorded.isEmpty() ? root : recorded;
 }

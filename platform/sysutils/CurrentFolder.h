@@ -25,8 +25,13 @@ public:
     QString folderOfDrive(const QString &driveRoot) const;
 
 private:
+    QString recordedFolder(const QString &root) const;
+
     const Drives &m_drives;
     QString m_current;
+    // The folder the program was started from, its drive's folder until one is recorded there.
+    // Made before the drive list is known, so its drive is looked up when asked.
+    QString m_start;
     QHash<QString, QString> m_perDrive;
 };
 

@@ -247,7 +247,8 @@ private Q_SLOTS:
             form.RadioExt1->setItemIndex(2);
             form.RadioExt2->setItemIndex(1);
             form.Warning->setChecked(false);
-            form.setGeometry(120, 140, 700, 520);
+            // Whole on the 800 x 600 screen of the offscreen platform, frame included.
+            form.setGeometry(60, 50, 700, 520);
             QTRY_COMPARE(form.Panel6->height(), 520);
             QTRY_COMPARE(form.Panel5->height(), 520);
             form.Splitter4->setSizes({120, 1000});
@@ -329,6 +330,38 @@ private Q_SLOTS:
         QCOMPARE(boxes->answered(), 0);
     }
 
+    // A stored placement without stored heights: each folder list takes half its column less 25
+    // pixels, the column as the window shows it, inside its frame, not the frame's outer height.
+    void defaultFolderListHeightWithAStoredPlacement_data()
+    {
+        QTest::addColumn<int>("outerHeight");
+        QTest::newRow("design size") << 466;
+        QTest::newRow("taller") << 540;
+    }
+
+    void defaultFolderListHeightWithAStoredPlacement()
+    {
+        QFETCH(int, outerHeight);
+        TwoDrives drives;
+        OwnSettings settings;
+        settings.write(QStringLiteral("WINDOW/PlaceNormPosL"), QStringLiteral("83"));
+        settings.write(QStringLiteral("WINDOW/PlaceNormPosT"), QStringLiteral("40"));
+        settings.write(QStringLiteral("WINDOW/PlaceNormPosR"), QStringLiteral("719"));
+        settings.write(QStringLiteral("WINDOW/PlaceNormPosB"), QString::number(40 + outerHeight));
+        TForm2 form(drives.table);
+        QVERIFY(showAndWait(form));
+        QTRY_COMPARE(form.frameGeometry().height(), outerHeight);
+        const int inner = form.height();
+        QVERIFY(inner < outerHeight);
+        QTRY_COMPARE(form.Panel6->height(), inner);
+        QTRY_COMPARE(form.repert_list->height(), inner / 2 - 25);
+        QTRY_COMPARE(form.repert_list2->height(), inner / 2 - 25);
+        // Set once: a later resize of the window leaves the lists as they are.
+        form.resize(form.width(), inner - 40);
+        QTRY_COMPARE(form.Panel6->height(), inner - 40);
+        QCOMPARE(form.repert_list->height(), inner / 2 - 25);
+    }
+
     void valueOfTheWrongType_data()
     {
         QTest::addColumn<QString>("name");
@@ -354,8 +387,8 @@ private Q_SLOTS:
         const QString stored = drives.dir.makeDir(QStringLiteral("B/Stored"));
         settings.write(QStringLiteral("WINDOW/PlaceNormPosL"), QStringLiteral("200"));
         settings.write(QStringLiteral("WINDOW/PlaceNormPosT"), QStringLiteral("150"));
-        settings.write(QStringLiteral("WINDOW/PlaceNormPosR"), QStringLiteral("900"));
-        settings.write(QStringLiteral("WINDOW/PlaceNormPosB"), QStringLiteral("700"));
+        settings.write(QStringLiteral("WINDOW/PlaceNormPosR"), QStringLiteral("780"));
+        settings.write(QStringLiteral("WINDOW/PlaceNormPosB"), QStringLiteral("590"));
         for (const char *pane : {"1", "2"}) {
             settings.write(QStringLiteral("CHEMIN/lecteur") + QLatin1String(pane), drives.b);
             settings.write(QStringLiteral("CHEMIN/repertoire") + QLatin1String(pane), stored);

@@ -9,22 +9,30 @@
 #include "platform/controls/TMenuItem.h"
 #include "platform/controls/TPopupMenu.h"
 #include "platform/controls/TRadioGroup.h"
+#include "platform/jobs/JobRunner.h"
 #include "platform/sysutils/CurrentFolder.h"
 #include "platform/sysutils/Exceptions.h"
+#include "tests/support/FileLists.h"
+#include "tests/support/JobWait.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/NobodyRun.h"
 #include "tests/support/TestDir.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TwoDrives.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QMessageBox>
 #include <QRadioButton>
+#include <QSemaphore>
 #include <QSplitter>
 #include <QStyleOptionButton>
 #include <QToolButton>
 #include <QtTest>
+#include <atomic>
+#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -40,6 +48,41 @@ int captionRoom(const QAbstractButton *button)
         : QStyle::SE_CheckBoxContents;
     return button->style()->subElementRect(contents, &option, button).width();
 }
+
+// Pane 1 on drive A with a.bmp, b.bmp and c.bmp, pane 2 on drive B with z.bmp (or on A too).
+struct FileWindow {
+    TwoDrives drives;
+    std::unique_ptr<TForm2> form;
+
+    explicit FileWindow(bool bothOnA = false)
+    {
+        // Real pictures: a key that moves the selection loads the next one.
+        for (const char *name : {"A/a.bmp", "A/b.bmp", "A/c.bmp", "B/z.bmp"})
+            drives.dir.makeImage(QLatin1String(name), TestDir::pattern(8, 8));
+        form = std::make_unique<TForm2>(drives.table);
+        form->repert_list->setDirectory(drives.a);
+        form->repert_list2->setDirectory(bothOnA ? drives.a : drives.b);
+    }
+};
+
+// Another command's job, which runs until the test lets it go (when it goes at the latest).
+class HeldJob {
+public:
+    explicit HeldJob(JobRunner &jobs)
+    {
+        jobs.start(JobKind::Copy, 1, [gate = m_gate](JobProgress &) { gate->acquire(); });
+    }
+    ~HeldJob() { letGo(); }
+    void letGo()
+    {
+        if (!std::exchange(m_letGo, true))
+            m_gate->release();
+    }
+
+private:
+    std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
+    bool m_letGo = false;
+};
 
 } // namespace
 
@@ -164,6 +207,79 @@ private Q_SLOTS:
         QCOMPARE(form.size(), QSize(628, 439));
     }
 
+    // Every key that deletes, pressed while another command's job runs, gets the answer at once,
+    // and nothing is deleted once that job has ended, whatever the user then selects.
+    void deleteKeysDuringAJobAreRefusedAtOnce_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Delete") << int(Qt::NoModifier);
+        QTest::newRow("Shift+Delete") << int(Qt::ShiftModifier);
+        QTest::newRow("Ctrl+Delete") << int(Qt::ControlModifier);
+    }
+
+    void deleteKeysDuringAJobAreRefusedAtOnce()
+    {
+        QFETCH(int, modifiers);
+        FileWindow window;
+        TForm2 &form = *window.form;
+        form.Warning->setChecked(false);
+        FileLists::select(*form.filtre_rep, {QStringLiteral("a.bmp")}, QStringLiteral("a.bmp"));
+        HeldJob job(form.jobs());
+        const auto boxes = ModalAnswerer::pressButton(QStringLiteral("OK"), 2);
+        QTest::keyClick(form.filtre_rep, Qt::Key_Delete, Qt::KeyboardModifiers(modifiers));
+        QTRY_COMPARE(boxes->answered(), 1);
+        QVERIFY(form.jobs().busy());
+        QVERIFY2(boxes->seenTexts().first().startsWith(QStringLiteral("Une autre opération est en cours")),
+            qPrintable(boxes->seenTexts().first()));
+        // The user goes on to the next file, and the job ends.
+        QTest::keyClick(form.filtre_rep, Qt::Key_Down);
+        QCOMPARE(FileLists::selectedItems(*form.filtre_rep), QStringList {QStringLiteral("b.bmp")});
+        job.letGo();
+        QVERIFY(JobWait::ended(form));
+        QTest::qWait(0);
+        QCOMPARE(boxes->answered(), 1);
+        QCOMPARE(TestFiles::filesIn(window.drives.a), (QStringList {"a.bmp", "b.bmp", "c.bmp"}));
+    }
+
+    // Delete reads the other pane's list again when both panes show one folder at its end: the
+    // other pane may have come to this folder, or left it, while the user answered.
+    void deleteDecidesTheSameFolderAtItsEnd_data()
+    {
+        QTest::addColumn<bool>("startsOnOneFolder");
+        QTest::newRow("pane 2 comes to the folder") << false;
+        QTest::newRow("pane 2 leaves the folder") << true;
+    }
+
+    void deleteDecidesTheSameFolderAtItsEnd()
+    {
+        QFETCH(bool, startsOnOneFolder);
+        FileWindow window(startsOnOneFolder);
+        TForm2 &form = *window.form;
+        form.Warning->setChecked(true);
+        FileLists::select(*form.filtre_rep, {QStringLiteral("a.bmp")}, QStringLiteral("a.bmp"));
+        // While the warning box asks, the user takes pane 2 to the other folder and selects there.
+        const QString otherFolder = startsOnOneFolder ? window.drives.b : window.drives.a;
+        const QString chosen = startsOnOneFolder ? QStringLiteral("z.bmp") : QStringLiteral("c.bmp");
+        const ModalAnswerer answer([&](QWidget *box) {
+            form.repert_list2->setDirectory(otherFolder);
+            FileLists::select(*form.filtre_rep2, {chosen}, chosen);
+            qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+        });
+        form.effecer1Click();
+        QVERIFY(JobWait::ended(form));
+        QCOMPARE(answer.answered(), 1);
+        QVERIFY(!QFile::exists(window.drives.onA(QStringLiteral("a.bmp"))));
+        if (startsOnOneFolder) {
+            // Not read again: what the user selected there stays selected.
+            QCOMPARE(FileLists::items(*form.filtre_rep2), QStringList {QStringLiteral("z.bmp")});
+            QCOMPARE(FileLists::selectedItems(*form.filtre_rep2), QStringList {chosen});
+        } else {
+            // Read again: the deleted file has gone from it too.
+            QCOMPARE(FileLists::items(*form.filtre_rep2), (QStringList {"b.bmp", "c.bmp"}));
+            QVERIFY(FileLists::selectedItems(*form.filtre_rep2).isEmpty());
+        }
+    }
+
     void centreColumnSplitsInHalf()
     {
         TForm2 form;
@@ -178,6 +294,25 @@ private Q_SLOTS:
         form.resize(628, 501);
         QTRY_COMPARE(form.Panel20->height(), 501);
         QTRY_COMPARE(form.Panel2->height(), 501 / 2 - 23);
+    }
+
+    // At the design size every column has its design width, and so do the picture frames between
+    // them: nothing inside a column may hold it wider.
+    void columnsTakeTheirDesignWidths()
+    {
+        TForm2 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_COMPARE(form.Panel6->width(), 214);
+        QCOMPARE(form.Panel5->width(), 215);
+        QCOMPARE(form.Panel20->width(), 193);
+        QCOMPARE(form.Panel2->width(), 191);
+        QCOMPARE(form.Panel3->width(), 191);
+        QCOMPARE(form.Panel4->width(), 191);
+        QCOMPARE(form.Panel7->width(), 212);
+        QCOMPARE(form.Panel8->width(), 213);
+        QCOMPARE(form.repert_list->width(), 212);
+        QCOMPARE(form.filtre_rep2->width(), 213);
     }
 };
 

@@ -195,10 +195,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<bool>("taken");
-        // The file lists and the bin take the program's own drags only; elsewhere the window opens it.
-        QTest::newRow("pane 2's file list") << QStringLiteral("filtre_rep2") << false;
-        QTest::newRow("pane 1's file list") << QStringLiteral("filtre_rep") << false;
-        QTest::newRow("the delete bin") << QStringLiteral("Image3") << false;
+        // Wherever it lands, the lists and the bin included, the window opens the file in pane 2.
+        QTest::newRow("pane 2's file list") << QStringLiteral("filtre_rep2") << true;
+        QTest::newRow("pane 1's file list") << QStringLiteral("filtre_rep") << true;
+        QTest::newRow("the delete bin") << QStringLiteral("Image3") << true;
         QTest::newRow("pane 1's picture") << QStringLiteral("Image1") << true;
         QTest::newRow("pane 2's folder list") << QStringLiteral("repert_list2") << true;
     }

@@ -276,7 +276,7 @@ class TestWayland : public QObject {
             QVERIFY(m_seat->moveTo(from + (to - from) * step / steps));
             QTest::qWait(20);
         }
-        for (int wiggle = 0; wiggle < 4; ++wiggle) {
+        for (int wiggle = 0; wiggle < 12; ++wiggle) {
             QVERIFY(m_seat->moveTo(to + QPoint(wiggle % 2, 0)));
             QTest::qWait(20);
         }
@@ -530,9 +530,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("answer");
         const int copyOrMove = int(Qt::CopyAction | Qt::MoveAction);
         QTest::newRow("pane 1's picture") << QStringLiteral("Image1") << copyOrMove << int(Qt::CopyAction);
+        // The lists and the bin open it in pane 2 as the rest of the window does.
         QTest::newRow("pane 2's file list")
-            << QStringLiteral("filtre_rep2") << copyOrMove << int(Qt::IgnoreAction);
-        QTest::newRow("the bin") << QStringLiteral("Image3") << copyOrMove << int(Qt::IgnoreAction);
+            << QStringLiteral("filtre_rep2") << copyOrMove << int(Qt::CopyAction);
+        QTest::newRow("the bin") << QStringLiteral("Image3") << copyOrMove << int(Qt::CopyAction);
         QTest::newRow("pane 1's picture, a move alone offered")
             << QStringLiteral("Image1") << int(Qt::MoveAction) << int(Qt::IgnoreAction);
     }

@@ -13,6 +13,7 @@
 #include "tests/support/JobWait.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/PrivateMountRun.h"
+#include "tests/support/TestDir.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TwoDrives.h"
@@ -22,6 +23,7 @@
 #include <QFrame>
 #include <QMimeData>
 #include <QPrintDialog>
+#include <QUrl>
 #include <QWindow>
 #include <QtTest>
 #include <memory>
@@ -80,6 +82,23 @@ struct Window {
         QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(window->windowHandle(), &enter);
         return enter.isAccepted();
+    }
+
+    // The whole drop of `path` from another program over `widget`: enter, move, drop. The action the
+    // window answers with; Qt::IgnoreAction when refused.
+    static Qt::DropAction outsideDrop(QWidget *widget, const QString &path)
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QWindow *window = widget->window()->windowHandle();
+        const QPoint pos = widget->mapTo(widget->window(), widget->rect().center());
+        QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &enter);
+        QDragMoveEvent move(pos, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &move);
+        QDropEvent drop(pos, Qt::CopyAction | Qt::MoveAction, &data, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &drop);
+        return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
     }
 };
 
@@ -240,18 +259,39 @@ private Q_SLOTS:
         QVERIFY(form.Image3DragOver(form.filtre_rep2));
     }
 
-    // Files from another program: refused on both lists and on the bin, taken elsewhere on the window.
+    // Files from another program are taken wherever they land on the window, the lists and the bin
+    // included: the file's folder opens in pane 2 with its picture, and the drop is answered as a
+    // copy, so the other program keeps its file.
+    void dropsFromOtherProgramsOnTheTargets_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("pane 1's file list") << QStringLiteral("filtre_rep");
+        QTest::newRow("pane 2's file list") << QStringLiteral("filtre_rep2");
+        QTest::newRow("the bin") << QStringLiteral("Image3");
+        QTest::newRow("the bin's strip") << QStringLiteral("Panel4");
+        QTest::newRow("pane 2's folder list") << QStringLiteral("repert_list2");
+        QTest::newRow("pane 1's frame") << QStringLiteral("Panel2");
+    }
+
     void dropsFromOtherProgramsOnTheTargets()
     {
+        QFETCH(QString, control);
         Window w;
         TForm2 &form = *w.form;
-        const QString file = w.drives.onA(QStringLiteral("a.jpg"));
-        QVERIFY(!Window::outsideDragAccepted(form.filtre_rep->viewport(), file));
-        QVERIFY(!Window::outsideDragAccepted(form.filtre_rep2->viewport(), file));
-        QVERIFY(!Window::outsideDragAccepted(form.Image3, file));
-        QVERIFY(!Window::outsideDragAccepted(form.Panel4, file));
-        QVERIFY(Window::outsideDragAccepted(form.repert_list2, file));
-        QVERIFY(Window::outsideDragAccepted(form.Panel2, file));
+        const QString photo
+            = w.drives.dir.makeImage(QStringLiteral("A/Pics/photo.bmp"), TestDir::pattern(30, 20));
+        auto *target = form.findChild<QWidget *>(control);
+        QVERIFY(target);
+        if (auto *list = qobject_cast<TFileListBox *>(target))
+            target = list->viewport();
+        QVERIFY(Window::outsideDragAccepted(target, photo));
+        QCOMPARE(Window::outsideDrop(target, photo), Qt::CopyAction);
+        QTRY_COMPARE(form.repert_list2->directory(), w.drives.onA(QStringLiteral("Pics")));
+        QTRY_COMPARE(form.Image2->picture().width(), 30);
+        QVERIFY(QFile::exists(photo));
+        // Pane 1 and its files are left as they were.
+        QCOMPARE(form.repert_list->directory(), w.drives.a);
+        QCOMPARE(filesIn(w.drives.a), QStringList({"a.jpg", "b.jpg", "c.jpg"}));
     }
 
     void dropOnTheBinDeletesThroughTheCommand_data()

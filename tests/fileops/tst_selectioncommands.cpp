@@ -384,31 +384,65 @@ private Q_SLOTS:
         QCOMPARE(items(*form.filtre_rep2), QStringList {"z.bmp"});
     }
 
-    void renameOntoAnExistingNameKeepsBoth()
+    // A rename never replaces a file: after "Oui" to the dialog's question, the error box says that
+    // the name is taken and nothing was renamed; any other refusal reaches the box too, with the
+    // system's reason. Like any failure, it ends the command without reading the list again.
+    void renameThatFailsSaysSo_data()
     {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("sourceGoes"); // another program removes x.bmp while the dialog shows
+        QTest::addColumn<QString>("box");
+        QTest::newRow("onto an existing name")
+            << "y.bmp" << false << "Le fichier %1/y.bmp existe déjà : %1/x.bmp n'a pas été renommé.";
+        QTest::newRow("source gone meanwhile")
+            << "w.bmp" << true << "Ne peut renommer %1/x.bmp en %1/w.bmp : ";
+    }
+
+    void renameThatFailsSaysSo()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, sourceGoes);
+        QFETCH(QString, box);
         Window window({}, {"x.bmp", "y.bmp"});
         TForm2 &form = *window.form;
         select(*form.filtre_rep2, {"x.bmp"}, QStringLiteral("x.bmp"));
         QString question;
-        // The dialog, then its overwrite question answered yes.
+        QStringList errorBoxes;
+        // The dialog, its overwrite question answered yes, then the error box.
         std::unique_ptr<ModalAnswerer> answer(new ModalAnswerer(
             [&](QWidget *modal) {
-                if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-                    question = box->text();
-                    for (QAbstractButton *button : box->buttons())
-                        if (button->text().remove(QLatin1Char('&')) == QLatin1String("Oui"))
-                            button->click();
-                } else {
-                    typeAndSave(modal, QStringLiteral("y.bmp"));
+                auto *messageBox = qobject_cast<QMessageBox *>(modal);
+                if (!messageBox) {
+                    if (sourceGoes)
+                        QFile::remove(window.file(2, QStringLiteral("x.bmp")));
+                    typeAndSave(modal, typed);
+                    return;
                 }
+                for (QAbstractButton *button : messageBox->buttons()) {
+                    const QString text = button->text().remove(QLatin1Char('&'));
+                    if (text == QLatin1String("Oui")) {
+                        question = messageBox->text();
+                        button->click();
+                        return;
+                    }
+                }
+                errorBoxes << messageBox->text();
+                messageBox->button(QMessageBox::Ok)->click();
             },
-            2));
+            sourceGoes ? 2 : 3));
         form.Renomer2Click();
         QVERIFY(JobWait::ended(form));
-        QCOMPARE(answer->answered(), 2);
-        QVERIFY2(question.contains(QStringLiteral("y.bmp")), qPrintable(question));
-        QCOMPARE(contents(window.file(2, QStringLiteral("x.bmp"))), QByteArray("B:x.bmp"));
+        QCOMPARE(answer->answered(), sourceGoes ? 2 : 3);
+        QCOMPARE(question.isEmpty(), sourceGoes);
+        QVERIFY2(sourceGoes || question.contains(QStringLiteral("y.bmp")), qPrintable(question));
+        QCOMPARE(errorBoxes.size(), 1);
+        QVERIFY2(errorBoxes.first().startsWith(box.arg(window.drives.b)), qPrintable(errorBoxes.first()));
+        QVERIFY2(errorBoxes.first().size() > box.arg(window.drives.b).size() || !sourceGoes,
+            "the system's reason is missing");
+        if (!sourceGoes)
+            QCOMPARE(contents(window.file(2, QStringLiteral("x.bmp"))), QByteArray("B:x.bmp"));
         QCOMPARE(contents(window.file(2, QStringLiteral("y.bmp"))), QByteArray("B:y.bmp"));
+        QVERIFY(!QFile::exists(window.file(2, QStringLiteral("w.bmp"))));
         QCOMPARE(items(*form.filtre_rep2), (QStringList {"x.bmp", "y.bmp"}));
     }
 
@@ -591,13 +625,12 @@ private Q_SLOTS:
         // The window shows at once here; the user presses "Annuler" once it has painted.
         form.jobs().setShowDelayMs(0);
         ProgressWatcher watcher;
-        // The Delete key deletes on its press; its release comes while the job runs and, once the
-        // job is stopped, must not delete what the user kept.
+        // The Delete key deletes on its press; its release comes while the job runs and must not
+        // delete what the user kept.
         if (command == QLatin1String("delete"))
             QTest::keyClick(form.filtre_rep, Qt::Key_Delete);
         else
             QTest::keyClick(form.filtre_rep, copy ? Qt::Key_C : Qt::Key_V, Qt::ControlModifier);
-        // What waited for the job's end, the key's release among it, has run once it has ended.
         QVERIFY(JobWait::ended(form));
 
         QVERIFY(watcher.shown);
@@ -607,7 +640,7 @@ private Q_SLOTS:
         QVERIFY(watcher.boxTexts.isEmpty()); // stopping is silent
         QVERIFY(!watcher.window); // and the window has gone
 
-        // The files before the stop are done whole, the rest untouched; no list was read again.
+        // The files before the stop are done whole, the rest untouched.
         const QStringList inA = filesIn(drives.a);
         const QStringList inB = filesIn(folderB);
         QStringList done;
@@ -629,9 +662,12 @@ private Q_SLOTS:
         // Nothing else in either folder: no half-written or temporary file.
         QCOMPARE(inB.size(), 1 + (command == QLatin1String("delete") ? 0 : done.size()));
         QCOMPARE(inA.size(), 1 + count - (copy ? 0 : done.size()));
-        QVERIFY(!items(*form.filtre_rep2).contains(QStringLiteral("late.jpg")));
-        QVERIFY(!items(*form.filtre_rep).contains(QStringLiteral("late.jpg")));
-        QCOMPARE(items(*form.filtre_rep).size(), count);
+        // The lists the command reads at its end show what the folders now hold, as after a
+        // command that went through: the files that went and the files that came meanwhile.
+        if (command != QLatin1String("delete"))
+            QCOMPARE(items(*form.filtre_rep2), inB);
+        if (command != QLatin1String("copy"))
+            QCOMPARE(items(*form.filtre_rep), inA);
     }
 
     void shortWorkShowsNoProgress()

@@ -32,6 +32,7 @@
 #include <QSemaphore>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
 #include <QtTest>
 
 namespace {
@@ -266,7 +267,13 @@ private Q_SLOTS:
         const int dpi = form.logicalDpiX();
         const QImage page = PdfPages::render(fixture.pdf, dpi);
         QVERIFY(!page.isNull());
-        QVERIFY(within1(PdfPages::inkBox(page), shownPicture));
+        // The picture reaches one pixel past the window of its size, so both scroll bars show, and the
+        // square between them is the view's (white) background, as on the screen.
+        const int bar = form.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const QRect corner(200 - bar, 100 - bar, bar, bar);
+        const QRect ink = PdfPages::inkBox(page);
+        QVERIFY(ink.right() >= corner.left() - 1 && ink.bottom() >= corner.top() - 1);
+        QVERIFY(within1(ink.united(corner), shownPicture));
         QCOMPARE(PdfPages::imageSizes(fixture.pdf), QList<QSize> {QSize(200, 100)});
     }
 

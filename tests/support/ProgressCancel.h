@@ -2,9 +2,7 @@
 
 // Plays the user who chooses "Annuler" in a job's progress window as soon as it shows, or as soon
 // as `ready` holds while it shows (after the job's dialog was answered, say). A test sets the
-// runner's show delay to 0 so that the window shows at once. Besides the window's own events, a
-// timer looks at every turn of the event loop: on a loaded machine a job can run on without one
-// more paint of its window after `ready` turned true.
+// runner's show delay to 0 so that the window shows at once.
 //
 //     form.jobs().setShowDelayMs(0);
 //     ProgressCancel cancel;
@@ -15,7 +13,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPushButton>
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -25,11 +22,9 @@ public:
         : m_ready(std::move(ready))
     {
         qApp->installEventFilter(this);
-        connect(&m_poll, &QTimer::timeout, this, [this] {
-            for (QWidget *window : QApplication::topLevelWidgets())
-                pressIfShowing(window);
-        });
-        m_poll.start(0);
+        // Also when `ready` comes to hold while the window shows and nothing paints it again: the
+        // window, which never takes the focus, is not repainted when a dialog over it closes.
+        startTimer(5);
     }
     ~ProgressCancel() override { qApp->removeEventFilter(this); }
     ProgressCancel(const ProgressCancel &) = delete;
@@ -38,24 +33,35 @@ public:
     bool pressed = false;
 
 protected:
+    void timerEvent(QTimerEvent *) override
+    {
+        if (pressed || !m_ready())
+            return;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->objectName() == QLatin1String("ProgressWindow") && window->isVisible()) {
+                press(window);
+                return;
+            }
+    }
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (widget && (event->type() == QEvent::Show || event->type() == QEvent::Paint))
-            pressIfShowing(widget->window());
+        const bool showing = event->type() == QEvent::Show || event->type() == QEvent::Paint;
+        if (pressed || !widget || !showing || !m_ready())
+            return false;
+        QWidget *window = widget->window();
+        if (window->objectName() == QLatin1String("ProgressWindow") && window->isVisible())
+            press(window);
         return false;
     }
 
 private:
-    void pressIfShowing(QWidget *window)
+    void press(QWidget *window)
     {
-        if (pressed || window->objectName() != QLatin1String("ProgressWindow") || !window->isVisible()
-            || !m_ready())
-            return;
         pressed = true;
         window->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
     }
 
     std::function<bool()> m_ready;
-    QTimer m_poll;
 };

@@ -622,6 +622,75 @@ private Q_SLOTS:
         QCOMPARE(form.Image1->geometry(), form.Panel2->contentsRect().adjusted(1, 1, -1, -1));
     }
 
+    // Both pictures were in the view and a double click on pane 1's closed it: pane 2's stays in its
+    // frame at its own size. Escape in pane 2's list puts it back filling its frame, stretched as its
+    // box says; Escape in pane 1's list leaves pane 2's picture alone.
+    void escapeFillsThisPanesFrame_data()
+    {
+        QTest::addColumn<int>("escapeIn");
+        QTest::newRow("in pane 2's list") << 2;
+        QTest::newRow("in pane 1's list") << 1;
+    }
+
+    void escapeFillsThisPanesFrame()
+    {
+        QFETCH(int, escapeIn);
+        Window w;
+        TForm2 &form = *w.form;
+        selectAndReport(*form.filtre_rep, {QStringLiteral("b.bmp")}, QStringLiteral("b.bmp"));
+        selectAndReport(*form.filtre_rep2, {QStringLiteral("c.bmp")}, QStringLiteral("c.bmp"));
+        QTest::keyClick(form.filtre_rep, Qt::Key_Return);
+        QTest::keyClick(form.filtre_rep2, Qt::Key_Return);
+        doubleClick(form.Image1);
+        QVERIFY(!form.enlargedView().box()->isVisible());
+        QCOMPARE(form.Image2->parentWidget(), form.Panel3);
+        QVERIFY(!w.fills(form.Image2, form.Panel3));
+        form.OptionStretch2->setChecked(true);
+        form.Image2->setStretch(false);
+
+        QTest::keyClick(escapeIn == 1 ? form.filtre_rep : form.filtre_rep2, Qt::Key_Escape);
+        QVERIFY(!form.enlargedView().box()->isVisible());
+        QCOMPARE(w.viewItems(), allHidden);
+        QVERIFY(w.fills(form.Image1, form.Panel2));
+        if (escapeIn == 1) {
+            QVERIFY(!w.fills(form.Image2, form.Panel3));
+            QVERIFY(!form.Image2->stretch());
+            return;
+        }
+        QVERIFY(w.fills(form.Image2, form.Panel3));
+        QVERIFY(form.Image2->stretch());
+        QCOMPARE(form.Image2->geometry(), form.Panel3->contentsRect().adjusted(1, 1, -1, -1));
+        // The next selection shows there, filling the frame.
+        selectAndReport(*form.filtre_rep2, {QStringLiteral("c.bmp")}, QStringLiteral("c.bmp"));
+        QCOMPARE(form.Image2->geometry(), form.Panel3->contentsRect().adjusted(1, 1, -1, -1));
+    }
+
+    // A picture larger than the window both ways: the square between the two scroll bars shows
+    // the view's silver background, not the picture behind it.
+    void cornerBetweenTheBarsIsTheBackground()
+    {
+        Window w({{QStringLiteral("A/big.bmp"), {1500, 1200}}});
+        TForm2 &form = *w.form;
+        selectAndReport(*form.filtre_rep, {QStringLiteral("big.bmp")}, QStringLiteral("big.bmp"));
+        doubleClick(form.Image1);
+        TScrollBox *view = form.enlargedView().box();
+        QVERIFY(view->horzScrollBar()->isVisible());
+        QVERIFY(view->vertScrollBar()->isVisible());
+        const QRect client = view->clientRect();
+        const QRect corner(client.right() + 1, client.bottom() + 1, view->width() - client.width(),
+            view->height() - client.height());
+        QVERIFY(!corner.isEmpty());
+        QVERIFY(form.Image1->geometry().contains(corner));
+        const QImage shown = view->grab().toImage();
+        for (const QPoint &at : {corner.topLeft(), corner.center(), corner.bottomRight()})
+            QVERIFY2(
+                isNear(shown.pixel(at), QColor(192, 192, 192)), qPrintable(QColor(shown.pixel(at)).name()));
+        // Scrolled to the far corner, still the background there.
+        view->setHorzPosition(view->horzScrollBar()->maximum());
+        view->setVertPosition(view->vertScrollBar()->maximum());
+        QVERIFY(isNear(view->grab().toImage().pixel(corner.center()), QColor(192, 192, 192)));
+    }
+
     void keysWithoutSelectionOrViewDoNothing_data()
     {
         QTest::addColumn<int>("key");

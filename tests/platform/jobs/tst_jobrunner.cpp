@@ -196,8 +196,24 @@ private Q_SLOTS:
         QCOMPARE(order, QStringList {QStringLiteral("completed")});
     }
 
+    // A command on files stopped part-way ends as one that went through: what it has done is on
+    // disk, and its end reads the lists again. The other jobs end as after the silent abort.
+    void annulerStopsBetweenSteps_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("endRuns");
+        QTest::newRow("copy") << int(JobKind::Copy) << true;
+        QTest::newRow("move") << int(JobKind::Move) << true;
+        QTest::newRow("delete") << int(JobKind::Delete) << true;
+        QTest::newRow("rename") << int(JobKind::Rename) << true;
+        QTest::newRow("conversion") << int(JobKind::Convert) << false;
+        QTest::newRow("print") << int(JobKind::Print) << false;
+    }
+
     void annulerStopsBetweenSteps()
     {
+        QFETCH(int, kind);
+        QFETCH(bool, endRuns);
         QWidget window;
         window.show();
         JobRunner runner(&window);
@@ -206,7 +222,7 @@ private Q_SLOTS:
         std::atomic<int> finishedSteps = 0;
         bool ended = false;
         runner.start(
-            JobKind::Copy, Steps,
+            JobKind(kind), Steps,
             [&](JobProgress &progress) {
                 for (int i = 0; i < Steps; ++i) {
                     progress.beginFile(i, QStringLiteral("f%1.jpg").arg(i));
@@ -226,8 +242,10 @@ private Q_SLOTS:
         QCOMPARE(buttons.size(), 1);
         QCOMPARE(buttons.first()->text(), QStringLiteral("Annuler"));
         buttons.first()->click();
+        const auto noBox = ModalAnswerer::pressButton(QStringLiteral("OK"));
         QVERIFY(waitUntilIdle(runner));
-        QVERIFY(!ended);
+        QCOMPARE(ended, endRuns);
+        QCOMPARE(noBox->answered(), 0); // stopping is silent
         QVERIFY(finishedSteps < Steps);
         QVERIFY(!progressWindow());
     }
@@ -243,6 +261,50 @@ private Q_SLOTS:
         runner.start(JobKind::Copy, 1, [](JobProgress &) { QThread::msleep(50); });
         QVERIFY(waitUntilIdle(runner));
         QVERIFY(!shown);
+    }
+
+    // The progress window's own keys, for the user who has put the focus there: Return, which
+    // the user types to open a picture, is no "Annuler"; Escape and Space on the button are.
+    void theProgressWindowsOwnKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("onTheButton");
+        QTest::addColumn<bool>("stops");
+        QTest::newRow("Return") << int(Qt::Key_Return) << false << false;
+        QTest::newRow("Enter") << int(Qt::Key_Enter) << false << false;
+        QTest::newRow("Return on the button") << int(Qt::Key_Return) << true << false;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << false << true;
+        QTest::newRow("Space on the button") << int(Qt::Key_Space) << true << true;
+    }
+
+    void theProgressWindowsOwnKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, onTheButton);
+        QFETCH(bool, stops);
+        QWidget window;
+        window.show();
+        JobRunner runner(&window);
+        runner.setShowDelayMs(0);
+        QSemaphore release;
+        std::atomic<bool> secondStep = false;
+        runner.start(JobKind::Copy, 2, [&](JobProgress &progress) {
+            progress.beginFile(0, QStringLiteral("a.jpg"));
+            release.acquire();
+            progress.beginFile(1, QStringLiteral("b.jpg"));
+            secondStep = true;
+        });
+        QTRY_VERIFY(progressWindow());
+        QWidget *progress = progressWindow();
+        QWidget *target = progress;
+        if (onTheButton) {
+            target = progress->findChild<QAbstractButton *>(QStringLiteral("cancelButton"));
+            target->setFocus();
+        }
+        QTest::keyClick(target, Qt::Key(key));
+        release.release();
+        QVERIFY(waitUntilIdle(runner));
+        QCOMPARE(secondStep.load(), !stops);
     }
 
     void theWindowGoingStopsAJobWaitingForAnAnswer()

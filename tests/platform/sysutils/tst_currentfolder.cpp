@@ -38,6 +38,7 @@ private Q_SLOTS:
     void noPermissionFolderAsNobody();
     void drivesRememberTheirFolders();
     void vanishedRecordedFolderFallsBackToRoot();
+    void startFolderIsItsDrivesFolder();
     void driveNotReadyRaises();
 
 private:
@@ -235,6 +236,32 @@ void CurrentFolderTest::vanishedRecordedFolderFallsBackToRoot()
     current.setDrive(d);
     QCOMPARE(current.get(), d);
     QCOMPARE(current.folderOfDrive(d), d);
+}
+
+// The folder the program was started from is its drive's folder until the user leaves it: picking
+// that drive again, from another one, comes back there and not to the drive's root.
+void CurrentFolderTest::startFolderIsItsDrivesFolder()
+{
+    const QString c = m_dir->makeDir(QStringLiteral("c"));
+    const QString d = m_dir->makeDir(QStringLiteral("d"));
+    const QString start = m_dir->makeDir(QStringLiteral("c/Photos/2024"));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(start));
+    Drives drives(
+        QList<DriveInfo> {DriveInfo {c, {}, DriveKind::Fixed}, DriveInfo {d, {}, DriveKind::Fixed}});
+    QVERIFY(QDir::setCurrent(before));
+    CurrentFolder &current = drives.current();
+
+    QCOMPARE(current.get(), start);
+    QCOMPARE(current.folderOfDrive(c), start);
+    current.set(d);
+    current.setDrive(c);
+    QCOMPARE(current.get(), start);
+    // Once the user has moved on that drive, the drive keeps the newer folder.
+    current.set(c);
+    current.setDrive(d);
+    current.setDrive(c);
+    QCOMPARE(current.get(), c);
 }
 
 void CurrentFolderTest::driveNotReadyRaises()
