@@ -116,8 +116,9 @@ ReplaceQuestion::ReplaceQuestion(const Side &existing, const Side &incoming, boo
     buttons->addStretch();
     const std::pair<const char *, Answer> answers[]
         = {{"Replace", Answer::Replace}, {"Keep both", Answer::KeepBoth}, {"Skip", Answer::Skip}};
-    for (const auto &[caption, meaning] : answers) {
-        auto *button = new QPushButton(QLatin1String(caption), this);
+    for (const auto &entry : answers) {
+        const Answer meaning = entry.second;
+        auto *button = new QPushButton(QLatin1String(entry.first), this);
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, [this, meaning] { answer(meaning); });
         buttons->addWidget(button);
