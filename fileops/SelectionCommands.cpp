@@ -1,7 +1,6 @@
 #include "fileops/SelectionCommands.h"
 
-#include "fileops/FmxUtils.h"
-#include "fileops/WrittenFiles.h"
+#include "fileops/FileTransfers.h"
 #include "panes/PanePreview.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/desktop/JobRunner.h"
@@ -34,7 +33,8 @@ static bool sameFolder(const Pane &first, const Pane &second)
 // Each command runs as a job: the files are worked on a worker thread, the boxes and dialogs
 // it asks are shown on the window's thread in the order of the files, and the lists are read
 // again once the last file is done. "Annuler" ends the job after the file in progress, and the
-// lists are read again as after the last file; a failure ends it without reading them.
+// lists are read again as after the last file; a failure ends it without reading them. A
+// different file already under a name is replaced only when the user says so (FileTransfers).
 void copySelection(Pane &from, Pane &to, JobRunner &jobs)
 {
     const QStringList names = selectedNames(from.fileList);
@@ -42,13 +42,10 @@ void copySelection(Pane &from, Pane &to, JobRunner &jobs)
     jobs.start(
         JobKind::Copy, int(names.size()),
         [=](JobProgress &progress) {
-            WrittenFiles written(WrittenFiles::Command::Copy);
+            FileTransfers transfers(FileTransfers::Command::Copy, progress);
             for (int i = 0; i < names.size(); ++i) {
                 progress.beginFile(i, names.at(i));
-                const QString file = source + names.at(i), destination = target + names.at(i);
-                written.checkFree(file, destination);
-                CopyFileTo(file, destination, progress.bytesReport());
-                written.add(file, destination);
+                transfers.transfer(source + names.at(i), target + names.at(i));
             }
         },
         [to] { to.fileList.update(); });
@@ -61,14 +58,10 @@ void moveSelection(Pane &from, Pane &to, JobRunner &jobs)
     jobs.start(
         JobKind::Move, int(names.size()),
         [=](JobProgress &progress) {
-            WrittenFiles written(WrittenFiles::Command::Move);
+            FileTransfers transfers(FileTransfers::Command::Move, progress);
             for (int i = 0; i < names.size(); ++i) {
                 progress.beginFile(i, names.at(i));
-                const QString file = source + names.at(i), destination = target + names.at(i);
-                // A file moved onto a name that exists is copied over it: never over one this move wrote.
-                written.checkFree(file, destination);
-                MoveFileTo(file, destination, progress.bytesReport());
-                written.add(file, destination);
+                transfers.transfer(source + names.at(i), target + names.at(i));
             }
         },
         [from, to] {

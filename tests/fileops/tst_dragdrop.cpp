@@ -174,7 +174,13 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         selectOnly(
             *form.filtre_rep, {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
-        QCOMPARE(JobWait::errorBoxesOf(form, [&] { form.filtre_rep2DragDrop(form.filtre_rep); }).size(), 1);
+        // The read-only b.jpg there is another file: the user chooses to replace it, which fails.
+        const auto answers = ModalAnswerer::pressButtons({QStringLiteral("Replace"), QStringLiteral("OK")});
+        form.filtre_rep2DragDrop(form.filtre_rep);
+        QVERIFY(JobWait::ended(form));
+        QTRY_COMPARE(answers->answered(), 2);
+        QCOMPARE(answers->seenTexts().size(), 1);
+        QVERIFY(answers->seenTexts().first().startsWith(QStringLiteral("Ne peut créer le fichier ")));
         QCOMPARE(filesIn(w.drives.b), QStringList({"a.jpg", "b.jpg", "z.jpg"}));
         QCOMPARE(w.rereads2, 0);
         QFile old(readOnly);

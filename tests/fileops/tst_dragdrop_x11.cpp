@@ -9,6 +9,7 @@
 #include "platform/controls/TImage.h"
 #include "platform/controls/TScrollBox.h"
 #include "platform/desktop/ErrorBox.h"
+#include "platform/jobs/JobRunner.h"
 #include "resources/ProgramPictures.h"
 #include "tests/fileops/x11/ShownCursor.h"
 #include "tests/support/FileLists.h"
@@ -18,6 +19,7 @@
 #include "tests/support/TwoDrives.h"
 #include "tools/EnlargedView.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDrag>
 #include <QElapsedTimer>
@@ -232,6 +234,42 @@ private Q_SLOTS:
         QCOMPARE(filesIn(w.drives.b), QStringList({"b.jpg", "z.jpg"}));
         QCOMPARE(filesIn(w.drives.a), QStringList({"a.jpg", "b.jpg", "wide.bmp"}));
         QTRY_COMPARE(form.filtre_rep2->count(), 2); // re-read
+    }
+
+    // A real drag of b.jpg onto pane 2, which holds another b.jpg: the question comes up as a window
+    // of its own, and a real click on "Keep both" puts the new photo beside the old one.
+    void dragOntoATakenNameAsks()
+    {
+        Window w;
+        TForm2 &form = *w.form;
+        const QString there = w.drives.dir.makeImage(QStringLiteral("B/b.jpg"), TestDir::pattern(50, 50));
+        const QByteArray old = contents(there);
+        std::unique_ptr<Input> click;
+        QString question;
+        ModalAnswerer answerer([&](QWidget *modal) {
+            question = modal->objectName();
+            QAbstractButton *keep = nullptr;
+            for (QAbstractButton *button : modal->findChildren<QAbstractButton *>())
+                if (button->text() == QLatin1String("Keep both"))
+                    keep = button;
+            if (!keep) {
+                modal->close();
+                return;
+            }
+            click = std::make_unique<Input>(moveTo(keep->mapToGlobal(keep->rect().center()))
+                << QStringLiteral("click") << QStringLiteral("1"));
+        });
+        Input input(
+            dragSteps(rowCentre(*form.filtre_rep, QStringLiteral("b.jpg")), centreOf(form.filtre_rep2)));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(w.drives.onB(QStringLiteral("b-2.jpg"))), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(input.finished(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(click && click->finished(), 15000);
+        QTRY_VERIFY(!form.jobs().busy());
+        QCOMPARE(question, QStringLiteral("ReplaceQuestion"));
+        QCOMPARE(filesIn(w.drives.b), QStringList({"b-2.jpg", "b.jpg", "z.jpg"}));
+        QCOMPARE(contents(there), old);
+        QCOMPARE(contents(w.drives.onB(QStringLiteral("b-2.jpg"))),
+            contents(w.drives.onA(QStringLiteral("b.jpg"))));
     }
 
     // A drag begun on pane 1's picture drags pane 1's list: its selection is copied.

@@ -278,8 +278,11 @@ private Q_SLOTS:
         Window window({"pic.bmp", "other.bmp"}, {"pic.bmp"});
         TForm2 &form = *window.form;
         select(*form.filtre_rep, {"pic.bmp"}, QStringLiteral("pic.bmp"));
+        // The file there is another one: the user is asked, and chooses to replace it.
+        const auto replace = ModalAnswerer::pressButton(QStringLiteral("Replace"));
         QTest::keyClick(form.filtre_rep, Qt::Key_V, Qt::ControlModifier);
         QVERIFY(JobWait::ended(form));
+        QCOMPARE(replace->answered(), 1);
         // The target takes the bytes; the source stays.
         QCOMPARE(contents(window.file(2, QStringLiteral("pic.bmp"))), QByteArray("A:pic.bmp"));
         QCOMPARE(contents(window.file(1, QStringLiteral("pic.bmp"))), QByteArray("A:pic.bmp"));
@@ -308,8 +311,12 @@ private Q_SLOTS:
         const QString readOnly = window.file(1, QStringLiteral("b.bmp"));
         makeReadOnly(readOnly);
         select(*form.filtre_rep, {"a.bmp", "b.bmp", "c.bmp"}, QStringLiteral("a.bmp"));
-        QCOMPARE(JobWait::errorBoxesOf(form, [&] { form.deplacer1Click(); }),
-            QStringList {QStringLiteral("Cannot move file ") + readOnly + '.'});
+        // b.bmp there is another file: the user chooses to replace it, which a read-only source refuses.
+        const auto answers = ModalAnswerer::pressButtons({QStringLiteral("Replace"), QStringLiteral("OK")});
+        form.deplacer1Click();
+        QVERIFY(JobWait::ended(form));
+        QTRY_COMPARE(answers->answered(), 2);
+        QCOMPARE(answers->seenTexts(), QStringList {QStringLiteral("Cannot move file ") + readOnly + '.'});
         QCOMPARE(filesIn(window.drives.a), (QStringList {"b.bmp", "c.bmp"}));
         QCOMPARE(filesIn(window.drives.b), (QStringList {"a.bmp", "b.bmp"}));
         QCOMPARE(contents(window.file(2, QStringLiteral("b.bmp"))), QByteArray("B:b.bmp"));
