@@ -4,8 +4,6 @@
 // encoders (heif-enc for HEIC and AVIF, cjxl for JPEG XL) and Qt's writers (PNG, WebP, TIFF),
 // from one source picture, so that each decode can be compared with it.
 
-#include "tests/support/TestDir.h"
-
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -60,18 +58,18 @@ inline QImage source(QSize size, bool alpha)
 }
 
 // The folder of seven: a.heic, b.avif, c.webp, d.png (with alpha), e.tif, f.jxl and g.jpg (a WebP
-// under a JPEG name), all of `size`, made from source(size, false) (d.png from source(size, true)).
-// Returns their paths, or an empty list when an encoder failed.
-inline QStringList makeSeven(const TestDir &dir, QSize size = QSize(64, 48))
+// under a JPEG name) in `folder`, all of `size`, made from source(size, false) (d.png from source(size,
+// true)). Returns their paths, or an empty list when an encoder failed.
+inline QStringList makeSeven(const QString &folder, QSize size = QSize(64, 48))
 {
     const QImage opaque = source(size, false);
-    const QString png = dir.path(QStringLiteral("source.png"));
+    const QString png = folder + QStringLiteral("/source.png");
     if (!opaque.save(png, "PNG"))
         return {};
-    const QStringList paths = {dir.path(QStringLiteral("a.heic")), dir.path(QStringLiteral("b.avif")),
-        dir.path(QStringLiteral("c.webp")), dir.path(QStringLiteral("d.png")),
-        dir.path(QStringLiteral("e.tif")), dir.path(QStringLiteral("f.jxl")),
-        dir.path(QStringLiteral("g.jpg"))};
+    const QStringList paths = {folder + QStringLiteral("/a.heic"), folder + QStringLiteral("/b.avif"),
+        folder + QStringLiteral("/c.webp"), folder + QStringLiteral("/d.png"),
+        folder + QStringLiteral("/e.tif"), folder + QStringLiteral("/f.jxl"),
+        folder + QStringLiteral("/g.jpg")};
     const bool made = heifEncode(png, paths[0]) && heifEncode(png, paths[1], true)
         && opaque.save(paths[2], "WEBP", 95) && source(size, true).save(paths[3], "PNG")
         && opaque.save(paths[4], "TIFF") && jxlEncode(png, paths[5]) && opaque.save(paths[6], "WEBP", 95);

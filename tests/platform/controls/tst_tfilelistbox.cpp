@@ -94,7 +94,9 @@ private Q_SLOTS:
         makeFiles({"b.gif", "a.JPG", "notes.txt"});
         m_list = std::make_unique<TFileListBox>(*m_drives);
         QCOMPARE(m_list->directory(), m_folder);
-        QCOMPARE(m_list->mask(), QStringLiteral("*.BMP;*.JPG;*.ICO;*.JPEG;*.GIF"));
+        QCOMPARE(m_list->mask(),
+            QStringLiteral(
+                "*.BMP;*.JPG;*.ICO;*.JPEG;*.GIF;*.PNG;*.WEBP;*.HEIC;*.HEIF;*.AVIF;*.TIF;*.TIFF;*.JXL"));
         QCOMPARE(itemsOf(*m_list), (QStringList {"a.JPG", "b.gif"}));
         QCOMPARE(m_list->itemIndex(), -1);
         QCOMPARE(m_list->fileName(), QString());

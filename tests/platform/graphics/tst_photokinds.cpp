@@ -61,7 +61,7 @@ QByteArray PhotoKindsTest::readFile(const QString &path)
 
 void PhotoKindsTest::initTestCase()
 {
-    m_seven = PhotoKinds::makeSeven(m_dir);
+    m_seven = PhotoKinds::makeSeven(m_dir.path());
     QVERIFY2(!m_seven.isEmpty(), "the encoders made the seven pictures");
 }
 

@@ -1,0 +1,104 @@
+// A folder as a phone and a browser fill it today, through the real window: under "*.*" the
+// list shows its HEIC, AVIF, WebP, PNG, TIFF and JPEG XL pictures beside the older kinds, and
+// selecting each shows its picture in the preview.
+
+#include "app/TForm2.h"
+#include "panes/HideDirectoryListBox.h"
+#include "panes/PaneNavigation.h"
+#include "platform/controls/TFileListBox.h"
+#include "platform/controls/TImage.h"
+#include "platform/controls/TRadioGroup.h"
+#include "tests/support/FileLists.h"
+#include "tests/support/PhotoKinds.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/TwoDrives.h"
+
+#include <QFileInfo>
+#include <QtTest>
+#include <memory>
+
+using FileLists::clickItem;
+using FileLists::items;
+
+class TestPaneKinds : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void listedAndShown();
+    void extensionItemsKeepTheirKinds_data();
+    void extensionItemsKeepTheirKinds();
+};
+
+void TestPaneKinds::listedAndShown()
+{
+    TwoDrives drives;
+    const QStringList seven = PhotoKinds::makeSeven(drives.a);
+    QVERIFY2(!seven.isEmpty(), "the encoders made the seven pictures");
+    drives.dir.makeImage(QStringLiteral("A/h.bmp"), TestDir::pattern(20, 10));
+    drives.dir.makeFile(QStringLiteral("A/notes.txt"), "text");
+    TForm2 form(drives.table);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.repert_list->setDirectory(drives.a);
+    // The window opens on "*.*": the list shows them all without a click on the choice.
+    QCOMPARE(form.RadioExt1->itemIndex(), 0);
+    const QStringList all = {"a.heic", "b.avif", "c.webp", "d.png", "e.tif", "f.jxl", "g.jpg", "h.bmp"};
+    QCOMPARE(items(*form.filtre_rep), all);
+
+    const QImage opaque = PhotoKinds::source(QSize(64, 48), false);
+    for (const QString &path : seven) {
+        const QString name = QFileInfo(path).fileName();
+        form.filtre_rep->setSelected(-1, false);
+        clickItem(*form.filtre_rep, name);
+        QCOMPARE(form.Image1->picture().width(), 64);
+        QCOMPARE(form.Image1->picture().height(), 48);
+        QVERIFY(form.Image1->isVisible());
+        // What the window paints: the picture at its natural size, each quarter in its colour
+        // (the PNG's transparent middle shows the pane behind it).
+        const QImage painted = form.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint origin = form.Image1->center()
+            ? QPoint((form.Image1->width() - 64) / 2, (form.Image1->height() - 48) / 2)
+            : QPoint(0, 0);
+        for (const QPoint &at : {QPoint(4, 4), QPoint(59, 4), QPoint(4, 43), QPoint(59, 43)}) {
+            const QColor want = opaque.pixelColor(at), got = painted.pixelColor(origin + at);
+            QVERIFY2(qAbs(want.red() - got.red()) < 40 && qAbs(want.green() - got.green()) < 40
+                    && qAbs(want.blue() - got.blue()) < 40,
+                qPrintable(name + QStringLiteral(" at %1,%2: %3").arg(at.x()).arg(at.y()).arg(got.name())));
+        }
+    }
+    // The PNG's alpha lets the pane show through, as a transparent GIF's colour does.
+    clickItem(*form.filtre_rep, QStringLiteral("d.png"));
+    QVERIFY(form.Image1->transparent());
+}
+
+void TestPaneKinds::extensionItemsKeepTheirKinds_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("*.*") << 0
+                         << QStringList {"a.heic", "b.AVIF", "c.webp", "d.png", "e.TIF", "f.tiff", "g.jxl",
+                                "h.jpg", "i.bmp", "j.gif", "k.ico", "l.HEIF", "m.jpeg"};
+    QTest::newRow("JPG") << 1 << QStringList {"h.jpg"};
+    QTest::newRow("BMP") << 2 << QStringList {"i.bmp"};
+    QTest::newRow("GIF") << 3 << QStringList {"j.gif"};
+    QTest::newRow("ICO") << 4 << QStringList {"k.ico"};
+}
+
+void TestPaneKinds::extensionItemsKeepTheirKinds()
+{
+    QFETCH(int, item);
+    QFETCH(QStringList, shown);
+    TwoDrives drives;
+    for (const char *name : {"a.heic", "b.AVIF", "c.webp", "d.png", "e.TIF", "f.tiff", "g.jxl", "h.jpg",
+             "i.bmp", "j.gif", "k.ico", "l.HEIF", "m.jpeg", "n.txt", "o.dng", "p.mov"})
+        drives.dir.makeFile(QStringLiteral("A/") + QLatin1String(name));
+    TForm2 form(drives.table);
+    form.repert_list->setDirectory(drives.a);
+    form.RadioExt1->setItemIndex(item == 0 ? 1 : 0);
+    form.RadioExt1->setItemIndex(item);
+    QCOMPARE(items(*form.filtre_rep), shown);
+    QCOMPARE(form.filtre_rep->mask(), PaneNavigation::maskForExtensionItem(item));
+}
+
+BRINDLEWICK_TEST_MAIN(TestPaneKinds)
+#include "tst_panekinds.moc"
