@@ -51,9 +51,9 @@ test=(
   libjpeg-turbo-progs
   # what a JPEG saved from a photo kept of its EXIF block and colour profile, read back
   libimage-exiftool-perl
-  # the loader's suites and the fuzz seeds make HEIC and AVIF (heif-enc) and JPEG XL (cjxl)
-  # pictures with the real encoders
-  libheif-examples libjxl-tools
+  # the loader's suites and the fuzz seeds make HEIC and AVIF (heif-enc), JPEG XL (cjxl) and
+  # WebP (cwebp) pictures with the real encoders
+  libheif-examples libjxl-tools webp
   # the desktops' own wallpaper tools and settings, for the wallpaper tests: gsettings with the
   # GNOME, Cinnamon and MATE schemas, xfconf on a private session bus, a JavaScript engine for the
   # Plasma script, xwallpaper and xsetroot on Xvfb (read back through Xlib)
