@@ -10,8 +10,10 @@
 #include "platform/controls/TRadioGroup.h"
 #include "tests/support/FileLists.h"
 #include "tests/support/PhotoKinds.h"
+#include "tests/support/TaggedPhoto.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TwoDrives.h"
+#include "tools/EnlargedView.h"
 
 #include <QFileInfo>
 #include <QtTest>
@@ -25,6 +27,7 @@ class TestPaneKinds : public QObject {
 
 private Q_SLOTS:
     void listedAndShown();
+    void turnedHeicUprightInPreviewAndView();
     void extensionItemsKeepTheirKinds_data();
     void extensionItemsKeepTheirKinds();
 };
@@ -69,6 +72,73 @@ void TestPaneKinds::listedAndShown()
     // The PNG's alpha lets the pane show through, as a transparent GIF's colour does.
     clickItem(*form.filtre_rep, QStringLiteral("d.png"));
     QVERIFY(form.Image1->transparent());
+}
+
+namespace {
+
+void sendMouse(QWidget *widget, QEvent::Type type, Qt::MouseButtons buttons)
+{
+    const QPoint pos(3, 3);
+    QMouseEvent event(type, pos, widget->mapToGlobal(pos), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+void doubleClick(QWidget *widget)
+{
+    sendMouse(widget, QEvent::MouseButtonPress, Qt::LeftButton);
+    sendMouse(widget, QEvent::MouseButtonRelease, Qt::NoButton);
+    sendMouse(widget, QEvent::MouseButtonDblClick, Qt::LeftButton);
+    sendMouse(widget, QEvent::MouseButtonRelease, Qt::NoButton);
+}
+
+// Whether the control shows the upright picture of the quarters turned by `orientation`, each
+// colour in its corner.
+bool showsUpright(TImage &image, int orientation)
+{
+    const QImage shown = image.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const TaggedPhoto::Corners corners = TaggedPhoto::uprightCorners(orientation);
+    const auto near = [&shown](int x, int y, QColor want) {
+        const QColor got = shown.pixelColor(x, y);
+        return qAbs(got.red() - want.red()) < 40 && qAbs(got.green() - want.green()) < 40
+            && qAbs(got.blue() - want.blue()) < 40;
+    };
+    const int w = shown.width(), h = shown.height();
+    return near(w / 5, h / 5, corners.topLeft) && near(w * 4 / 5, h / 5, corners.topRight)
+        && near(w / 5, h * 4 / 5, corners.bottomLeft) && near(w * 4 / 5, h * 4 / 5, corners.bottomRight);
+}
+
+} // namespace
+
+void TestPaneKinds::turnedHeicUprightInPreviewAndView()
+{
+    // A phone's sideways photo: stored 300 x 200, its container saying a quarter turn clockwise
+    // (three anticlockwise) stands it upright, as EXIF orientation 6 would.
+    TwoDrives drives;
+    const QString png = drives.dir.path(QStringLiteral("stored.png"));
+    QVERIFY(TaggedPhoto::quarters(QSize(300, 200)).save(png, "PNG"));
+    const QString plain = drives.dir.path(QStringLiteral("stored.heic"));
+    QVERIFY(PhotoKinds::heifEncode(png, plain));
+    QFile stored(plain);
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    drives.dir.makeFile(QStringLiteral("A/phone.heic"), PhotoKinds::turnedHeic(stored.readAll(), 3));
+
+    TForm2 form(drives.table);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.repert_list->setDirectory(drives.a);
+    clickItem(*form.filtre_rep, QStringLiteral("phone.heic"));
+    QCOMPARE(QSize(form.Image1->picture().width(), form.Image1->picture().height()), QSize(200, 300));
+    // Larger than the frame: stretched into it, upright.
+    QVERIFY(form.Image1->stretch());
+    QVERIFY(showsUpright(*form.Image1, 6));
+
+    doubleClick(form.Image1);
+    QVERIFY(form.enlargedView().inView(*form.Image1));
+    QCOMPARE(form.Image1->size(), QSize(200, 300));
+    QVERIFY(showsUpright(*form.Image1, 6));
+    QTest::keyClicks(form.filtre_rep, QStringLiteral("+"));
+    QCOMPARE(form.Image1->size(), QSize(EnlargedView::zoomedIn(200), EnlargedView::zoomedIn(300)));
+    QVERIFY(showsUpright(*form.Image1, 6));
 }
 
 void TestPaneKinds::extensionItemsKeepTheirKinds_data()

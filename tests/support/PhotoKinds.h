@@ -39,6 +39,26 @@ inline bool jxlEncode(const QString &source, const QString &target)
     return runTool(QStringLiteral("cjxl"), {source, target, QStringLiteral("-d"), QStringLiteral("0.5")});
 }
 
+// `heic` (as heif-enc writes it) told by the container's rotation property ("irot") to turn
+// `quarterTurns` quarter turns anticlockwise to stand upright, as a phone's sideways photo is.
+// The encoder writes no rotation: the primary picture's pixel-depth property ("pixi", of no use
+// for showing it) is made the rotation in place, its spare bytes zero. Empty when it has none.
+inline QByteArray turnedHeic(QByteArray heic, int quarterTurns)
+{
+    const qsizetype at = heic.indexOf("pixi");
+    if (at < 4)
+        return {};
+    const qsizetype boxSize = (qsizetype(quint8(heic[at - 4])) << 24)
+        | (qsizetype(quint8(heic[at - 3])) << 16) | (qsizetype(quint8(heic[at - 2])) << 8)
+        | qsizetype(quint8(heic[at - 1]));
+    if (boxSize < 9 || at - 4 + boxSize > heic.size())
+        return {};
+    heic.replace(at, 4, "irot");
+    heic.replace(at + 4, boxSize - 8, QByteArray(boxSize - 8, '\0'));
+    heic[at + 4] = char(quarterTurns);
+    return heic;
+}
+
 // Four quarters of plain colours, with a transparent square in the middle where `alpha`.
 inline QImage source(QSize size, bool alpha)
 {

@@ -117,24 +117,16 @@ void PhotoKindsTest::alphaDrawnAsTransparentGif()
 void PhotoKindsTest::turnedHeicStandsUpright()
 {
     // A phone keeps the pixels as the sensor saw them and says in the container's rotation
-    // property ("irot", quarter turns anticlockwise) how to turn them upright. The encoder
-    // writes none: its pixel-depth property ("pixi", of the primary picture and of no use for
-    // showing it) is made the rotation in place, its spare bytes zero.
+    // how to turn them upright.
     const QString png = m_dir.path(QStringLiteral("stored.png"));
     QVERIFY(TaggedPhoto::quarters(QSize(64, 32)).save(png, "PNG"));
     const QString plain = m_dir.path(QStringLiteral("stored.heic"));
     QVERIFY(PhotoKinds::heifEncode(png, plain, false, 95));
-    const QByteArray stored = readFile(plain);
-    const qsizetype pixi = stored.indexOf("pixi");
-    QVERIFY(pixi >= 4);
     // Quarter turns anticlockwise, and the EXIF orientation that means the same turn.
     const QList<QPair<int, int>> turns = {{1, 8}, {2, 3}, {3, 6}};
     for (const auto &[quarterTurns, orientation] : turns) {
-        QByteArray turned = stored;
-        turned.replace(pixi, 4, "irot");
-        const quint32 boxSize = qFromBigEndian<quint32>(turned.constData() + pixi - 4);
-        turned.replace(pixi + 4, qsizetype(boxSize) - 8, QByteArray(qsizetype(boxSize) - 8, '\0'));
-        turned[pixi + 4] = char(quarterTurns);
+        const QByteArray turned = PhotoKinds::turnedHeic(readFile(plain), quarterTurns);
+        QVERIFY(!turned.isEmpty());
         TPicture picture;
         picture.loadFromFile(m_dir.makeFile(QStringLiteral("turned%1.heic").arg(quarterTurns), turned));
         const bool transposed = orientation >= 5;
