@@ -20,6 +20,6 @@ endforeach()
 # The kinds read through their own libraries (libheif, libjxl, Qt's PNG, WebP and TIFF readers),
 # seeded by fuzz/seeds/make_library_seeds.py with the real encoders' output and hostile variants.
 list(APPEND brindlewick_fuzz_targets heif jxl raster)
-set(brindlewick_fuzz_seeds_heif "${_seeds}/heif")
+set(brindlewick_fuzz_seeds_heif "${_seeds}/heif" "${_regressions}/heif-alpha-claims-more-than-picture.avif")
 set(brindlewick_fuzz_seeds_jxl "${_seeds}/jxl")
 set(brindlewick_fuzz_seeds_raster "${_seeds}/raster")

@@ -3,6 +3,7 @@
 #include "platform/graphics/PictureBudget.h"
 #include "platform/sysutils/Exceptions.h"
 
+#include <cmath>
 #include <libheif/heif.h>
 #include <memory>
 #include <vector>
@@ -87,8 +88,9 @@ DecodedPicture THeifImage::decode(const QByteArray &bytes)
     const std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
     if (!context)
         throw EInvalidGraphic(QStringLiteral("Image HEIF incorrecte"));
-    // The library's own limit would refuse a large claim with its own words before the budget
-    // is asked: it is set past any size a file can name, and the budget decides.
+    // The library refuses any picture of the file (a tile, the alpha plane) beyond limit x limit
+    // pixels, while reading too: it is first set past any size a file can name, so that the
+    // budget judges the picture's own claim with its own words, then tightened before decoding.
     heif_context_set_maximum_image_size_limit(context.get(), 1 << 17);
     check(heif_context_read_from_memory_without_copy(
         context.get(), bytes.constData(), size_t(bytes.size()), nullptr));
@@ -101,6 +103,11 @@ DecodedPicture THeifImage::decode(const QByteArray &bytes)
         throw EInvalidGraphic(QStringLiteral("Image HEIF incorrecte"));
     if (!PictureBudget::fits(size, 4))
         throw EInvalidGraphic(PictureBudget::tooLargeText(size));
+    // The parts of the picture are no larger than the picture itself, or than the tiles a small
+    // one is coded in: an alpha plane or a tile that claims more is refused before it is decoded.
+    const int budgetSide = int(qMin<qint64>(qint64(std::sqrt(double(PictureBudget::bytes() / 4))), 1 << 17));
+    heif_context_set_maximum_image_size_limit(
+        context.get(), qMin(budgetSide, qMax(qMax(size.width(), size.height()), 4096)));
 
     const bool alpha = heif_image_handle_has_alpha_channel(primary) != 0;
     const std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());

@@ -16,6 +16,8 @@
 #include "tools/EnlargedView.h"
 
 #include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
 #include <QtTest>
 #include <memory>
 
@@ -28,6 +30,7 @@ class TestPaneKinds : public QObject {
 private Q_SLOTS:
     void listedAndShown();
     void turnedHeicUprightInPreviewAndView();
+    void droppedFilesOfEachKindShowInPane2();
     void extensionItemsKeepTheirKinds_data();
     void extensionItemsKeepTheirKinds();
 };
@@ -139,6 +142,23 @@ void TestPaneKinds::turnedHeicUprightInPreviewAndView()
     QTest::keyClicks(form.filtre_rep, QStringLiteral("+"));
     QCOMPARE(form.Image1->size(), QSize(EnlargedView::zoomedIn(200), EnlargedView::zoomedIn(300)));
     QVERIFY(showsUpright(*form.Image1, 6));
+}
+
+void TestPaneKinds::droppedFilesOfEachKindShowInPane2()
+{
+    TwoDrives drives;
+    const QStringList seven = PhotoKinds::makeSeven(drives.a);
+    QVERIFY(!seven.isEmpty());
+    TForm2 form(drives.table);
+    for (const QString &path : seven) {
+        form.Image2->picture().clear();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QVERIFY(form.filesDropped(&data));
+        QCOMPARE(form.repert_list2->directory(), drives.a);
+        QVERIFY2(!form.Image2->picture().empty(), qPrintable(path));
+        QCOMPARE(form.Image2->picture().width(), 64);
+    }
 }
 
 void TestPaneKinds::extensionItemsKeepTheirKinds_data()

@@ -25,6 +25,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QtEndian>
+#include <sys/resource.h>
 #include <zlib.h>
 
 class PhotoKindsTest : public QObject {
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void contentWinsOverName();
     void hugeClaimRefusedBeforeDecode_data();
     void hugeClaimRefusedBeforeDecode();
+    void partClaimingMoreThanThePicture();
     void cutShort_data();
     void cutShort();
     void animatedWebpPlaysWhileShown();
@@ -398,6 +400,22 @@ void PhotoKindsTest::hugeClaimRefusedBeforeDecode()
     QVERIFY2(error, "the claim was refused");
     QCOMPARE(error->message(), PictureBudget::tooLargeText(QSize(65535, 65535)));
     QVERIFY(picture.empty());
+}
+
+void PhotoKindsTest::partClaimingMoreThanThePicture()
+{
+    // A 16 x 12 AVIF whose alpha plane claims 32818 x 60345 pixels (found by the fuzzer): the
+    // picture's own size fits the budget, the part must not take memory beyond it.
+    struct rusage before { };
+    ::getrusage(RUSAGE_SELF, &before);
+    TPicture picture;
+    const auto error = errorFrom<EInvalidGraphic>([&] {
+        picture.loadFromFile(QStringLiteral(FUZZREGRESSIONS "/heif-alpha-claims-more-than-picture.avif"));
+    });
+    QVERIFY(error);
+    struct rusage after { };
+    ::getrusage(RUSAGE_SELF, &after);
+    QVERIFY2(after.ru_maxrss - before.ru_maxrss < 256 * 1024, qPrintable(QString::number(after.ru_maxrss)));
 }
 
 void PhotoKindsTest::cutShort_data()
