@@ -105,7 +105,7 @@ DecodedPicture THeifImage::decode(const QByteArray &bytes)
         throw EInvalidGraphic(PictureBudget::tooLargeText(size));
     // The parts of the picture are no larger than the picture itself, or than the tiles a small
     // one is coded in: an alpha plane or a tile that claims more is refused before it is decoded.
-    const int budgetSide = int(qMin<qint64>(qint64(std::sqrt(double(PictureBudget::bytes() / 4))), 1 << 17));
+    const int budgetSide = int(qMin<qint64>(qint64(std::sqrt(double(PictureBudget::bytes()) / 4)), 1 << 17));
     heif_context_set_maximum_image_size_limit(
         context.get(), qMin(budgetSide, qMax(qMax(size.width(), size.height()), 4096)));
 

@@ -256,6 +256,12 @@ void PhotoKindsTest::carriesExifAndProfile()
     const DecodedPicture picture = THeifImage::decode(readFile(heic));
     QVERIFY(picture.carried.exif.startsWith(QByteArray("Exif\0\0", 6)));
     QVERIFY(picture.carried.exif.contains(TaggedPhoto::DateTaken));
+    // cjxl keeps it in the container's "Exif" box.
+    const QString jxl = m_dir.path(QStringLiteral("dated.jxl"));
+    QVERIFY(PhotoKinds::jxlEncode(jpeg, jxl));
+    const DecodedPicture fromJxl = TJxlImage::decode(readFile(jxl));
+    QCOMPARE(fromJxl.image.size(), QSize(32, 32));
+    QCOMPARE(fromJxl.carried.exif, QByteArray("Exif\0\0", 6) + tiff);
 
     // A PNG's colour profile goes in numbered chunks, as a JPEG holds it.
     QImage withProfile = TaggedPhoto::quarters(QSize(16, 16));
