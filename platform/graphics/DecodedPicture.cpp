@@ -61,8 +61,10 @@ DecodedPicture readFile(const QString &path)
     if (file->size() > PictureBudget::bytes())
         throw EInvalidGraphic(
             QStringLiteral("Fichier trop grand pour la mémoire de cet ordinateur (%1)").arg(path));
+    // The bytes decide among these kinds; anything else is read as its name says, and refused.
     PictureKinds::Kind kind = PictureKinds::sniff(file->read(0, PictureKinds::HeadBytes));
-    if (kind == PictureKinds::Kind::Unknown)
+    if (kind == PictureKinds::Kind::Unknown || kind == PictureKinds::Kind::Bitmap
+        || kind == PictureKinds::Kind::Jpeg || kind == PictureKinds::Kind::Gif)
         kind = PictureKinds::ofExtension(TPicture::extensionOf(path));
     const QByteArray bytes = file->read(0, file->size());
     switch (kind) {

@@ -28,9 +28,10 @@ struct DecodedPicture {
 
 namespace DecodedPictures {
 
-// Reads the file at `path` whole with the library of the kind its first bytes name, or of the
-// kind its extension names when they name none. EFOpenError when it is no readable regular file,
-// EInvalidGraphic when it is no picture of these kinds, is damaged, or too large for the budget.
+// Reads the file at `path` whole with the library of the kind among these that its first bytes
+// name, or of the kind its extension names when they name none of these. EFOpenError when it is
+// no readable regular file, EInvalidGraphic when it is no picture of these kinds, is damaged, or
+// too large for the budget.
 DecodedPicture readFile(const QString &path);
 
 } // namespace DecodedPictures
