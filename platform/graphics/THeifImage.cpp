@@ -20,6 +20,10 @@ struct OptionsFree {
     void operator()(heif_decoding_options *options) const { heif_decoding_options_free(options); }
 };
 
+// What decoding takes a pixel, measured on a 12-megapixel photo: the decoder's colour planes
+// and the library's RGB picture beside the one kept.
+constexpr int DecodingBytesPerPixel = 8;
+
 [[noreturn]] void refuse(const heif_error &error)
 {
     throw EInvalidGraphic(QStringLiteral("Image HEIF incorrecte (%1)")
@@ -101,7 +105,7 @@ DecodedPicture THeifImage::decode(const QByteArray &bytes)
     const QSize size(heif_image_handle_get_width(primary), heif_image_handle_get_height(primary));
     if (size.isEmpty())
         throw EInvalidGraphic(QStringLiteral("Image HEIF incorrecte"));
-    if (!PictureBudget::fits(size, 4))
+    if (!PictureBudget::fits(size, DecodingBytesPerPixel))
         throw EInvalidGraphic(PictureBudget::tooLargeText(size));
     // The parts of the picture are no larger than the picture itself, or than the tiles a small
     // one is coded in: an alpha plane or a tile that claims more is refused before it is decoded.

@@ -18,6 +18,10 @@ struct RunnerDestroy {
     void operator()(void *runner) const { JxlResizableParallelRunnerDestroy(runner); }
 };
 
+// What decoding takes a pixel, measured on a 12-megapixel photo: the library works on three
+// planes of floats beside the picture it hands over.
+constexpr int DecodingBytesPerPixel = 12;
+
 // The EXIF block is the one metadata box read, and no more of it than a JPEG marker holds.
 constexpr qsizetype MaxExifBytes = 65533;
 
@@ -89,7 +93,7 @@ DecodedPicture TJxlImage::decode(const QByteArray &bytes)
             const qint64 w = transposed ? info.ysize : info.xsize;
             const qint64 h = transposed ? info.xsize : info.ysize;
             if (w > std::numeric_limits<int>::max() || h > std::numeric_limits<int>::max()
-                || !PictureBudget::fits(QSize(int(w), int(h)), 4))
+                || !PictureBudget::fits(QSize(int(w), int(h)), DecodingBytesPerPixel))
                 throw EInvalidGraphic(PictureBudget::tooLargeText(
                     QSize(int(qMin<qint64>(w, INT_MAX)), int(qMin<qint64>(h, INT_MAX)))));
             JxlResizableParallelRunnerSetThreads(

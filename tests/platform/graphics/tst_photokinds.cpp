@@ -25,6 +25,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QtEndian>
+#include <cmath>
 #include <sys/resource.h>
 #include <zlib.h>
 
@@ -45,6 +46,7 @@ private Q_SLOTS:
     void hugeClaimRefusedBeforeDecode_data();
     void hugeClaimRefusedBeforeDecode();
     void partClaimingMoreThanThePicture();
+    void decodersWorkingMemoryCounts();
     void cutShort_data();
     void cutShort();
     void animatedWebpPlaysWhileShown();
@@ -422,6 +424,20 @@ void PhotoKindsTest::partClaimingMoreThanThePicture()
     struct rusage after { };
     ::getrusage(RUSAGE_SELF, &after);
     QVERIFY2(after.ru_maxrss - before.ru_maxrss < 256 * 1024, qPrintable(QString::number(after.ru_maxrss)));
+}
+
+void PhotoKindsTest::decodersWorkingMemoryCounts()
+{
+    // A JPEG XL whose picture alone would fit the budget, but not with the floats the library
+    // decodes it in (about three times the picture): refused before any decode.
+    const int side = int(std::sqrt(double(PictureBudget::bytes()) / 8));
+    QVERIFY(PictureBudget::fits(QSize(side, side), 4));
+    TPicture picture;
+    const auto error = errorFrom<EInvalidGraphic>([&] {
+        picture.loadFromFile(m_dir.makeFile(QStringLiteral("large.jxl"), jxlClaiming(QSize(side, side))));
+    });
+    QVERIFY(error);
+    QCOMPARE(error->message(), PictureBudget::tooLargeText(QSize(side, side)));
 }
 
 void PhotoKindsTest::cutShort_data()
