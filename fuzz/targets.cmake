@@ -26,3 +26,10 @@ set(brindlewick_fuzz_seeds_jpegparts "${_seeds}/jpeg" "${_jpeg}/valid/jpg-progre
 foreach(_kind bmp ico gif jpeg)
   list(APPEND brindlewick_fuzz_seeds_${_kind} "${BRINDLEWICK_PICTURE_CORPUS}/${_kind}")
 endforeach()
+
+# The kinds read through their own libraries (libheif, libjxl, Qt's PNG, WebP and TIFF readers),
+# seeded by fuzz/seeds/make_library_seeds.py with the real encoders' output and hostile variants.
+list(APPEND brindlewick_fuzz_targets heif jxl raster)
+set(brindlewick_fuzz_seeds_heif "${_seeds}/heif" "${_regressions}/heif-alpha-claims-more-than-picture.avif")
+set(brindlewick_fuzz_seeds_jxl "${_seeds}/jxl")
+set(brindlewick_fuzz_seeds_raster "${_seeds}/raster")

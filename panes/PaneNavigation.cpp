@@ -25,7 +25,7 @@ static const QString nothingRemembered = QStringLiteral(" ");
 QString maskForExtensionItem(int itemIndex)
 {
     static const QStringList masks = {
-        QStringLiteral("*.BMP;*.JPG;*.ICO;*.JPEG;*.GIF"),
+        QStringLiteral("*.BMP;*.JPG;*.ICO;*.JPEG;*.GIF;*.PNG;*.WEBP;*.HEIC;*.HEIF;*.AVIF;*.TIF;*.TIFF;*.JXL"),
         QStringLiteral("*.JPG"),
         QStringLiteral("*.BMP"),
         QStringLiteral("*.GIF"),

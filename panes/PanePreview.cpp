@@ -107,7 +107,12 @@ void showSelection(Pane &pane, QLabel *pathLabel)
         pathLabel->setText(fileName);
     pane.image.picture().clear();
     pane.image.setAutoSize(true);
-    pane.image.setTransparent(upperExtension(fileName) == QLatin1String(".GIF"));
+    // A GIF's transparent colour and the alpha of the kinds that have one let the pane show through.
+    pane.image.setTransparent(
+        QStringList({QStringLiteral(".GIF"), QStringLiteral(".PNG"), QStringLiteral(".WEBP"),
+                        QStringLiteral(".HEIC"), QStringLiteral(".HEIF"), QStringLiteral(".AVIF"),
+                        QStringLiteral(".TIF"), QStringLiteral(".TIFF"), QStringLiteral(".JXL")})
+            .contains(upperExtension(fileName)));
     readAround(pane);
     if (fileName.isEmpty() || !anySelected(pane.fileList))
         return;
@@ -136,7 +141,8 @@ void openDroppedFile(Pane &pane, const QString &fileName)
     pane.repertList.setDirectory(pane.fileList.directory());
 
     const QString extension = upperExtension(fileName);
-    if (!extension.isEmpty() && QStringLiteral(".BMP.JPG.ICO.JPEG.GIF").contains(extension)) {
+    if (!extension.isEmpty()
+        && QStringLiteral(".BMP.JPG.ICO.JPEG.GIF.PNG.WEBP.HEIC.HEIF.AVIF.TIF.TIFF.JXL").contains(extension)) {
         pane.image.picture().clear();
         loadShown(pane, fileName);
     }

@@ -15,6 +15,10 @@ run=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-translations-l10n libgl-dev
   # pictures
   libjpeg62-turbo-dev libwmf-dev libemf2svg-dev fonts-urw-base35 libgif-dev
+  # HEIC, HEIF and AVIF (libheif, which brings its HEVC and AV1 decoders, libde265 and dav1d),
+  # JPEG XL (libjxl), and Qt's own WebP and TIFF readers (PNG is built into Qt). Never pinned:
+  # these libraries get Debian's security fixes.
+  libheif-dev libjxl-dev qt6-image-formats-plugins
   # zlib: PNG rows compressed a band at a time (the wallpaper's copy)
   zlib1g-dev
   # libwmf links expat (its pkg-config file says so) without its package depending on the headers
@@ -49,6 +53,9 @@ test=(
   libjpeg-turbo-progs
   # what a JPEG saved from a photo kept of its EXIF block and colour profile, read back
   libimage-exiftool-perl
+  # the loader's suites and the fuzz seeds make HEIC and AVIF (heif-enc), JPEG XL (cjxl) and
+  # WebP (cwebp) pictures with the real encoders
+  libheif-examples libjxl-tools webp
   # the desktops' own wallpaper tools and settings, for the wallpaper tests: gsettings with the
   # GNOME, Cinnamon and MATE schemas, xfconf on a private session bus, a JavaScript engine for the
   # Plasma script, xwallpaper and xsetroot on Xvfb (read back through Xlib)

@@ -5,7 +5,9 @@
 #include "platform/desktop/JobRunner.h"
 #include "platform/dialogs/TSavePictureDialog.h"
 #include "platform/graphics/ConversionReader.h"
+#include "platform/graphics/DecodedPicture.h"
 #include "platform/graphics/JpegCodec.h"
+#include "platform/graphics/PictureKinds.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TIcon.h"
 #include "platform/sysutils/FileAttributes.h"
@@ -71,6 +73,42 @@ void jpegToBitmap(const QString &path, TSavePictureDialog &dialog, JobProgress &
         writeFileSafely(name, [&](QIODevice &device) { picture.writeBmp(device, progress); });
 }
 
+// Rows handed to the encoder at a time: a band laid over white takes this many rows' memory.
+constexpr int BandRows = 256;
+
+// A HEIC, AVIF, JPEG XL, PNG, WebP or TIFF photo as a JPEG: the upright picture, its alpha laid
+// over white, its EXIF block (told upright at its size) and colour profile carried over.
+void pictureToJpeg(const QString &path, TSavePictureDialog &dialog, JobProgress &progress)
+{
+    // Decoded before the dialog, so a damaged file is reported without asking for a name.
+    const DecodedPicture picture = DecodedPictures::readFile(path);
+    const QString name = askName(
+        dialog, jpegFilter, replaceExtension(path, QStringLiteral(".JPG")), QStringLiteral(".JPG"), progress);
+    if (name.isEmpty())
+        return;
+    const QImage &image = picture.image;
+    const bool alpha = image.hasAlphaChannel();
+    const QImage rgb = alpha ? QImage() : image.convertToFormat(QImage::Format_RGB32);
+    // With alpha, each band is laid over white on its own, so no second whole picture is made.
+    QImage band = alpha ? QImage(image.width(), BandRows, QImage::Format_RGB32) : QImage();
+    writeFileSafely(name, [&](QIODevice &device) {
+        JpegCodec::encodeBands(
+            image.size(), QImage::Format_RGB32, BandRows,
+            [&](int top, int count, const uchar **rows) {
+                progress.stopIfCancelled();
+                if (alpha) {
+                    band.fill(Qt::white);
+                    QPainter painter(&band);
+                    painter.drawImage(QPoint(0, 0), image, QRect(0, top, image.width(), count));
+                }
+                for (int i = 0; i < count; ++i)
+                    rows[i] = alpha ? band.constScanLine(i) : rgb.constScanLine(top + i);
+                progress.bytesDone(top + count, image.height());
+            },
+            device, JpegQuality, picture.carried);
+    });
+}
+
 } // namespace
 
 QString extensionOf(const QString &path)
@@ -106,6 +144,8 @@ void convert(const QString &path, TSavePictureDialog &dialog, JobProgress &progr
         bitmapToJpeg(path, dialog, progress);
     else if (extension == QLatin1String(".JPG") || extension == QLatin1String(".JPEG"))
         jpegToBitmap(path, dialog, progress);
+    else if (PictureKinds::convertsToJpeg(extension))
+        pictureToJpeg(path, dialog, progress);
 }
 
 void convertico(const QString &path, TSavePictureDialog &dialog)

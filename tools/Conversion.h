@@ -1,6 +1,7 @@
 #pragma once
 
-// Format conversion: BMP files to JPEG and back, and icons to bitmaps. Each file
+// Format conversion: BMP files to JPEG and back, HEIC, HEIF, AVIF, JPEG XL, PNG, WebP and TIFF
+// files to JPEG, and icons to bitmaps. Each file
 // is read first, then its new name is confirmed in the save dialog, then the new
 // file is written whole beside nothing else; the source is never touched.
 
@@ -21,7 +22,10 @@ QString upperExtension(const QString &path);
 // `path` with its extension replaced by `extension`, or with `extension` appended when it has none.
 QString replaceExtension(const QString &path, const QString &extension);
 
-// BMP to JPEG or JPEG to BMP after the user confirms the name; other kinds are passed over.
+// BMP to JPEG or JPEG to BMP after the user confirms the name; a HEIC, HEIF, AVIF, JXL, PNG, WEBP,
+// TIF or TIFF file to JPEG as a BMP goes (quality 90, baseline), upright, its alpha over white,
+// keeping its EXIF block (orientation 1, the new size) and colour profile; other kinds are
+// passed over.
 void convert(const QString &path, TSavePictureDialog &dialog);
 // The same as a job's work: the dialog asked through `progress` on the window's thread, the rows
 // written reported to it; "Annuler" stops between bands, leaving no file.

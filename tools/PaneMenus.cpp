@@ -7,6 +7,7 @@
 #include "platform/controls/TMenuItem.h"
 #include "platform/controls/TPopupMenu.h"
 #include "platform/desktop/ErrorBox.h"
+#include "platform/graphics/PictureKinds.h"
 
 #include <QKeyEvent>
 
@@ -77,7 +78,11 @@ void applyOpeningRule(Pane &pane, const RuleItems &items, std::initializer_list<
         items.convertBmpJpg->setCaption(QStringLiteral("Convert JPG/BMP"));
     if (bmp)
         items.convertBmpJpg->setCaption(QStringLiteral("Convert BMP/JPG"));
-    items.convertBmpJpg->setVisible(jpg || bmp);
+    // The kinds that convert to JPEG as a BMP does are named after their extension: "Convert HEIC/JPG".
+    const bool toJpeg = PictureKinds::convertsToJpeg(extension);
+    if (toJpeg)
+        items.convertBmpJpg->setCaption(QStringLiteral("Convert %1/JPG").arg(extension.mid(1)));
+    items.convertBmpJpg->setVisible(jpg || bmp || toJpeg);
     items.wallpaper->setCaption(bmp ? QStringLiteral("Make Walpaper") : QStringLiteral("Clear Walpaper"));
 }
 

@@ -7,7 +7,9 @@
 #include "platform/dialogs/TSavePictureDialog.h"
 #include "platform/graphics/BandedPictureWriter.h"
 #include "platform/graphics/PictureDrawing.h"
+#include "platform/graphics/PictureKinds.h"
 #include "platform/graphics/PictureWriter.h"
+#include "tools/Conversion.h"
 #include "tools/EnlargedView.h"
 
 namespace SaveWithThisSize {
@@ -22,6 +24,12 @@ QString chooseName(TSavePictureDialog &dialog, const QString &currentFile)
         dialog.DefaultExt = QStringLiteral("JPG");
         dialog.Filter = QStringLiteral("jpeg|*.jpg");
         dialog.FileName = currentFile;
+    } else if (PictureKinds::convertsToJpeg(extension)) {
+        // The program writes none of these kinds: a HEIC or a PNG shown is saved as a JPEG, under
+        // a JPEG name, so that the content matches the name.
+        dialog.DefaultExt = QStringLiteral("JPG");
+        dialog.Filter = QStringLiteral("jpeg|*.jpg");
+        dialog.FileName = Conversion::replaceExtension(currentFile, QStringLiteral(".JPG"));
     } else {
         dialog.Filter = QStringLiteral("image|*") + extension;
         dialog.DefaultExt = extension.mid(1);

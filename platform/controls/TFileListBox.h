@@ -24,7 +24,12 @@ public:
     explicit TFileListBox(Drives &drives, QWidget *parent = nullptr);
     ~TFileListBox() override;
 
-    static QString defaultMask() { return QStringLiteral("*.BMP;*.JPG;*.ICO;*.JPEG;*.GIF"); }
+    // Every kind the picture loader reads by its extension, metafiles aside.
+    static QString defaultMask()
+    {
+        return QStringLiteral(
+            "*.BMP;*.JPG;*.ICO;*.JPEG;*.GIF;*.PNG;*.WEBP;*.HEIC;*.HEIF;*.AVIF;*.TIF;*.TIFF;*.JXL");
+    }
 
     QString directory() const { return m_directory; }
     // Moves to `folder` (absolute, or relative to the list's folder) and re-reads when it differs.

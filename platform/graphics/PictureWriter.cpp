@@ -3,6 +3,7 @@
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PngBandWriter.h"
 #include "platform/graphics/TBitmap.h"
+#include "platform/graphics/TDecodedImage.h"
 #include "platform/graphics/TJPEGImage.h"
 #include "platform/graphics/TPicture.h"
 #include "platform/sysutils/SafeFileWriter.h"
@@ -142,6 +143,8 @@ void save(const QImage &image, const QString &path, const JpegCodec::Markers &ca
 
 JpegCodec::Markers carriedFrom(const TPicture &picture)
 {
+    if (const auto *decoded = qobject_cast<const TDecodedImage *>(picture.graphic()))
+        return decoded->carriedMarkers();
     const auto *jpeg = qobject_cast<const TJPEGImage *>(picture.graphic());
     if (!jpeg || jpeg->empty())
         return {};

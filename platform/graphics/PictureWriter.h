@@ -28,8 +28,9 @@ Kind kindFor(const QString &path);
 // A JPEG carries `carried` from the photo it was made from; other kinds have no room for it.
 void save(const QImage &image, const QString &path, const JpegCodec::Markers &carried = {});
 
-// What a picture made from what `picture` holds should carry: a JPEG photo's EXIF block and
-// colour profile; nothing for other kinds. EJPEG when the photo's file no longer reads.
+// What a picture made from what `picture` holds should carry: a JPEG, HEIF, JPEG XL, PNG, WebP
+// or TIFF photo's EXIF block and colour profile; nothing for other kinds. EJPEG when the photo's file no
+// longer reads.
 JpegCodec::Markers carriedFrom(const TPicture &picture);
 
 } // namespace PictureWriter

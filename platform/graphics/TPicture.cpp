@@ -1,11 +1,16 @@
 #include "platform/graphics/TPicture.h"
 
+#include "platform/graphics/PictureKinds.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TGIFImage.h"
+#include "platform/graphics/THeifImage.h"
 #include "platform/graphics/TIcon.h"
 #include "platform/graphics/TJPEGImage.h"
+#include "platform/graphics/TJxlImage.h"
 #include "platform/graphics/TMetafile.h"
+#include "platform/graphics/TRasterImage.h"
 #include "platform/sysutils/Exceptions.h"
+#include "platform/sysutils/PictureFile.h"
 
 namespace {
 
@@ -29,6 +34,28 @@ std::vector<TPicture::FileFormat> &formatTable()
     return table;
 }
 
+template<PictureKinds::Kind K> TPicture::GraphicFactory rasterFactory()
+{
+    return [] { return std::unique_ptr<TGraphic>(std::make_unique<TRasterImage>(K)); };
+}
+
+// The kinds that phones, cameras and browsers save today, each read whole by its own library.
+// They are not part of the registration table above, which keeps the kinds of old.
+const std::vector<TPicture::FileFormat> &libraryTable()
+{
+    static const std::vector<TPicture::FileFormat> table = {
+        {QStringLiteral("png"), QStringLiteral("Image PNG"), rasterFactory<PictureKinds::Kind::Png>()},
+        {QStringLiteral("webp"), QStringLiteral("Image WebP"), rasterFactory<PictureKinds::Kind::WebP>()},
+        {QStringLiteral("tif"), QStringLiteral("Image TIFF"), rasterFactory<PictureKinds::Kind::Tiff>()},
+        {QStringLiteral("tiff"), QStringLiteral("Image TIFF"), rasterFactory<PictureKinds::Kind::Tiff>()},
+        {QStringLiteral("heic"), QStringLiteral("Image HEIF"), factory<THeifImage>()},
+        {QStringLiteral("heif"), QStringLiteral("Image HEIF"), factory<THeifImage>()},
+        {QStringLiteral("avif"), QStringLiteral("Image AVIF"), factory<THeifImage>()},
+        {QStringLiteral("jxl"), QStringLiteral("Image JPEG XL"), factory<TJxlImage>()},
+    };
+    return table;
+}
+
 const TPicture::FileFormat *findFormat(const QString &extension)
 {
     const auto &table = formatTable();
@@ -36,7 +63,44 @@ const TPicture::FileFormat *findFormat(const QString &extension)
         if (it->extension.compare(extension, Qt::CaseInsensitive) == 0)
             return &*it;
     }
+    for (const TPicture::FileFormat &format : libraryTable()) {
+        if (format.extension.compare(extension, Qt::CaseInsensitive) == 0)
+            return &format;
+    }
     return nullptr;
+}
+
+// The extension the loader reads a kind told by its bytes under.
+QString extensionOfKind(PictureKinds::Kind kind)
+{
+    switch (kind) {
+    case PictureKinds::Kind::Bitmap: return QStringLiteral("bmp");
+    case PictureKinds::Kind::Jpeg: return QStringLiteral("jpg");
+    case PictureKinds::Kind::Gif: return QStringLiteral("gif");
+    case PictureKinds::Kind::Png: return QStringLiteral("png");
+    case PictureKinds::Kind::WebP: return QStringLiteral("webp");
+    case PictureKinds::Kind::Tiff: return QStringLiteral("tif");
+    case PictureKinds::Kind::Heif: return QStringLiteral("heic");
+    case PictureKinds::Kind::JpegXl: return QStringLiteral("jxl");
+    case PictureKinds::Kind::Unknown: break;
+    }
+    return {};
+}
+
+// The format whose decoder reads `path`: the one its extension names, unless that names a kind
+// told by its bytes and the file's first bytes are another such kind (a WebP saved under a
+// ".jpg" name). Bytes that name no kind leave the extension's decoder to give its own error.
+const TPicture::FileFormat *formatForContent(const QString &path, const TPicture::FileFormat *byExtension)
+{
+    const PictureKinds::Kind named = PictureKinds::ofExtension(TPicture::extensionOf(path));
+    if (named == PictureKinds::Kind::Unknown)
+        return byExtension;
+    const PictureKinds::Kind held
+        = PictureKinds::sniff(PictureFile::open(path)->read(0, PictureKinds::HeadBytes));
+    if (held == PictureKinds::Kind::Unknown || held == named)
+        return byExtension;
+    const TPicture::FileFormat *format = findFormat(extensionOfKind(held));
+    return format ? format : byExtension;
 }
 
 } // namespace
@@ -66,7 +130,7 @@ void TPicture::loadFromFile(const QString &path)
     const FileFormat *format = findFormat(extension);
     if (!format || extension.isEmpty())
         throw EInvalidGraphic(QStringLiteral("Extension de fichier graphique inconnue (.%1)").arg(extension));
-    std::unique_ptr<TGraphic> graphic = format->create();
+    std::unique_ptr<TGraphic> graphic = formatForContent(path, format)->create();
     graphic->loadFromFile(path);
     setGraphic(std::move(graphic));
 }

@@ -3,6 +3,9 @@
 // A picture holder with the picture loader: holds at most one graphic, and reads a
 // file into the graphic kind that its extension names. The table of extensions is
 // filled before first use: bmp, ico, wmf, emf, jpg, jpeg and the GIF reader's "GIF".
+// Beside it the loader reads png, webp, tif, tiff, heic, heif, avif and jxl through their
+// own libraries. A file whose extension names BMP, JPEG, GIF or one of these, and whose
+// first bytes are another of them, is read as what its bytes are.
 
 #include "platform/graphics/TGraphic.h"
 
@@ -27,7 +30,8 @@ public:
     TPicture() = default;
     ~TPicture() override;
 
-    // Reads `path` with the decoder of its extension (compared without regard to case).
+    // Reads `path` with the decoder of its extension (compared without regard to case), or of
+    // the kind its first bytes name (see above).
     // Refuses an unknown extension with EInvalidGraphic "Extension de fichier graphique
     // inconnue (.%s)", a damaged file with its decoder's error. A refused file leaves the
     // picture as it was.

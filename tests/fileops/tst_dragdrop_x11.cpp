@@ -9,7 +9,7 @@
 #include "platform/controls/TImage.h"
 #include "platform/controls/TScrollBox.h"
 #include "platform/desktop/ErrorBox.h"
-#include "platform/jobs/JobRunner.h"
+#include "platform/desktop/JobRunner.h"
 #include "resources/ProgramPictures.h"
 #include "tests/fileops/x11/ShownCursor.h"
 #include "tests/support/FileLists.h"

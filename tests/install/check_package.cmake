@@ -41,7 +41,8 @@ foreach(path IN ITEMS
 endforeach()
 
 run_checked(depends dpkg-deb --field ${deb} Depends)
-foreach(library IN ITEMS libqt6widgets6 libqt6printsupport6 libqt6svg6 libjpeg62-turbo)
+foreach(library IN ITEMS libqt6widgets6 libqt6printsupport6 libqt6svg6 libjpeg62-turbo libheif1 libjxl0.7
+    qt6-image-formats-plugins)
   string(FIND "${depends}" "${library}" at)
   if(at EQUAL -1)
     fail("Depends does not name ${library}: ${depends}")

@@ -200,7 +200,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("item");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("*.*") << 0 << QStringList {"a.jpg", "b.jpeg", "c.JPG", "d.bmp", "e.GIF", "f.ico"};
+        QTest::newRow("*.*") << 0
+                             << QStringList {"a.jpg", "b.jpeg", "c.JPG", "d.bmp", "e.GIF", "f.ico", "h.png"};
         QTest::newRow("JPG") << 1 << QStringList {"a.jpg", "c.JPG"};
         QTest::newRow("BMP") << 2 << QStringList {"d.bmp"};
         QTest::newRow("GIF") << 3 << QStringList {"e.GIF"};

@@ -32,7 +32,8 @@ private Q_SLOTS:
         QTest::newRow("picture mask takes jpeg") << pictures << "b.JpEg" << true;
         QTest::newRow("picture mask takes gif") << pictures << "anim.gif" << true;
         QTest::newRow("picture mask takes ico") << pictures << "x.Ico" << true;
-        QTest::newRow("picture mask refuses png") << pictures << "shot.png" << false;
+        QTest::newRow("picture mask takes heic") << pictures << "IMG_0001.HEIC" << true;
+        QTest::newRow("picture mask refuses dng") << pictures << "shot.dng" << false;
         QTest::newRow("picture mask refuses no extension") << pictures << "bmp" << false;
         QTest::newRow("list takes the second") << "*.txt;*.BMP"
                                                << "a.bmp" << true;

@@ -94,7 +94,9 @@ private Q_SLOTS:
         makeFiles({"b.gif", "a.JPG", "notes.txt"});
         m_list = std::make_unique<TFileListBox>(*m_drives);
         QCOMPARE(m_list->directory(), m_folder);
-        QCOMPARE(m_list->mask(), QStringLiteral("*.BMP;*.JPG;*.ICO;*.JPEG;*.GIF"));
+        QCOMPARE(m_list->mask(),
+            QStringLiteral(
+                "*.BMP;*.JPG;*.ICO;*.JPEG;*.GIF;*.PNG;*.WEBP;*.HEIC;*.HEIF;*.AVIF;*.TIF;*.TIFF;*.JXL"));
         QCOMPARE(itemsOf(*m_list), (QStringList {"a.JPG", "b.gif"}));
         QCOMPARE(m_list->itemIndex(), -1);
         QCOMPARE(m_list->fileName(), QString());
@@ -102,7 +104,7 @@ private Q_SLOTS:
 
     void listsFilesOnlyWithHiddenAndReadOnly()
     {
-        makeFiles({"plain.bmp", ".hidden.gif", "locked.ico", "other.png"});
+        makeFiles({"plain.bmp", ".hidden.gif", "locked.ico", "other.txt"});
         QVERIFY(QFile::setPermissions(m_dir->path("pics/locked.ico"), QFileDevice::ReadOwner));
         m_dir->makeDir(QStringLiteral("pics/folder.jpg"));
         QCOMPARE(::mkfifo(QFile::encodeName(m_dir->path("pics/pipe.jpg")).constData(), 0644), 0);
@@ -117,7 +119,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("JPG only") << "*.JPG" << QStringList {"a.jpg", "c.JPG"};
         QTest::newRow("pictures") << TFileListBox::defaultMask()
-                                  << QStringList {"a.jpg", "b.jpeg", "c.JPG", "d.Bmp", "e.gif", "f.ico"};
+                                  << QStringList {
+                                         "a.jpg", "b.jpeg", "c.JPG", "d.Bmp", "e.gif", "f.ico", "g.png"};
         QTest::newRow("star dot star")
             << "*.*"
             << QStringList {"a.jpg", "b.jpeg", "c.JPG", "d.Bmp", "e.gif", "f.ico", "g.png", "README"};

@@ -263,8 +263,8 @@ void TPictureTest::unknownExtension_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("txt") << "notes.txt"
                          << "Extension de fichier graphique inconnue (.txt)";
-    QTest::newRow("as spelled") << "Photo.PnG"
-                                << "Extension de fichier graphique inconnue (.PnG)";
+    QTest::newRow("as spelled") << "Photo.TgA"
+                                << "Extension de fichier graphique inconnue (.TgA)";
     QTest::newRow("leading part") << "x.JP"
                                   << "Extension de fichier graphique inconnue (.JP)";
     QTest::newRow("bare dot") << "x."

@@ -1,0 +1,37 @@
+#pragma once
+
+// A picture decoded whole by its kind's library (PNG, WebP, TIFF, HEIF, AVIF, JPEG XL): its upright
+// pixels and what a JPEG written from it carries over (its EXIF block and colour profile, as JPEG
+// markers). Every decoder here checks the size its header claims against the memory budget
+// before it decodes a pixel.
+
+#include "platform/graphics/JpegCodec.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+struct DecodedPicture {
+    QImage image; // RGB32, or ARGB32_Premultiplied where the picture has alpha
+    JpegCodec::Markers carried;
+
+    // The markers of a photo whose EXIF data is `tiff` (the TIFF structure alone, without the
+    // "Exif\0\0" that JPEG puts before it) and whose colour profile is `icc`; either may be empty.
+    static JpegCodec::Markers markersOf(const QByteArray &tiff, const QByteArray &icc);
+
+    // `image` with its alpha laid over white, opaque.
+    static QImage overWhite(const QImage &image);
+
+    // The image in the form the picture classes keep: RGB32 when opaque, premultiplied otherwise.
+    static QImage kept(const QImage &image);
+};
+
+namespace DecodedPictures {
+
+// Reads the file at `path` whole with the library of the kind among these that its first bytes
+// name, or of the kind its extension names when they name none of these. EFOpenError when it is
+// no readable regular file, EInvalidGraphic when it is no picture of these kinds, is damaged, or
+// too large for the budget.
+DecodedPicture readFile(const QString &path);
+
+} // namespace DecodedPictures

@@ -1,0 +1,169 @@
+#include "platform/graphics/TJxlImage.h"
+
+#include "platform/graphics/PictureBudget.h"
+#include "platform/sysutils/Exceptions.h"
+
+#include <jxl/decode.h>
+#include <jxl/resizable_parallel_runner.h>
+#include <memory>
+
+namespace {
+
+const QString invalidJxl = QStringLiteral("Image JPEG XL incorrecte");
+
+struct DecoderDestroy {
+    void operator()(JxlDecoder *decoder) const { JxlDecoderDestroy(decoder); }
+};
+struct RunnerDestroy {
+    void operator()(void *runner) const { JxlResizableParallelRunnerDestroy(runner); }
+};
+
+// What decoding takes a pixel, measured on a 12-megapixel photo: the library works on three
+// planes of floats beside the picture it hands over.
+constexpr int DecodingBytesPerPixel = 12;
+
+// The EXIF block is the one metadata box read, and no more of it than a JPEG marker holds.
+constexpr qsizetype MaxExifBytes = 65533;
+
+// The TIFF structure of a JPEG XL "Exif" box: four bytes say how far into the rest its header starts.
+QByteArray tiffOfExifBox(const QByteArray &box)
+{
+    if (box.size() < 4)
+        return {};
+    const quint32 offset = (quint32(quint8(box[0])) << 24) | (quint32(quint8(box[1])) << 16)
+        | (quint32(quint8(box[2])) << 8) | quint32(quint8(box[3]));
+    if (offset > quint32(box.size() - 4))
+        return {};
+    return box.mid(4 + qsizetype(offset));
+}
+
+} // namespace
+
+void TJxlImage::loadFromBytes(const QByteArray &bytes)
+{
+    setPicture(decode(bytes));
+}
+
+DecodedPicture TJxlImage::decode(const QByteArray &bytes)
+{
+    const std::unique_ptr<JxlDecoder, DecoderDestroy> decoder(JxlDecoderCreate(nullptr));
+    const std::unique_ptr<void, RunnerDestroy> runner(JxlResizableParallelRunnerCreate(nullptr));
+    if (!decoder || !runner)
+        throw EInvalidGraphic(invalidJxl);
+    JxlDecoder *const dec = decoder.get();
+    if (JxlDecoderSubscribeEvents(
+            dec, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE | JXL_DEC_BOX)
+            != JXL_DEC_SUCCESS
+        || JxlDecoderSetParallelRunner(dec, JxlResizableParallelRunner, runner.get()) != JXL_DEC_SUCCESS
+        || JxlDecoderSetDecompressBoxes(dec, JXL_TRUE) != JXL_DEC_SUCCESS
+        || JxlDecoderSetInput(dec, reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()))
+            != JXL_DEC_SUCCESS)
+        throw EInvalidGraphic(invalidJxl);
+    JxlDecoderCloseInput(dec);
+
+    const JxlPixelFormat format {4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+    JxlBasicInfo info {};
+    QImage pixels;
+    QByteArray icc;
+    QByteArray exifBox;
+    bool readingExif = false;
+    bool exifSkipped = false;
+    bool haveImage = false;
+    // Ends the EXIF box in progress: what the library wrote of the buffer is kept.
+    const auto endExifBox = [&] {
+        if (!readingExif)
+            return;
+        exifBox.chop(qsizetype(JxlDecoderReleaseBoxBuffer(dec)));
+        readingExif = false;
+    };
+    for (;;) {
+        const JxlDecoderStatus status = JxlDecoderProcessInput(dec);
+        if (status == JXL_DEC_ERROR || status == JXL_DEC_NEED_MORE_INPUT)
+            throw EInvalidGraphic(invalidJxl);
+        if (status == JXL_DEC_SUCCESS)
+            break;
+        if (status != JXL_DEC_BOX_NEED_MORE_OUTPUT)
+            endExifBox();
+        switch (status) {
+        case JXL_DEC_BASIC_INFO: {
+            if (JxlDecoderGetBasicInfo(dec, &info) != JXL_DEC_SUCCESS)
+                throw EInvalidGraphic(invalidJxl);
+            // The sizes are the stored ones: orientations 5 to 8 swap them.
+            const bool transposed = info.orientation >= JXL_ORIENT_TRANSPOSE;
+            const qint64 w = transposed ? info.ysize : info.xsize;
+            const qint64 h = transposed ? info.xsize : info.ysize;
+            if (w > std::numeric_limits<int>::max() || h > std::numeric_limits<int>::max()
+                || !PictureBudget::fits(QSize(int(w), int(h)), DecodingBytesPerPixel))
+                throw EInvalidGraphic(PictureBudget::tooLargeText(
+                    QSize(int(qMin<qint64>(w, INT_MAX)), int(qMin<qint64>(h, INT_MAX)))));
+            JxlResizableParallelRunnerSetThreads(
+                runner.get(), JxlResizableParallelRunnerSuggestThreads(info.xsize, info.ysize));
+            break;
+        }
+        case JXL_DEC_COLOR_ENCODING: {
+            size_t size = 0;
+            if (JxlDecoderGetICCProfileSize(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &size)
+                    == JXL_DEC_SUCCESS
+                && size > 0 && size <= 255 * (65533 - 14)) {
+                icc.resize(qsizetype(size));
+                if (JxlDecoderGetColorAsICCProfile(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
+                        reinterpret_cast<uint8_t *>(icc.data()), size)
+                    != JXL_DEC_SUCCESS)
+                    icc.clear();
+            }
+            break;
+        }
+        case JXL_DEC_NEED_IMAGE_OUT_BUFFER: {
+            const bool transposed = info.orientation >= JXL_ORIENT_TRANSPOSE;
+            const int w = int(transposed ? info.ysize : info.xsize);
+            const int h = int(transposed ? info.xsize : info.ysize);
+            pixels = QImage(w, h, QImage::Format_RGBA8888);
+            size_t needed = 0;
+            if (pixels.isNull() || JxlDecoderImageOutBufferSize(dec, &format, &needed) != JXL_DEC_SUCCESS
+                || needed != size_t(pixels.sizeInBytes())
+                || JxlDecoderSetImageOutBuffer(dec, &format, pixels.bits(), needed) != JXL_DEC_SUCCESS)
+                throw EInvalidGraphic(invalidJxl);
+            break;
+        }
+        case JXL_DEC_FULL_IMAGE: haveImage = true; break;
+        case JXL_DEC_BOX: {
+            JxlBoxType type {};
+            if (exifBox.isEmpty() && !exifSkipped
+                && JxlDecoderGetBoxType(dec, type, JXL_TRUE) == JXL_DEC_SUCCESS
+                && QByteArray(type, 4) == "Exif") {
+                exifBox.resize(MaxExifBytes);
+                readingExif = JxlDecoderSetBoxBuffer(
+                                  dec, reinterpret_cast<uint8_t *>(exifBox.data()), size_t(exifBox.size()))
+                    == JXL_DEC_SUCCESS;
+                if (!readingExif)
+                    exifBox.clear();
+            }
+            break;
+        }
+        case JXL_DEC_BOX_NEED_MORE_OUTPUT:
+            // A block larger than a JPEG marker holds is not carried: the rest of the box is skipped.
+            JxlDecoderReleaseBoxBuffer(dec);
+            readingExif = false;
+            exifBox.clear();
+            exifSkipped = true;
+            break;
+        default: break;
+        }
+        // A picture that moves is read no further than its first frame.
+        if (haveImage && info.have_animation)
+            break;
+    }
+    endExifBox();
+    if (!haveImage)
+        throw EInvalidGraphic(invalidJxl);
+
+    DecodedPicture picture;
+    // Without alpha the library fills the fourth byte opaque: the pixels are taken as they are.
+    if (info.alpha_bits == 0)
+        pixels.reinterpretAsFormat(QImage::Format_RGBX8888);
+    picture.image = DecodedPicture::kept(pixels);
+    if (picture.image.isNull())
+        throw EInvalidGraphic(PictureBudget::tooLargeText(pixels.size()));
+    picture.carried = DecodedPicture::markersOf(tiffOfExifBox(exifBox), icc);
+    return picture;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+// A JPEG XL picture, read by libjxl: decoded whole when the file is read, upright (the library
+// applies the orientation that the picture's header gives). A picture that moves shows its
+// first frame.
+
+#include "platform/graphics/TDecodedImage.h"
+
+class TJxlImage : public TDecodedImage {
+    Q_OBJECT
+
+public:
+    void loadFromBytes(const QByteArray &bytes) override;
+
+    // The first frame of `bytes`, its EXIF block and colour profile. EInvalidGraphic "Image JPEG
+    // XL incorrecte" for a damaged or truncated file, or the budget's text for a picture whose
+    // header claims more than it allows (refused before any decode).
+    static DecodedPicture decode(const QByteArray &bytes);
+};

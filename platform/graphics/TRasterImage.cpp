@@ -1,0 +1,174 @@
+#include "platform/graphics/TRasterImage.h"
+
+#include "platform/graphics/ExifData.h"
+#include "platform/graphics/PictureBudget.h"
+#include "platform/graphics/PictureOrientation.h"
+#include "platform/sysutils/Exceptions.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QImageReader>
+#include <QMovie>
+
+namespace {
+
+QByteArray formatOf(PictureKinds::Kind kind)
+{
+    switch (kind) {
+    case PictureKinds::Kind::WebP: return QByteArrayLiteral("webp");
+    case PictureKinds::Kind::Tiff: return QByteArrayLiteral("tiff");
+    default: return QByteArrayLiteral("png");
+    }
+}
+
+QString invalidText(PictureKinds::Kind kind)
+{
+    switch (kind) {
+    case PictureKinds::Kind::WebP: return QStringLiteral("Image WebP incorrecte");
+    case PictureKinds::Kind::Tiff: return QStringLiteral("Image TIFF incorrecte");
+    default: return QStringLiteral("Image PNG incorrecte");
+    }
+}
+
+quint32 bigEndian32(const QByteArray &bytes, qsizetype at)
+{
+    return (quint32(quint8(bytes[at])) << 24) | (quint32(quint8(bytes[at + 1])) << 16)
+        | (quint32(quint8(bytes[at + 2])) << 8) | quint32(quint8(bytes[at + 3]));
+}
+
+quint32 littleEndian32(const QByteArray &bytes, qsizetype at)
+{
+    return (quint32(quint8(bytes[at + 3])) << 24) | (quint32(quint8(bytes[at + 2])) << 16)
+        | (quint32(quint8(bytes[at + 1])) << 8) | quint32(quint8(bytes[at]));
+}
+
+// A block larger than a JPEG marker holds is not carried.
+constexpr qsizetype MaxExifBytes = 65533 - 6;
+
+// The TIFF structure of a PNG's "eXIf" chunk. Every length is checked against the file's end.
+QByteArray pngExif(const QByteArray &bytes)
+{
+    qsizetype at = 8;
+    while (at + 12 <= bytes.size()) {
+        const quint32 length = bigEndian32(bytes, at);
+        if (length > quint32(bytes.size() - at - 12))
+            return {};
+        const QByteArray type = bytes.mid(at + 4, 4);
+        if (type == "eXIf")
+            return length <= MaxExifBytes ? bytes.mid(at + 8, length) : QByteArray();
+        if (type == "IEND")
+            return {};
+        at += 12 + qsizetype(length);
+    }
+    return {};
+}
+
+// The TIFF structure of a WebP's "EXIF" chunk (some writers put JPEG's "Exif\0\0" before it).
+QByteArray webpExif(const QByteArray &bytes)
+{
+    qsizetype at = 12;
+    while (at + 8 <= bytes.size()) {
+        const quint32 length = littleEndian32(bytes, at + 4);
+        if (length > quint32(bytes.size() - at - 8))
+            return {};
+        if (bytes.mid(at, 4) == "EXIF") {
+            QByteArray exif = bytes.mid(at + 8, length);
+            if (exif.startsWith(QByteArray("Exif\0\0", 6)))
+                exif.remove(0, 6);
+            return exif.size() <= MaxExifBytes ? exif : QByteArray();
+        }
+        at += 8 + qsizetype(length) + (length & 1);
+    }
+    return {};
+}
+
+} // namespace
+
+TRasterImage::TRasterImage(PictureKinds::Kind kind)
+    : m_kind(kind)
+{ }
+
+TRasterImage::~TRasterImage()
+{
+    // The movie reads from the device: it goes first.
+    m_movie.reset();
+}
+
+DecodedPicture TRasterImage::decode(const QByteArray &bytes, PictureKinds::Kind kind)
+{
+    QBuffer device;
+    device.setData(bytes);
+    device.open(QIODevice::ReadOnly);
+    QImageReader reader(&device, formatOf(kind));
+    reader.setAutoTransform(true);
+    PictureBudget::applyTo(reader);
+    const QSize claimed = reader.size();
+    if (claimed.isValid() && !PictureBudget::fits(claimed, 4))
+        throw EInvalidGraphic(PictureBudget::tooLargeText(claimed));
+    const QImageIOHandler::Transformations readerTurns = reader.transformation();
+    QImage image = reader.read();
+    if (image.isNull())
+        throw EInvalidGraphic(invalidText(kind));
+
+    DecodedPicture picture;
+    const QByteArray tiff = kind == PictureKinds::Kind::Png ? pngExif(bytes)
+        : kind == PictureKinds::Kind::WebP                  ? webpExif(bytes)
+                                                            : QByteArray();
+    picture.carried = DecodedPicture::markersOf(tiff, image.colorSpace().iccProfile());
+    // A reader that does not read the EXIF orientation itself leaves it to us.
+    const int orientation = ExifData::orientation(picture.carried.exif);
+    if (readerTurns == QImageIOHandler::TransformationNone && orientation != ExifData::Upright) {
+        image = PictureOrientation::upright(DecodedPicture::kept(image), orientation);
+        if (image.isNull())
+            throw EInvalidGraphic(PictureBudget::tooLargeText(claimed));
+    }
+    picture.image = std::move(image);
+    return picture;
+}
+
+void TRasterImage::loadFromBytes(const QByteArray &bytes)
+{
+    DecodedPicture picture = decode(bytes, m_kind);
+    auto device = std::make_unique<QBuffer>();
+    device->setData(bytes);
+    device->open(QIODevice::ReadOnly);
+    int frames = 1;
+    if (m_kind == PictureKinds::Kind::WebP) {
+        QImageReader reader(device.get(), formatOf(m_kind));
+        frames = qMax(1, reader.imageCount());
+        device->seek(0);
+    }
+
+    m_movie.reset();
+    m_device.reset();
+    m_frameCount = frames;
+    if (frames > 1) {
+        m_device = std::move(device);
+        m_movie = std::make_unique<QMovie>(m_device.get(), formatOf(m_kind));
+        m_movie->setCacheMode(QMovie::CacheNone);
+        connect(m_movie.get(), &QMovie::frameChanged, this, &TRasterImage::onFrameChanged);
+    }
+    setPicture(std::move(picture));
+}
+
+void TRasterImage::setShown(bool shown)
+{
+    if (!m_movie)
+        return;
+    if (shown && m_movie->state() == QMovie::NotRunning)
+        m_movie->start();
+    else if (shown && m_movie->state() == QMovie::Paused)
+        m_movie->setPaused(false);
+    else if (!shown && m_movie->state() == QMovie::Running)
+        m_movie->setPaused(true);
+}
+
+bool TRasterImage::animating() const
+{
+    return m_movie && m_movie->state() == QMovie::Running;
+}
+
+void TRasterImage::onFrameChanged()
+{
+    setFrame(m_movie->currentImage());
+}

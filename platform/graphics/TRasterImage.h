@@ -1,0 +1,43 @@
+#pragma once
+
+// A PNG, WebP or TIFF picture, read by Qt's own readers: decoded whole when the file is read,
+// upright by the EXIF orientation it carries (a TIFF's own orientation tag included), the first
+// page of a TIFF. A WebP of several frames plays by itself while it is shown, as a GIF does,
+// and says so with changed() at every frame; an animated PNG shows its first frame.
+
+#include "platform/graphics/PictureKinds.h"
+#include "platform/graphics/TDecodedImage.h"
+
+#include <memory>
+
+class QBuffer;
+class QMovie;
+
+class TRasterImage : public TDecodedImage {
+    Q_OBJECT
+
+public:
+    // `kind`: what the file is read as (PNG, WebP or TIFF).
+    explicit TRasterImage(PictureKinds::Kind kind);
+    ~TRasterImage() override;
+
+    void loadFromBytes(const QByteArray &bytes) override;
+    void setShown(bool shown) override;
+
+    int frameCount() const { return m_frameCount; }
+    bool animating() const;
+
+    // The first frame of `bytes` read as `kind`, upright, with its EXIF block and colour
+    // profile. EInvalidGraphic "Image PNG incorrecte" (WebP, TIFF) for a damaged file, or the
+    // budget's text for a picture whose header claims more than it allows (refused before any
+    // decode).
+    static DecodedPicture decode(const QByteArray &bytes, PictureKinds::Kind kind);
+
+private:
+    void onFrameChanged();
+
+    PictureKinds::Kind m_kind;
+    int m_frameCount = 0;
+    std::unique_ptr<QBuffer> m_device; // the movie reads its frames from it while it plays
+    std::unique_ptr<QMovie> m_movie;
+};

@@ -1,0 +1,194 @@
+// A folder as a phone and a browser fill it today, through the real window: under "*.*" the
+// list shows its HEIC, AVIF, WebP, PNG, TIFF and JPEG XL pictures beside the older kinds, and
+// selecting each shows its picture in the preview.
+
+#include "app/TForm2.h"
+#include "panes/HideDirectoryListBox.h"
+#include "panes/PaneNavigation.h"
+#include "platform/controls/TFileListBox.h"
+#include "platform/controls/TImage.h"
+#include "platform/controls/TRadioGroup.h"
+#include "tests/support/FileLists.h"
+#include "tests/support/PhotoKinds.h"
+#include "tests/support/TaggedPhoto.h"
+#include "tests/support/TestMain.h"
+#include "tests/support/TwoDrives.h"
+#include "tools/EnlargedView.h"
+
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+#include <QtTest>
+#include <memory>
+
+using FileLists::clickItem;
+using FileLists::items;
+
+class TestPaneKinds : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void listedAndShown();
+    void turnedHeicUprightInPreviewAndView();
+    void droppedFilesOfEachKindShowInPane2();
+    void extensionItemsKeepTheirKinds_data();
+    void extensionItemsKeepTheirKinds();
+};
+
+void TestPaneKinds::listedAndShown()
+{
+    TwoDrives drives;
+    const QStringList seven = PhotoKinds::makeSeven(drives.a);
+    QVERIFY2(!seven.isEmpty(), "the encoders made the seven pictures");
+    drives.dir.makeImage(QStringLiteral("A/h.bmp"), TestDir::pattern(20, 10));
+    drives.dir.makeFile(QStringLiteral("A/notes.txt"), "text");
+    TForm2 form(drives.table);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.repert_list->setDirectory(drives.a);
+    // The window opens on "*.*": the list shows them all without a click on the choice.
+    QCOMPARE(form.RadioExt1->itemIndex(), 0);
+    const QStringList all = {"a.heic", "b.avif", "c.webp", "d.png", "e.tif", "f.jxl", "g.jpg", "h.bmp"};
+    QCOMPARE(items(*form.filtre_rep), all);
+
+    const QImage opaque = PhotoKinds::source(QSize(64, 48), false);
+    for (const QString &path : seven) {
+        const QString name = QFileInfo(path).fileName();
+        form.filtre_rep->setSelected(-1, false);
+        clickItem(*form.filtre_rep, name);
+        QCOMPARE(form.Image1->picture().width(), 64);
+        QCOMPARE(form.Image1->picture().height(), 48);
+        QVERIFY(form.Image1->isVisible());
+        // What the window paints: the picture at its natural size, each quarter in its colour
+        // (the PNG's transparent middle shows the pane behind it).
+        const QImage painted = form.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint origin = form.Image1->center()
+            ? QPoint((form.Image1->width() - 64) / 2, (form.Image1->height() - 48) / 2)
+            : QPoint(0, 0);
+        for (const QPoint &at : {QPoint(4, 4), QPoint(59, 4), QPoint(4, 43), QPoint(59, 43)}) {
+            const QColor want = opaque.pixelColor(at), got = painted.pixelColor(origin + at);
+            QVERIFY2(qAbs(want.red() - got.red()) < 40 && qAbs(want.green() - got.green()) < 40
+                    && qAbs(want.blue() - got.blue()) < 40,
+                qPrintable(name + QStringLiteral(" at %1,%2: %3").arg(at.x()).arg(at.y()).arg(got.name())));
+        }
+    }
+    // The PNG's alpha lets the pane show through, as a transparent GIF's colour does.
+    clickItem(*form.filtre_rep, QStringLiteral("d.png"));
+    QVERIFY(form.Image1->transparent());
+}
+
+namespace {
+
+void sendMouse(QWidget *widget, QEvent::Type type, Qt::MouseButtons buttons)
+{
+    const QPoint pos(3, 3);
+    QMouseEvent event(type, pos, widget->mapToGlobal(pos), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+void doubleClick(QWidget *widget)
+{
+    sendMouse(widget, QEvent::MouseButtonPress, Qt::LeftButton);
+    sendMouse(widget, QEvent::MouseButtonRelease, Qt::NoButton);
+    sendMouse(widget, QEvent::MouseButtonDblClick, Qt::LeftButton);
+    sendMouse(widget, QEvent::MouseButtonRelease, Qt::NoButton);
+}
+
+// Whether the control shows the upright picture of the quarters turned by `orientation`, each
+// colour in its corner.
+bool showsUpright(TImage &image, int orientation)
+{
+    const QImage shown = image.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const TaggedPhoto::Corners corners = TaggedPhoto::uprightCorners(orientation);
+    const auto near = [&shown](int x, int y, QColor want) {
+        const QColor got = shown.pixelColor(x, y);
+        return qAbs(got.red() - want.red()) < 40 && qAbs(got.green() - want.green()) < 40
+            && qAbs(got.blue() - want.blue()) < 40;
+    };
+    const int w = shown.width(), h = shown.height();
+    return near(w / 5, h / 5, corners.topLeft) && near(w * 4 / 5, h / 5, corners.topRight)
+        && near(w / 5, h * 4 / 5, corners.bottomLeft) && near(w * 4 / 5, h * 4 / 5, corners.bottomRight);
+}
+
+} // namespace
+
+void TestPaneKinds::turnedHeicUprightInPreviewAndView()
+{
+    // A phone's sideways photo: stored 300 x 200, its container saying a quarter turn clockwise
+    // (three anticlockwise) stands it upright, as EXIF orientation 6 would.
+    TwoDrives drives;
+    const QString png = drives.dir.path(QStringLiteral("stored.png"));
+    QVERIFY(TaggedPhoto::quarters(QSize(300, 200)).save(png, "PNG"));
+    const QString plain = drives.dir.path(QStringLiteral("stored.heic"));
+    QVERIFY(PhotoKinds::heifEncode(png, plain));
+    QFile stored(plain);
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    drives.dir.makeFile(QStringLiteral("A/phone.heic"), PhotoKinds::turnedHeic(stored.readAll(), 3));
+
+    TForm2 form(drives.table);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.repert_list->setDirectory(drives.a);
+    clickItem(*form.filtre_rep, QStringLiteral("phone.heic"));
+    QCOMPARE(QSize(form.Image1->picture().width(), form.Image1->picture().height()), QSize(200, 300));
+    // Larger than the frame: stretched into it, upright.
+    QVERIFY(form.Image1->stretch());
+    QVERIFY(showsUpright(*form.Image1, 6));
+
+    doubleClick(form.Image1);
+    QVERIFY(form.enlargedView().inView(*form.Image1));
+    QCOMPARE(form.Image1->size(), QSize(200, 300));
+    QVERIFY(showsUpright(*form.Image1, 6));
+    QTest::keyClicks(form.filtre_rep, QStringLiteral("+"));
+    QCOMPARE(form.Image1->size(), QSize(EnlargedView::zoomedIn(200), EnlargedView::zoomedIn(300)));
+    QVERIFY(showsUpright(*form.Image1, 6));
+}
+
+void TestPaneKinds::droppedFilesOfEachKindShowInPane2()
+{
+    TwoDrives drives;
+    const QStringList seven = PhotoKinds::makeSeven(drives.a);
+    QVERIFY(!seven.isEmpty());
+    TForm2 form(drives.table);
+    for (const QString &path : seven) {
+        form.Image2->picture().clear();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QVERIFY(form.filesDropped(&data));
+        QCOMPARE(form.repert_list2->directory(), drives.a);
+        QVERIFY2(!form.Image2->picture().empty(), qPrintable(path));
+        QCOMPARE(form.Image2->picture().width(), 64);
+    }
+}
+
+void TestPaneKinds::extensionItemsKeepTheirKinds_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("*.*") << 0
+                         << QStringList {"a.heic", "b.AVIF", "c.webp", "d.png", "e.TIF", "f.tiff", "g.jxl",
+                                "h.jpg", "i.bmp", "j.gif", "k.ico", "l.HEIF", "m.jpeg"};
+    QTest::newRow("JPG") << 1 << QStringList {"h.jpg"};
+    QTest::newRow("BMP") << 2 << QStringList {"i.bmp"};
+    QTest::newRow("GIF") << 3 << QStringList {"j.gif"};
+    QTest::newRow("ICO") << 4 << QStringList {"k.ico"};
+}
+
+void TestPaneKinds::extensionItemsKeepTheirKinds()
+{
+    QFETCH(int, item);
+    QFETCH(QStringList, shown);
+    TwoDrives drives;
+    for (const char *name : {"a.heic", "b.AVIF", "c.webp", "d.png", "e.TIF", "f.tiff", "g.jxl", "h.jpg",
+             "i.bmp", "j.gif", "k.ico", "l.HEIF", "m.jpeg", "n.txt", "o.dng", "p.mov"})
+        drives.dir.makeFile(QStringLiteral("A/") + QLatin1String(name));
+    TForm2 form(drives.table);
+    form.repert_list->setDirectory(drives.a);
+    form.RadioExt1->setItemIndex(item == 0 ? 1 : 0);
+    form.RadioExt1->setItemIndex(item);
+    QCOMPARE(items(*form.filtre_rep), shown);
+    QCOMPARE(form.filtre_rep->mask(), PaneNavigation::maskForExtensionItem(item));
+}
+
+BRINDLEWICK_TEST_MAIN(TestPaneKinds)
+#include "tst_panekinds.moc"
