@@ -189,6 +189,11 @@ private:
     {
         QPointer<QWidget> target(modal);
         if (auto *preview = qobject_cast<TPreviewForm *>(modal)) {
+            // The preview is the active modal again once the page setup it opened hides: on a loaded
+            // machine the answerer can see it there before the print starts, and it is answered once.
+            if (m_previewAnswered)
+                return;
+            m_previewAnswered = true;
             QTimer::singleShot(0, preview, [this, preview] {
                 if (!pageSetupPaper.isEmpty())
                     preview->SpeedButton1->click();
@@ -232,6 +237,7 @@ private:
     }
 
     QList<QPointer<QPrintDialog>> m_dialogsAnswered;
+    bool m_previewAnswered = false;
     ModalAnswerer m_answer;
 };
 
@@ -585,7 +591,7 @@ private Q_SLOTS:
             answers.dialogPaper = QPageSize::PageSizeId(dialogPaper);
         QTest::keyClick(window.form.filtre_rep2, Qt::Key_I, Qt::ControlModifier);
         QVERIFY(JobWait::ended(window.form));
-        QCOMPARE(answers.errors, QStringList());
+        QVERIFY2(answers.errors.isEmpty(), qPrintable(answers.errors.join(QStringLiteral(" | "))));
         QCOMPARE(answers.dialogPrinter, queue);
         // The properties open on the paper of the page setup, not on the queue's.
         if (dialogPaper >= 0)
