@@ -84,7 +84,8 @@ QRect deviceRect(const QWidget &widget)
 
 // Waits until the screen shows `window` as it paints itself: the window manager has framed it
 // where it stays, and its last paint has reached the X server (the screen's device pixels match
-// the window's own rendering, but for a few at the edges of a fractional factor).
+// the window's own rendering, all but one in ten thousand; a list read again, not yet shown,
+// differs in about one in a hundred).
 bool shownOnScreen(QWidget &window)
 {
     return QTest::qWaitFor(
@@ -100,7 +101,7 @@ bool shownOnScreen(QWidget &window)
             for (int y = 0; y < common.height(); ++y)
                 for (int x = 0; x < common.width(); ++x)
                     differing += qAbs(qGray(painted.pixel(x, y)) - qGray(shot.pixel(x, y))) > 8;
-            return differing * 100 <= qint64(common.width()) * common.height();
+            return differing * 10000 <= qint64(common.width()) * common.height();
         },
         30000);
 }
