@@ -67,7 +67,6 @@ public:
     QString shownText(int i) const;
     Glyph itemGlyph(int i) const;
     int itemIndent(int i) const;
-    int itemHeight() const { return m_itemHeight; }
     bool preservesCase() const { return m_preservesCase; }
     bool caseSensitive() const { return m_caseSensitive; }
 

@@ -32,6 +32,9 @@ void report(const std::exception_ptr &error)
         show(QStringLiteral("Mémoire insuffisante"));
     } catch (const std::exception &e) {
         show(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        // Whatever a library throws still reaches the user, never past a Qt frame.
+        show(QStringLiteral("Erreur inattendue : l'opération n'a pas pu aboutir"));
     }
 }
 

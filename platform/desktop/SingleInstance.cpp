@@ -18,10 +18,10 @@ static QString runtimeFolder()
 }
 
 SingleInstance::SingleInstance(const QString &name)
-    : m_lockPath(runtimeFolder() + QLatin1Char('/') + name + QStringLiteral(".lock"))
 {
+    const QString lockPath = runtimeFolder() + QLatin1Char('/') + name + QStringLiteral(".lock");
     // O_CLOEXEC: a child such as a wallpaper tool must not keep the lock alive.
-    const int fd = ::open(FileNames::encode(m_lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open(FileNames::encode(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

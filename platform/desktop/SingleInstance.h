@@ -16,11 +16,8 @@ public:
     // True when another copy holds the lock. A lock file that cannot be made
     // (no runtime folder) does not keep the user from working.
     bool otherCopyRunning() const { return m_otherCopyRunning; }
-    // The lock file's path.
-    const QString &lockPath() const { return m_lockPath; }
 
 private:
-    QString m_lockPath;
     int m_fd = -1;
     bool m_otherCopyRunning = false;
 };

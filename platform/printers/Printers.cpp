@@ -83,10 +83,16 @@ void checkJobFile(QTemporaryFile &file)
 
 Printers::Printers(std::optional<QStringList> queues, bool withPdfPrinter)
     : m_givenQueues(std::move(queues))
+    , m_queues(this->queues())
     , m_withPdfPrinter(withPdfPrinter)
     , m_settings {defaultPaper(), QPageLayout::Portrait}
 {
-    refresh();
+    if (!printers().isEmpty()) {
+        // The system's default queue first, else the first entry (the PDF printer when there is no queue).
+        m_index = int(m_queues.indexOf(m_givenQueues ? QString() : QPrinterInfo::defaultPrinterName()));
+        if (m_index < 0)
+            m_index = 0;
+    }
 }
 
 Printers::~Printers() = default;
@@ -99,20 +105,6 @@ QString Printers::pdfPrinterName()
 QStringList Printers::queues() const
 {
     return m_givenQueues ? *m_givenQueues : QPrinterInfo::availablePrinterNames();
-}
-
-void Printers::refresh()
-{
-    const QString previous = m_index >= 0 ? printers().value(m_index) : QString();
-    m_queues = queues();
-    const QStringList list = printers();
-    m_index = list.indexOf(previous);
-    if (m_index < 0 && !list.isEmpty()) {
-        // The system's default queue first, else the first entry (the PDF printer when there is no queue).
-        m_index = int(m_queues.indexOf(m_givenQueues ? QString() : QPrinterInfo::defaultPrinterName()));
-        if (m_index < 0)
-            m_index = 0;
-    }
 }
 
 QStringList Printers::printers() const

@@ -121,9 +121,6 @@ public:
     // The file the last PDF job wrote.
     QString lastPdfFile() const { return m_lastPdfFile; }
 
-    // Re-reads the system's queues; the current printer stays current when it is still listed.
-    void refresh();
-
 private:
     QStringList queues() const;
     void requirePrinter() const;

@@ -45,7 +45,6 @@ public:
     // on its own, and then none of the held values reaches the file or later readers.
     void beginUpdate();
     void endUpdate();
-    bool updating() const { return m_updating; }
 
     // The number rule on its own: what readInteger gives for a stored `text`.
     static int textToInteger(const QString &text, int defaultValue);

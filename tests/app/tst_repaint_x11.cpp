@@ -256,7 +256,7 @@ private Q_SLOTS:
         QString cancelText;
         QStringList bytesShown;
         while (form.jobs().busy()) {
-            QTest::qWait(10);
+            QTest::qWait(10); // samples the progress window as the job runs, 100 times a second
             if (QWidget *progress = shownProgressWindow()) {
                 if (auto *cancel = progress->findChild<QAbstractButton *>(QStringLiteral("cancelButton")))
                     cancelText = cancel->text();
@@ -298,7 +298,7 @@ private Q_SLOTS:
         {
             HeldThread held;
             while (held.holding())
-                QTest::qWait(10);
+                QTest::qWait(10); // the window serves its events while the thread holds
         }
         probe.setDuringCommand(false);
         const QList<double> times = probe.duringCommand();

@@ -82,6 +82,30 @@ QRect deviceRect(const QWidget &widget)
     return {device(global), device(global + QPoint(widget.width(), widget.height())) - QPoint(1, 1)};
 }
 
+// Waits until the screen shows `window` as it paints itself: the window manager has framed it
+// where it stays, and its last paint has reached the X server (the screen's device pixels match
+// the window's own rendering, all but one in ten thousand; a list read again, not yet shown,
+// differs in about one in a hundred).
+bool shownOnScreen(QWidget &window)
+{
+    return QTest::qWaitFor(
+        [&window] {
+            if (window.frameGeometry() == window.geometry())
+                return false;
+            const QImage painted = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage shot = screenShot().copy(deviceRect(window));
+            const QSize common = painted.size().boundedTo(shot.size());
+            if (common.isEmpty())
+                return false;
+            qint64 differing = 0;
+            for (int y = 0; y < common.height(); ++y)
+                for (int x = 0; x < common.width(); ++x)
+                    differing += qAbs(qGray(painted.pixel(x, y)) - qGray(shot.pixel(x, y))) > 8;
+            return differing * 10000 <= qint64(common.width()) * common.height();
+        },
+        30000);
+}
+
 // A one-pixel checkerboard of black and white: every pixel differs from its four neighbours.
 QImage checkerboard(QSize size)
 {
@@ -175,7 +199,7 @@ struct Window {
         QTRY_VERIFY(form->isActiveWindow());
         form->repert_list->setDirectory(drives.a);
         form->repert_list2->setDirectory(drives.b);
-        QTest::qWait(300); // the window manager settles the frame, the window paints
+        QVERIFY2(shownOnScreen(*form), "the screen never showed the window as it paints itself");
     }
 
     void select(TFileListBox &list, const QString &name) const
@@ -188,7 +212,7 @@ struct Window {
         select(*form->filtre_rep, name);
         form->Image1DblClick(form->Image1);
         QVERIFY(form->enlargedView().inView(*form->Image1));
-        QTest::qWait(300);
+        QVERIFY2(shownOnScreen(*form), "the screen never showed the enlarged view");
     }
 };
 
@@ -379,9 +403,11 @@ private Q_SLOTS:
         QVERIFY(photo);
         QTRY_COMPARE(photo->decodedScale(), 8);
         QCOMPARE(photo->decodedRegion(), QRect(QPoint(0, 0), shownSize));
+        // The decode above is what a fractional factor can check: there a picture's pixel covers
+        // a fractional number of device pixels, and the screen shows it resampled.
         if (!integerRatio())
-            return; // a picture's pixel covers a fractional number of device pixels
-        QTest::qWait(300);
+            QSKIP("decoded for the device pixels; their sharpness on screen needs a whole factor");
+        QVERIFY2(shownOnScreen(*w.form), "the screen never showed the preview");
         const QRect area = deviceRect(*w.form->Image1).adjusted(8, 8, -8, -8);
         const double contrast = neighbourContrast(screenShot(), area);
         QVERIFY2(contrast > 120, qPrintable(QString::number(contrast)));

@@ -26,6 +26,7 @@
 #include <QFrame>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSplitter>
 #include <QStyleOptionButton>
@@ -172,6 +173,8 @@ private Q_SLOTS:
         const QString locked = drives.dir.makeDir(QStringLiteral("A/locked"));
         drives.dir.makeDir(QStringLiteral("A/locked/inner"));
         QCOMPARE(::chmod(QFile::encodeName(locked).constData(), 0300), 0);
+        // Readable again when the case ends, a failed check included, so that its folder goes.
+        const auto unlock = qScopeGuard([&locked] { ::chmod(QFile::encodeName(locked).constData(), 0700); });
         drives.table.current().set(locked);
         {
             const auto boxes = ModalAnswerer::pressButton(QStringLiteral("OK"), 3);
@@ -236,7 +239,7 @@ private Q_SLOTS:
         QCOMPARE(FileLists::selectedItems(*form.filtre_rep), QStringList {QStringLiteral("b.bmp")});
         job.letGo();
         QVERIFY(JobWait::ended(form));
-        QTest::qWait(0);
+        QTest::qWait(0); // a box the job's end would show is answered on this turn
         QCOMPARE(boxes->answered(), 1);
         QCOMPARE(TestFiles::filesIn(window.drives.a), (QStringList {"a.bmp", "b.bmp", "c.bmp"}));
     }

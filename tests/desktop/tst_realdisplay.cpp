@@ -157,7 +157,7 @@ void dragFromSourceOnto(DragSourceProgram &source, TForm2 &form, const QWidget &
     for (int step = 0; step < 40 && events.moves < 3; ++step) {
         xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), formWindow,
             QString::number(target.x() + step % 5), QString::number(target.y() + step % 7)});
-        QTest::qWait(50);
+        QTest::qWait(50); // moves at a hand's pace, each one let in before the next
     }
     QVERIFY(events.moves >= 3);
     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});

@@ -167,7 +167,7 @@ public:
         endProcess(m_process);
         const QDeadlineTimer deadline(waitMs);
         while (!windowOfProcess(m_sway, pid).isEmpty() && !deadline.hasExpired())
-            QTest::qWait(20);
+            QTest::qWait(20); // sway's tree is polled: it sends no event this suite hears
     }
 
     // Its window in sway's tree, or an empty object.
@@ -274,11 +274,11 @@ class TestWayland : public QObject {
     {
         for (int step = 1; step <= steps; ++step) {
             QVERIFY(m_seat->moveTo(from + (to - from) * step / steps));
-            QTest::qWait(20);
+            QTest::qWait(20); // moves at a hand's pace, as the compositor expects a drag
         }
         for (int wiggle = 0; wiggle < 12; ++wiggle) {
             QVERIFY(m_seat->moveTo(to + QPoint(wiggle % 2, 0)));
-            QTest::qWait(20);
+            QTest::qWait(20); // moves at a hand's pace, as the compositor expects a drag
         }
         QVERIFY(m_seat->command("release"));
     }
@@ -294,7 +294,7 @@ class TestWayland : public QObject {
                 && report[QLatin1String("active")].toBool()
                 && !report[QLatin1String("filtre_rep")][QLatin1String("items")].toArray().isEmpty())
                 return report;
-            QTest::qWait(50);
+            QTest::qWait(50); // the program's report is polled: another process, no event here
         }
         return {};
     }

@@ -102,7 +102,7 @@ bool HeadlessSway::waitForSockets()
                      .isEmpty())
                 return true;
         }
-        QTest::qWait(50);
+        QTest::qWait(50); // sway's sockets are polled: another process, no event here
     }
     m_failure = m_sway.state() == QProcess::Running ? QStringLiteral("sway did not open its sockets")
                                                     : QStringLiteral("sway ended at start");

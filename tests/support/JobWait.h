@@ -39,8 +39,7 @@ template<class Action> QStringList errorBoxesOf(TForm2 &form, Action &&action, i
     }
     if (!ended(form))
         texts << QStringLiteral("<the job did not end>");
-    // A box shown at the job's end is answered on the answerer's next turn.
-    QTest::qWait(0);
+    QTest::qWait(0); // a box shown at the job's end is answered on the answerer's next turn
     return texts + answer->seenTexts();
 }
 

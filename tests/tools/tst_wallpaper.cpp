@@ -345,7 +345,8 @@ private Q_SLOTS:
             run(QStringLiteral("pcmanfm"),
                 {QStringLiteral("--set-wallpaper=") + primer, QStringLiteral("--wallpaper-mode=crop")})
                     .isEmpty()
-                && (QTest::qWait(300), keyFileValue(config, QStringLiteral("wallpaper")) == primer),
+                && (QTest::qWait(300), // the desktop writes its file a moment after the request
+                    keyFileValue(config, QStringLiteral("wallpaper")) == primer),
             20000);
         for (const QString &name : {QStringLiteral("red.jpg"), awkwardName, QString()}) {
             makeWallpaper(1, name);
@@ -410,7 +411,8 @@ private Q_SLOTS:
         const QString primer = m_drives->onA(QStringLiteral("red.jpg"));
         QTRY_VERIFY_WITH_TIMEOUT(
             run(QStringLiteral("pcmanfm-qt"), {QStringLiteral("--set-wallpaper=") + primer}).isEmpty()
-                && (QTest::qWait(300), shown() == primer),
+                && (QTest::qWait(300), // the desktop writes its file a moment after the request
+                    shown() == primer),
             20000);
         for (const QString &name : {QStringLiteral("red.jpg"), awkwardName, QString()}) {
             makeWallpaper(1, name);

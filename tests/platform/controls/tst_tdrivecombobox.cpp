@@ -190,7 +190,7 @@ private Q_SLOTS:
         combo.activateWindow();
         combo.setFocus();
         QTRY_VERIFY(combo.hasFocus() || QApplication::focusWidget() == nullptr);
-        QTest::qWait(0);
+        QTest::qWait(0); // runs what the focus change queued, so an entry would be counted
         QCOMPARE(enters, 0);
     }
 };

@@ -254,10 +254,11 @@ void TImageTest::gifCutShortWhilePlaying()
     QVERIFY(gif);
     QTRY_VERIFY(gif->currentFrame() > 3);
 
+    const int cutAt = gif->currentFrame();
     QVERIFY(QFile::resize(path, 10));
     // The movie goes on reading where the file has ended: it stops, and the last frame it
-    // had stays on show.
-    QTest::qWait(300);
+    // had stays on show; it has read on once a few more frames have played.
+    QTRY_VERIFY(gif->currentFrame() > cutAt + 2);
     image->setGeometry(0, 0, 16, 16);
     (void)m_window->grab();
     QVERIFY(!image->picture().empty());

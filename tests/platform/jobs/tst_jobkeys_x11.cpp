@@ -124,7 +124,7 @@ struct Window {
     {
         QTRY_VERIFY(progressWindow());
         QVERIFY(QTest::qWaitForWindowExposed(progressWindow()));
-        QTest::qWait(400);
+        QTest::qWait(400); // time for the window manager to move the focus: no event comes when it does not
     }
 };
 
@@ -192,7 +192,7 @@ private Q_SLOTS:
         QTRY_COMPARE(form.filtre_rep->fileName(), w.drives.onA(QStringLiteral("b.jpg")));
         job.letGo();
         QVERIFY(JobWait::ended(form));
-        QTest::qWait(100);
+        QTest::qWait(100); // a box after the job's end would come now: awaited so none does
         QCOMPARE(boxes->answered(), 1);
         QCOMPARE(job.shared->stepsDone.load(), 2);
         QCOMPARE(filesIn(w.drives.a), QStringList({"a.jpg", "b.jpg"}));
