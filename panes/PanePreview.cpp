@@ -7,6 +7,7 @@
 #include "platform/desktop/ErrorBox.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PictureReadAhead.h"
+#include "platform/graphics/TDecodedImage.h"
 #include "platform/graphics/TJPEGImage.h"
 #include "platform/sysutils/Drives.h"
 #include "platform/sysutils/Exceptions.h"
@@ -45,7 +46,20 @@ static bool anySelected(const TFileListBox &list)
 static void loadShown(Pane &pane, const QString &fileName)
 {
     TPicture &picture = pane.image.picture();
-    picture.loadFromFile(fileName);
+    {
+        // The kinds decoded whole check their header here; their pixels are made off the
+        // window's thread by the read-ahead, and the picture shows when they come.
+        const TDecodedImage::Deferring deferring;
+        picture.loadFromFile(fileName);
+    }
+    if (const auto *decoded = qobject_cast<const TDecodedImage *>(picture.graphic())) {
+        QObject::connect(
+            decoded, &TDecodedImage::decodeFailed, &pane.image,
+            [](const QString &message) {
+                ErrorBox::report(std::make_exception_ptr(EInvalidGraphic(message)));
+            },
+            Qt::QueuedConnection);
+    }
     if (const auto *jpeg = qobject_cast<const TJPEGImage *>(picture.graphic())) {
         QObject::connect(
             jpeg, &TJPEGImage::drawFailed, &pane.image,

@@ -8,6 +8,7 @@
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
 #include "platform/controls/TRadioGroup.h"
+#include "platform/graphics/TDecodedImage.h"
 #include "tests/support/FileLists.h"
 #include "tests/support/PhotoKinds.h"
 #include "tests/support/TaggedPhoto.h"
@@ -35,6 +36,17 @@ private Q_SLOTS:
     void extensionItemsKeepTheirKinds();
 };
 
+namespace {
+
+// Whether the pixels of the picture the control holds have come.
+bool arrived(const TImage &image)
+{
+    const auto *decoded = qobject_cast<const TDecodedImage *>(image.picture().graphic());
+    return !decoded || !decoded->pending();
+}
+
+} // namespace
+
 void TestPaneKinds::listedAndShown()
 {
     TwoDrives drives;
@@ -59,6 +71,8 @@ void TestPaneKinds::listedAndShown()
         QCOMPARE(form.Image1->picture().width(), 64);
         QCOMPARE(form.Image1->picture().height(), 48);
         QVERIFY(form.Image1->isVisible());
+        // The kinds decoded whole are decoded off the window's thread: their pixels come later.
+        QTRY_VERIFY(arrived(*form.Image1));
         // What the window paints: the picture at its natural size, each quarter in its colour
         // (the PNG's transparent middle shows the pane behind it).
         const QImage painted = form.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -133,7 +147,7 @@ void TestPaneKinds::turnedHeicUprightInPreviewAndView()
     QCOMPARE(QSize(form.Image1->picture().width(), form.Image1->picture().height()), QSize(200, 300));
     // Larger than the frame: stretched into it, upright.
     QVERIFY(form.Image1->stretch());
-    QVERIFY(showsUpright(*form.Image1, 6));
+    QTRY_VERIFY(showsUpright(*form.Image1, 6));
 
     doubleClick(form.Image1);
     QVERIFY(form.enlargedView().inView(*form.Image1));
