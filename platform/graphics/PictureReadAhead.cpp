@@ -259,9 +259,11 @@ TDecodedImage::Offer PictureReadAhead::offerFor(const QString &path, const FileI
         && (m_running == path || std::find(m_queue.begin(), m_queue.end(), path) != m_queue.end());
     const Entry *entry = find(path);
     // What is kept at another scale than the one now shown is being made again.
-    if (entry && entry->identity == identity && !(coming && m_rule && m_rule(entry->natural) != entry->scaleNum))
-        return entry->image.isNull() ? TDecodedImage::Offer()
-                                     : TDecodedImage::Offer {TDecodedImage::Offer::State::Ready, entry->decoded};
+    if (entry && entry->identity == identity
+        && !(coming && m_rule && m_rule(entry->natural) != entry->scaleNum))
+        return entry->image.isNull()
+            ? TDecodedImage::Offer()
+            : TDecodedImage::Offer {TDecodedImage::Offer::State::Ready, entry->decoded};
     return coming ? TDecodedImage::Offer {TDecodedImage::Offer::State::Later, {}} : TDecodedImage::Offer();
 }
 

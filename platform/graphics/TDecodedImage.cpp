@@ -133,8 +133,8 @@ void TDecodedImage::draw(QPainter &painter, const QRectF &target, bool transpare
     if (m_pending && m_source)
         return;
     const QRectF device = painter.transform().mapRect(target);
-    const bool larger = device.width() > m_picture.image.width() + 1
-        || device.height() > m_picture.image.height() + 1;
+    const bool larger
+        = device.width() > m_picture.image.width() + 1 || device.height() > m_picture.image.height() + 1;
     if (m_pending || (larger && reduced() && !m_source))
         ensureWhole();
     if (m_picture.image.isNull())

@@ -117,7 +117,8 @@ Context readContext(const QByteArray &bytes, heif_image_handle **primary, QSize 
 heif_image_handle *thumbnailFor(heif_image_handle *primary, QSize natural, QSize shown)
 {
     const int count = heif_image_handle_get_number_of_thumbnails(primary);
-    if (count <= 0 || shown.isEmpty() || (shown.width() >= natural.width() && shown.height() >= natural.height()))
+    if (count <= 0 || shown.isEmpty()
+        || (shown.width() >= natural.width() && shown.height() >= natural.height()))
         return nullptr;
     // A file may name any number of them: a few are looked at.
     std::vector<heif_item_id> ids(size_t(qMin(count, 16)));

@@ -43,8 +43,8 @@ QSize TJxlImage::claimed(const QByteArray &bytes)
 {
     const std::unique_ptr<JxlDecoder, DecoderDestroy> decoder(JxlDecoderCreate(nullptr));
     if (!decoder || JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO) != JXL_DEC_SUCCESS
-        || JxlDecoderSetInput(decoder.get(), reinterpret_cast<const uint8_t *>(bytes.constData()),
-               size_t(bytes.size()))
+        || JxlDecoderSetInput(
+               decoder.get(), reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()))
             != JXL_DEC_SUCCESS)
         throw EInvalidGraphic(invalidJxl);
     JxlDecoderCloseInput(decoder.get());

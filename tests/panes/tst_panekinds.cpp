@@ -8,6 +8,7 @@
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
 #include "platform/controls/TRadioGroup.h"
+#include "platform/graphics/PictureReadAhead.h"
 #include "platform/graphics/TDecodedImage.h"
 #include "tests/support/FileLists.h"
 #include "tests/support/PhotoKinds.h"
@@ -32,6 +33,9 @@ private Q_SLOTS:
     void listedAndShown();
     void turnedHeicUprightInPreviewAndView();
     void droppedFilesOfEachKindShowInPane2();
+    void heicPreviewDrawnFromItsThumbnail();
+    void largePngDecodedOffTheWindowsThread();
+    void neighboursOfEachKindReadAhead();
     void extensionItemsKeepTheirKinds_data();
     void extensionItemsKeepTheirKinds();
 };
@@ -173,6 +177,83 @@ void TestPaneKinds::droppedFilesOfEachKindShowInPane2()
         QVERIFY2(!form.Image2->picture().empty(), qPrintable(path));
         QCOMPARE(form.Image2->picture().width(), 64);
     }
+}
+
+void TestPaneKinds::heicPreviewDrawnFromItsThumbnail()
+{
+    // A photo far larger than the frame, carrying a thumbnail that still covers the frame.
+    TwoDrives drives;
+    const QString png = drives.dir.path(QStringLiteral("large.png"));
+    QVERIFY(TaggedPhoto::quarters(QSize(1600, 1200)).save(png, "PNG"));
+    QVERIFY(PhotoKinds::runTool(QStringLiteral("heif-enc"),
+        {QStringLiteral("-q"), QStringLiteral("60"), QStringLiteral("-t"), QStringLiteral("640"),
+            QStringLiteral("-o"), drives.onA(QStringLiteral("large.heic")), png}));
+
+    TForm2 form(drives.table);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.repert_list->setDirectory(drives.a);
+    clickItem(*form.filtre_rep, QStringLiteral("large.heic"));
+    QCOMPARE(QSize(form.Image1->picture().width(), form.Image1->picture().height()), QSize(1600, 1200));
+    QVERIFY(form.Image1->stretch());
+    QTRY_VERIFY(arrived(*form.Image1));
+    const auto *decoded = qobject_cast<const TDecodedImage *>(form.Image1->picture().graphic());
+    QVERIFY(decoded);
+    // The thumbnail's pixels, not the photo's, and the photo's size for everything else.
+    QCOMPARE(decoded->heldSize(), QSize(640, 480));
+    QVERIFY(decoded->reduced());
+    QVERIFY(showsUpright(*form.Image1, 1));
+
+    // At its own size in the view the whole photo is decoded, off the window's thread too.
+    doubleClick(form.Image1);
+    QVERIFY(form.enlargedView().inView(*form.Image1));
+    QTRY_COMPARE(decoded->heldSize(), QSize(1600, 1200));
+    QVERIFY(!decoded->reduced());
+}
+
+void TestPaneKinds::largePngDecodedOffTheWindowsThread()
+{
+    // Flat colours: quick to write, yet a decode of twenty million pixels takes a while.
+    TwoDrives drives;
+    QVERIFY(TaggedPhoto::quarters(QSize(5000, 4000)).save(drives.onA(QStringLiteral("scan.png")), "PNG", 90));
+    TForm2 form(drives.table);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.repert_list->setDirectory(drives.a);
+    const int before = form.ReadAhead1->decodeCount();
+    clickItem(*form.filtre_rep, QStringLiteral("scan.png"));
+    // Selected: its size is known from the header, its pixels are still to come, and the
+    // window goes on drawing meanwhile.
+    QCOMPARE(QSize(form.Image1->picture().width(), form.Image1->picture().height()), QSize(5000, 4000));
+    QVERIFY(!arrived(*form.Image1));
+    form.Image1->repaint();
+    QTRY_VERIFY(arrived(*form.Image1));
+    QVERIFY(form.ReadAhead1->decodeCount() > before);
+    QVERIFY(showsUpright(*form.Image1, 1));
+}
+
+void TestPaneKinds::neighboursOfEachKindReadAhead()
+{
+    TwoDrives drives;
+    const QStringList seven = PhotoKinds::makeSeven(drives.a);
+    QVERIFY2(!seven.isEmpty(), "the encoders made the seven pictures");
+    TForm2 form(drives.table);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.repert_list->setDirectory(drives.a);
+    clickItem(*form.filtre_rep, QStringLiteral("a.heic"));
+    // Down from the first: the next ones are decoded while the user looks.
+    form.ReadAhead1->waitUntilIdle();
+    for (const QString &name : {QStringLiteral("b.avif"), QStringLiteral("c.webp"), QStringLiteral("d.png")})
+        QVERIFY2(form.ReadAhead1->holds(drives.onA(name)), qPrintable(name));
+    const int decodes = form.ReadAhead1->decodeCount();
+    form.filtre_rep->setSelected(-1, false);
+    clickItem(*form.filtre_rep, QStringLiteral("b.avif"));
+    // Its pixels were ready: taken at once, not decoded again.
+    QVERIFY(arrived(*form.Image1));
+    form.ReadAhead1->waitUntilIdle();
+    QVERIFY(form.ReadAhead1->holds(drives.onA(QStringLiteral("e.tif"))));
+    QVERIFY(form.ReadAhead1->decodeCount() > decodes);
 }
 
 void TestPaneKinds::extensionItemsKeepTheirKinds_data()

@@ -408,6 +408,14 @@ void PhotoKindsTest::hugeClaimRefusedBeforeDecode()
     QVERIFY2(error, "the claim was refused");
     QCOMPARE(error->message(), PictureBudget::tooLargeText(QSize(65535, 65535)));
     QVERIFY(picture.empty());
+
+    // Read for the preview, whose pixels are made later elsewhere: the header alone is read, and
+    // refused there and then, with the same words.
+    const TDecodedImage::Deferring deferring;
+    const auto deferred = errorFrom<EInvalidGraphic>([&] { picture.loadFromFile(m_dir.path(name)); });
+    QVERIFY2(deferred, "the claim was refused when read for the preview");
+    QCOMPARE(deferred->message(), PictureBudget::tooLargeText(QSize(65535, 65535)));
+    QVERIFY(picture.empty());
 }
 
 void PhotoKindsTest::partClaimingMoreThanThePicture()
