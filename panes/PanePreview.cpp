@@ -127,19 +127,22 @@ void showSelection(Pane &pane, QLabel *pathLabel)
                         QStringLiteral(".HEIC"), QStringLiteral(".HEIF"), QStringLiteral(".AVIF"),
                         QStringLiteral(".TIF"), QStringLiteral(".TIFF"), QStringLiteral(".JXL")})
             .contains(upperExtension(fileName)));
-    readAround(pane);
-    if (fileName.isEmpty() || !anySelected(pane.fileList))
+    if (fileName.isEmpty() || !anySelected(pane.fileList)) {
+        readAround(pane);
         return;
+    }
 
     loadShown(pane, fileName);
     TPicture &picture = pane.image.picture();
     const QSize natural(picture.width(), picture.height());
-    // Pixels decoded ahead of this selection, when its file has not changed since.
-    pane.readAhead.supply(picture);
     const bool stretch = stretches(natural, pane.frame.size());
     pane.optionStretch.setChecked(stretch);
     pane.image.setStretch(pane.optionStretch.isChecked());
     pane.image.setVisible(true);
+    // Asked once the stretch is decided, so that the kinds decoded whole are made at the size they
+    // show; the picture then takes the pixels decoded ahead of this selection, when its file has
+    // not changed since.
+    readAround(pane);
 }
 
 void applyStretchBox(Pane &pane)

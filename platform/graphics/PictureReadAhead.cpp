@@ -152,14 +152,24 @@ PictureReadAhead::Entry PictureReadAhead::decode(
             if (unchanged && (kept->image.isNull() || rule(kept->natural) == kept->scaleNum))
                 return *kept;
             // The size shown is the one a JPEG of the same size would be decoded at.
-            int scaleNum = 8;
-            const auto shownFor = [&](QSize natural) {
-                scaleNum = rule(natural);
-                return JpegCodec::scaledSize(natural, scaleNum);
-            };
+            const auto shownFor
+                = [&](QSize natural) { return JpegCodec::scaledSize(natural, rule(natural)); };
             *decoded = true;
             entry.decoded = DecodedPictures::readShown(*file, shownFor);
             entry.decoded.image = DecodedPicture::kept(entry.decoded.image);
+            const QSize natural
+                = entry.decoded.natural.isValid() ? entry.decoded.natural : entry.decoded.image.size();
+            const int scaleNum = rule(natural);
+            const QSize shown = JpegCodec::scaledSize(natural, scaleNum);
+            // The whole picture shown smaller: a copy at the size shown is kept (and painted), not
+            // the whole picture; a larger draw asks for the whole one again. A thumbnail, already
+            // small, is kept as it is.
+            if (scaleNum < 8 && !entry.decoded.natural.isValid()
+                && entry.decoded.image.width() > shown.width()) {
+                entry.decoded.image
+                    = entry.decoded.image.scaled(shown, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                entry.decoded.natural = natural;
+            }
             entry.image = entry.decoded.image;
             entry.natural = entry.decoded.natural.isValid() ? entry.decoded.natural : entry.image.size();
             entry.scaleNum = scaleNum;

@@ -230,6 +230,11 @@ void TestPaneKinds::largePngDecodedOffTheWindowsThread()
     QTRY_VERIFY(arrived(*form.Image1));
     QVERIFY(form.ReadAhead1->decodeCount() > before);
     QVERIFY(showsUpright(*form.Image1, 1));
+    // What the pane keeps is a copy at the size it shows, not the twenty million pixels.
+    const auto *decoded = qobject_cast<const TDecodedImage *>(form.Image1->picture().graphic());
+    QVERIFY(decoded);
+    QVERIFY(decoded->reduced());
+    QVERIFY(decoded->heldSize().width() <= 5000 / 2);
 }
 
 void TestPaneKinds::neighboursOfEachKindReadAhead()
