@@ -11,12 +11,14 @@
 #include "platform/graphics/PictureReadAhead.h"
 #include "platform/graphics/TDecodedImage.h"
 #include "tests/support/FileLists.h"
+#include "tests/support/ModalAnswerer.h"
 #include "tests/support/PhotoKinds.h"
 #include "tests/support/TaggedPhoto.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TwoDrives.h"
 #include "tools/EnlargedView.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
@@ -36,6 +38,7 @@ private Q_SLOTS:
     void heicPreviewDrawnFromItsThumbnail();
     void largePngDecodedOffTheWindowsThread();
     void neighboursOfEachKindReadAhead();
+    void damagedPngGivesTheErrorBox();
     void extensionItemsKeepTheirKinds_data();
     void extensionItemsKeepTheirKinds();
 };
@@ -259,6 +262,38 @@ void TestPaneKinds::neighboursOfEachKindReadAhead()
     form.ReadAhead1->waitUntilIdle();
     QVERIFY(form.ReadAhead1->holds(drives.onA(QStringLiteral("e.tif"))));
     QVERIFY(form.ReadAhead1->decodeCount() > decodes);
+}
+
+void TestPaneKinds::damagedPngGivesTheErrorBox()
+{
+    // Its header reads, its pixels do not: found out off the window's thread, it still reaches the
+    // user as the error box, once, and the pane stays empty.
+    TwoDrives drives;
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(TaggedPhoto::quarters(QSize(300, 200)).save(&buffer, "PNG"));
+    }
+    const qsizetype data = png.indexOf("IDAT");
+    QVERIFY(data > 0);
+    for (qsizetype i = data + 8; i < data + 40; ++i)
+        png[i] = char(~png[i]);
+    drives.dir.makeFile(QStringLiteral("A/damaged.png"), png);
+    TForm2 form(drives.table);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.repert_list->setDirectory(drives.a);
+    const auto box = ModalAnswerer::pressButton(QStringLiteral("OK"));
+    clickItem(*form.filtre_rep, QStringLiteral("damaged.png"));
+    QTRY_COMPARE(box->answered(), 1);
+    QVERIFY2(box->seenTexts().first().startsWith(QStringLiteral("Image PNG incorrecte")),
+        qPrintable(box->seenTexts().first()));
+    QTRY_VERIFY(arrived(*form.Image1));
+    form.Image1->repaint();
+    QCoreApplication::processEvents();
+    QCOMPARE(box->answered(), 1);
+    QVERIFY(form.Image1->picture().graphic()->toImage().isNull());
 }
 
 void TestPaneKinds::extensionItemsKeepTheirKinds_data()
