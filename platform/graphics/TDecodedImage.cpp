@@ -91,10 +91,12 @@ void TDecodedImage::askSource()
     if (offer.state == Offer::State::Ready && !offer.picture.image.isNull()) {
         DecodedPicture picture = std::move(offer.picture);
         m_pending = false;
+        const QByteArray bytes = m_bytes;
         // Fewer pixels than the picture's: its bytes stay for a larger draw.
         if (picture.image.size() == m_natural)
             m_bytes.clear();
-        setPicture(std::move(picture));
+        // As a picture decoded in place takes them: one that moves sets up its frames.
+        adopt(bytes, std::move(picture));
         return;
     }
     // Refused ahead: decoded here, which says what is wrong with the file.
