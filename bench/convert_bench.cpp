@@ -8,12 +8,16 @@
 //   plus 64 MB), the photo tagged as turned a quarter (decoded whole, then written in bands), and
 //   a 632-byte JPEG claiming 30000 x 30000 pixels (at most 100 MB: the output's 2.5 GiB never
 //   in memory).
+// - HEIC to JPEG (the whole upright picture decoded by libheif, its rows into the encoder at
+//   quality 90 with the photo's markers, into a safely written file) of a 12-megapixel HEIC
+//   made by heif-enc, against `heif-convert -q 90` (libheif-examples) on the same file.
 // Every run is a child process of its own, so its peak memory (the kernel's high-water
 // mark of resident pages) is its own; an empty child gives the floor to subtract.
 // Usage: convert_bench [photo.jpg]; without an argument it makes a photo-like picture of its own.
 
 #include "bench/support/SyntheticPhoto.h"
 #include "platform/graphics/ConversionReader.h"
+#include "platform/graphics/DecodedPicture.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/sysutils/PictureFile.h"
@@ -28,6 +32,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -62,6 +67,10 @@ Run measure(const std::function<bool()> &work, const QStringList &program = {})
     const pid_t child = ::fork();
     if (child == 0) {
         if (!program.isEmpty()) {
+            // What a tool says of its work is not the benchmark's table.
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            if (quiet >= 0)
+                ::dup2(quiet, STDOUT_FILENO);
             ::execvp(argv[0], argv.data());
             ::_exit(127);
         }
@@ -174,6 +183,50 @@ void report(const char *what, const Run &ours, const Run &baseline, long floorKi
         ours.cpuSeconds / baseline.cpuSeconds, pictureMiB);
 }
 
+// HEIC to JPEG as the conversion writes it, against libheif's own converter.
+void reportHeic(const QString &dir, long floorKiB)
+{
+    const QString png = dir + QStringLiteral("/heic.png");
+    const QString heic = dir + QStringLiteral("/in.heic");
+    const QStringList encode = {QStringLiteral("heif-enc"), QStringLiteral("-q"), QStringLiteral("90"),
+        QStringLiteral("-o"), heic, png};
+    if (!measure([&] { return SyntheticPhoto::make(7, QSize(4000, 3000)).save(png, "PNG"); }).ok
+        || !measure({}, encode).ok) {
+        std::printf("HEIC to JPEG: no HEIC made (is libheif-examples installed?)\n");
+        return;
+    }
+    const Run ours = best([&] {
+        return measure([&] {
+            const DecodedPicture picture = DecodedPictures::readFile(heic);
+            const QImage rgb = picture.image.convertToFormat(QImage::Format_RGB32);
+            return writeWith(dir + QStringLiteral("/heic-out.jpg"), [&](QIODevice &device) {
+                JpegCodec::encodeBands(
+                    rgb.size(), QImage::Format_RGB32, 256,
+                    [&](int top, int count, const uchar **rows) {
+                        for (int i = 0; i < count; ++i)
+                            rows[i] = rgb.constScanLine(top + i);
+                    },
+                    device, 90, picture.carried);
+            });
+        });
+    });
+    const Run theirs = best([&] {
+        return measure({},
+            {QStringLiteral("heif-convert"), QStringLiteral("-q"), QStringLiteral("90"), heic,
+                dir + QStringLiteral("/heic-base.jpg")});
+    });
+    if (!ours.ok || !theirs.ok) {
+        std::printf("HEIC to JPEG: a run failed\n");
+        return;
+    }
+    std::printf(
+        "%-12s ours %.3f s (cpu %.3f s), %3.0f MiB peak | heif-convert %.3f s (cpu %.3f s), %3.0f MiB "
+        "peak | ratio %.2f (cpu %.2f); 4000 x 3000\n",
+        "HEIC to JPEG", ours.seconds, ours.cpuSeconds, double(ours.peakKiB - floorKiB) / 1024.0,
+        theirs.seconds, theirs.cpuSeconds, double(theirs.peakKiB - floorKiB) / 1024.0,
+        ours.seconds / theirs.seconds, ours.cpuSeconds / theirs.cpuSeconds);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -224,6 +277,7 @@ int main(int argc, char **argv)
         qPrintable(photo.isEmpty() ? QStringLiteral("a photo-like picture") : photo), Rounds, floorKiB);
     report("BMP to JPEG", toJpeg, cjpeg, floorKiB);
     report("JPEG to BMP", toBmp, djpeg, floorKiB);
+    reportHeic(dir, floorKiB);
     // The same bytes as libjpeg's own tool, whatever the route.
     QFile ours(bmpOut), theirs(dir + QStringLiteral("/base.bmp"));
     ours.open(QIODevice::ReadOnly);

@@ -7,6 +7,7 @@
 #include "platform/desktop/ErrorBox.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PictureReadAhead.h"
+#include "platform/graphics/TDecodedImage.h"
 #include "platform/graphics/TJPEGImage.h"
 #include "platform/sysutils/Drives.h"
 #include "platform/sysutils/Exceptions.h"
@@ -45,7 +46,20 @@ static bool anySelected(const TFileListBox &list)
 static void loadShown(Pane &pane, const QString &fileName)
 {
     TPicture &picture = pane.image.picture();
-    picture.loadFromFile(fileName);
+    {
+        // The kinds decoded whole check their header here; their pixels are made off the
+        // window's thread by the read-ahead, and the picture shows when they come.
+        const TDecodedImage::Deferring deferring;
+        picture.loadFromFile(fileName);
+    }
+    if (const auto *decoded = qobject_cast<const TDecodedImage *>(picture.graphic())) {
+        QObject::connect(
+            decoded, &TDecodedImage::decodeFailed, &pane.image,
+            [](const QString &message) {
+                ErrorBox::report(std::make_exception_ptr(EInvalidGraphic(message)));
+            },
+            Qt::QueuedConnection);
+    }
     if (const auto *jpeg = qobject_cast<const TJPEGImage *>(picture.graphic())) {
         QObject::connect(
             jpeg, &TJPEGImage::drawFailed, &pane.image,
@@ -113,19 +127,22 @@ void showSelection(Pane &pane, QLabel *pathLabel)
                         QStringLiteral(".HEIC"), QStringLiteral(".HEIF"), QStringLiteral(".AVIF"),
                         QStringLiteral(".TIF"), QStringLiteral(".TIFF"), QStringLiteral(".JXL")})
             .contains(upperExtension(fileName)));
-    readAround(pane);
-    if (fileName.isEmpty() || !anySelected(pane.fileList))
+    if (fileName.isEmpty() || !anySelected(pane.fileList)) {
+        readAround(pane);
         return;
+    }
 
     loadShown(pane, fileName);
     TPicture &picture = pane.image.picture();
     const QSize natural(picture.width(), picture.height());
-    // Pixels decoded ahead of this selection, when its file has not changed since.
-    pane.readAhead.supply(picture);
     const bool stretch = stretches(natural, pane.frame.size());
     pane.optionStretch.setChecked(stretch);
     pane.image.setStretch(pane.optionStretch.isChecked());
     pane.image.setVisible(true);
+    // Asked once the stretch is decided, so that the kinds decoded whole are made at the size they
+    // show; the picture then takes the pixels decoded ahead of this selection, when its file has
+    // not changed since.
+    readAround(pane);
 }
 
 void applyStretchBox(Pane &pane)

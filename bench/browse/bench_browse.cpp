@@ -10,6 +10,10 @@
 // its own. Then the same photos once more as a phone stores a portrait: the pixels as the sensor
 // saw them, tagged as turned a quarter clockwise, so that they show 4000 x 6000.
 //
+// Last, 12-megapixel HEIC photos in the enlarged view, Down every 400 ms: the time from each key
+// to the window painted with that photo's pixels, against a bare whole decode by libheif of the
+// same file from bytes in memory.
+//
 // Usage: bench_browse [keys]; the photos are generated in a temporary folder.
 
 #include "app/TForm2.h"
@@ -22,6 +26,8 @@
 #include "platform/controls/TScrollBox.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PictureReadAhead.h"
+#include "platform/graphics/TDecodedImage.h"
+#include "platform/graphics/THeifImage.h"
 #include "platform/graphics/TJPEGImage.h"
 #include "tests/support/TaggedPhoto.h"
 
@@ -29,6 +35,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
@@ -106,6 +113,48 @@ Browse holdDown(TForm2 &form, bool inView, int keys, qint64 interval)
             ++browse.fromReadAhead;
     }
     return browse;
+}
+
+// Down every 400 ms through `folder`'s HEIC photos in the enlarged view: from each key to the
+// window painted with its pixels.
+std::vector<double> browseHeic(TForm2 &form, int keys)
+{
+    constexpr qint64 Interval = 400;
+    TFileListBox &list = *form.filtre_rep;
+    form.ReadAhead1->stop();
+    form.ReadAhead1->setLimits(PictureReadAhead::defaultLimits());
+    for (int i = 0; i < list.count(); ++i)
+        list.setSelected(i, false);
+    list.setItemIndex(0);
+    list.setSelected(0, true);
+    Q_EMIT list.listChanged();
+    form.Image1DblClick(form.Image1);
+    const auto arrived = [&] {
+        const auto *decoded = qobject_cast<const TDecodedImage *>(form.Image1->picture().graphic());
+        return decoded && !decoded->pending() && !decoded->reduced();
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (!arrived() && clock.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    paint(form);
+    form.ReadAhead1->waitUntilIdle();
+
+    std::vector<double> latencies;
+    clock.restart();
+    for (int key = 1; key <= keys; ++key) {
+        runEventsUntil(clock, key * Interval);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(&list, &press);
+        const double due = double(key * Interval);
+        while (!arrived() && clock.elapsed() < (key + 50) * Interval)
+            QApplication::processEvents(QEventLoop::AllEvents, 1);
+        paint(form);
+        latencies.push_back(double(clock.nsecsElapsed()) / 1e6 - due);
+    }
+    form.ScrollBox1Click();
+    form.ReadAhead1->stop();
+    return latencies;
 }
 
 } // namespace
@@ -190,5 +239,38 @@ int main(int argc, char **argv)
         }
     }
     form.ReadAhead1->stop();
+
+    // HEIC photos of 12 megapixels, as phones store them.
+    const QString heicFolder = dir.filePath(QStringLiteral("heic"));
+    QDir().mkpath(heicFolder);
+    const int heicPhotos = keys + 2;
+    std::vector<double> wholes;
+    for (int i = 0; i < heicPhotos; ++i) {
+        const QString png = dir.filePath(QStringLiteral("source.png"));
+        const QString heic = heicFolder + QStringLiteral("/h%1.heic").arg(i, 2, 10, QLatin1Char('0'));
+        if (!SyntheticPhoto::make(i, QSize(4000, 3000)).save(png, "PNG")
+            || QProcess::execute(QStringLiteral("heif-enc"),
+                   {QStringLiteral("-q"), QStringLiteral("90"), QStringLiteral("-o"), heic, png})
+                != 0) {
+            std::printf("\nno HEIC photos: heif-enc is missing\n");
+            return 0;
+        }
+        if (i < 3) {
+            QFile file(heic);
+            file.open(QIODevice::ReadOnly);
+            const QByteArray bytes = file.readAll();
+            wholes.push_back(msOf([&] { THeifImage::decode(bytes); }));
+        }
+    }
+    const double whole = median(wholes);
+    form.repert_list->setDirectory(heicFolder);
+    const std::vector<double> latencies = browseHeic(form, keys);
+    const double mid = median(latencies);
+    const double worst = *std::max_element(latencies.begin(), latencies.end());
+    std::printf(
+        "\n%d HEIC photos 4000 x 3000, enlarged view, Down every 400 ms: whole libheif decode %.1f ms "
+        "(median of 3)\n  key to painted: median %.1f ms (%.2fx whole decode, target <= 0.3x), worst "
+        "%.1f ms (%.2fx)\n",
+        heicPhotos, whole, mid, mid / whole, worst, worst / whole);
     return 0;
 }

@@ -3,16 +3,37 @@
 // The page is that of the PDF printer (A4 at 1200 dots per inch, 1984 x 2806
 // page pixels).
 //
+// Then the pane's preview of a 12-megapixel photo of each kind decoded whole (HEIC, AVIF, WebP,
+// PNG, TIFF, JPEG XL), from the selection to the window painted with its pixels, against the
+// library's own fastest decode that yields the size shown (a HEIC's thumbnail, the whole
+// picture for the others) and its whole decode, from bytes in memory, in the same run.
+//
 // Usage: bench_preview [steps]
 
 #include "app/TForm2.h"
+#include "bench/support/KindPhotos.h"
+#include "bench/support/PhotoWindow.h"
+#include "bench/support/Timing.h"
+#include "panes/PanePreview.h"
+#include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
+#include "platform/graphics/DecodedPicture.h"
+#include "platform/graphics/JpegCodec.h"
+#include "platform/graphics/PictureKinds.h"
 #include "platform/graphics/TBitmap.h"
+#include "platform/graphics/TDecodedImage.h"
+#include "platform/graphics/THeifImage.h"
+#include "platform/graphics/TJxlImage.h"
+#include "platform/graphics/TRasterImage.h"
 #include "platform/printers/Printers.h"
+#include "platform/sysutils/Drives.h"
 #include "print/Preview.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QSettings>
 #include <QStandardPaths>
@@ -42,6 +63,82 @@ template<class Step> Figures measure(int steps, Step step)
         figures.mean += t / times.size();
     figures.worst = *std::max_element(times.begin(), times.end());
     return figures;
+}
+
+// The library's decode of `bytes`, whole or at the size `shownFor` gives where it has a way to.
+DecodedPicture libraryDecode(const QByteArray &bytes, const DecodedPictures::ShownSize &shownFor)
+{
+    const PictureKinds::Kind kind = PictureKinds::sniff(bytes.left(PictureKinds::HeadBytes));
+    switch (kind) {
+    case PictureKinds::Kind::Heif: return THeifImage::decode(bytes, shownFor);
+    case PictureKinds::Kind::JpegXl: return TJxlImage::decode(bytes);
+    default: return TRasterImage::decode(bytes, kind);
+    }
+}
+
+// The preview of each kind in the pane's frame of the real main window.
+void previewKinds(const QString &runFolder)
+{
+    const QString folder = runFolder + QStringLiteral("/kinds");
+    QDir().mkpath(folder);
+    const QStringList names = KindPhotos::make(folder);
+    const auto drives = PhotoWindow::prepare(runFolder, folder);
+    TForm2 form(*drives);
+    if (!PhotoWindow::show(form, folder)) {
+        std::printf("the window is not on screen\n");
+        return;
+    }
+    TFileListBox &list = *form.filtre_rep;
+    const PictureReadAhead::ScaleRule frameRule = PanePreview::shownScale(form.pane1());
+    const QSize shownSize = JpegCodec::scaledSize(QSize(4000, 3000), frameRule(QSize(4000, 3000)));
+    std::printf("\n12 MP photo of each kind, pane's frame, shown from %dx%d pixels (median of 3):\n",
+        shownSize.width(), shownSize.height());
+    std::printf("%-6s %12s %12s %8s %12s %8s  %s\n", "kind", "preview ms", "shown-size ms", "ratio",
+        "whole ms", "ratio", "held");
+    for (const QString &name : names) {
+        std::vector<double> previews, shownDecodes, wholeDecodes;
+        QSize held;
+        for (int run = 0; run < 3; ++run) {
+            // Another entry first, so that the photo's selection is a fresh one.
+            form.ReadAhead1->stop();
+            for (int i = 0; i < list.count(); ++i)
+                list.setSelected(i, false);
+            form.Image1->picture().clear();
+            QApplication::processEvents();
+            int item = -1;
+            for (int i = 0; i < list.count(); ++i)
+                if (list.item(i) == name)
+                    item = i;
+            QElapsedTimer clock;
+            clock.start();
+            list.setItemIndex(item);
+            list.setSelected(item, true);
+            Q_EMIT list.listChanged();
+            const auto arrived = [&] {
+                const auto *decoded = qobject_cast<const TDecodedImage *>(form.Image1->picture().graphic());
+                return decoded && !decoded->pending();
+            };
+            while (!arrived() && clock.elapsed() < 60000)
+                QApplication::processEvents(QEventLoop::AllEvents, 1);
+            Timing::paint(form);
+            previews.push_back(double(clock.nsecsElapsed()) / 1e6);
+            if (const auto *decoded = qobject_cast<const TDecodedImage *>(form.Image1->picture().graphic()))
+                held = decoded->heldSize();
+
+            QFile file(QDir(folder).filePath(name));
+            file.open(QIODevice::ReadOnly);
+            const QByteArray bytes = file.readAll();
+            const PictureReadAhead::ScaleRule rule = PanePreview::shownScale(form.pane1());
+            const auto shownFor
+                = [&](QSize natural) { return JpegCodec::scaledSize(natural, rule(natural)); };
+            shownDecodes.push_back(Timing::msOf([&] { libraryDecode(bytes, shownFor); }));
+            wholeDecodes.push_back(Timing::msOf([&] { libraryDecode(bytes, {}); }));
+        }
+        const double preview = Timing::median(previews), shown = Timing::median(shownDecodes),
+                     whole = Timing::median(wholeDecodes);
+        std::printf("%-6s %12.1f %12.1f %8.2f %12.1f %8.2f  %dx%d\n", qPrintable(QFileInfo(name).suffix()),
+            preview, shown, preview / shown, whole, preview / whole, held.width(), held.height());
+    }
 }
 
 } // namespace
@@ -104,5 +201,7 @@ int main(int argc, char **argv)
     std::printf("PreparePreview (makes the reduced copy): %.1f ms\n", prepareMs);
     std::printf("preview step, reduced copy:   mean %.2f ms, worst %.2f ms\n", program.mean, program.worst);
     std::printf("baseline, full picture:       mean %.2f ms, worst %.2f ms\n", baseline.mean, baseline.worst);
+
+    previewKinds(home.path());
     return 0;
 }

@@ -7,10 +7,12 @@
 // Each case runs in a process of its own (this program started again with the case's name), so
 // that its peak memory is its own: the growth of the high-water mark of resident pages (VmHWM)
 // over what the process held once its window was on screen.
-// Usage: bench_stall [case]; without a case it runs them all and prints a table. Exits 0: the
+// Usage: bench_stall [case]; "Select:" runs the selection of each kind decoded whole; without a
+// case it runs them all and prints a table. Exits 0: the
 // figures are what it is for, and the table says which exceed the goal.
 
 #include "app/TForm2.h"
+#include "bench/support/KindPhotos.h"
 #include "bench/support/PhotoWindow.h"
 #include "bench/support/SyntheticPhoto.h"
 #include "panes/HideDirectoryListBox.h"
@@ -19,6 +21,7 @@
 #include "platform/desktop/JobRunner.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PictureWriter.h"
+#include "platform/graphics/TDecodedImage.h"
 #include "platform/printers/Printers.h"
 #include "platform/sysutils/Drives.h"
 #include "platform/sysutils/Exceptions.h"
@@ -127,12 +130,16 @@ bool writeLargeFile(const QString &path, qint64 size)
 }
 
 // The inputs every case reads, made once by the parent, each in a folder of its own that stands
-// for the drive of pane 1.
-void makeInputs(const QString &folder)
+// for the drive of pane 1. `kindsOnly`: only the photos of the kinds decoded whole, for a run of
+// their selection alone (the large files take a while to write).
+void makeInputs(const QString &folder, bool kindsOnly)
 {
     QDir root(folder);
-    for (const char *sub : {"bitmap", "large", "small", "photo", "print", "claim", "zeros", "home"})
+    for (const char *sub : {"bitmap", "large", "small", "photo", "print", "claim", "zeros", "home", "kinds"})
         root.mkpath(QLatin1String(sub));
+    KindPhotos::make(root.filePath(QStringLiteral("kinds")));
+    if (kindsOnly)
+        return;
     PictureWriter::save(SyntheticPhoto::make(1), root.filePath(QStringLiteral("bitmap/photo.bmp")));
     writeLargeFile(root.filePath(QStringLiteral("large/large.bmp")), LargeFileBytes);
     const QByteArray small(4096, 'x');
@@ -343,6 +350,47 @@ Measured printForm(Bench &bench)
     return bench.measure(answers, [&] { bench.form->print21Click(); });
 }
 
+// Selecting a 12-megapixel photo of a kind decoded whole, as a click does, until the pane has
+// its pixels.
+Measured selectKind(Bench &bench, const QString &name)
+{
+    TFileListBox &list = *bench.form->filtre_rep;
+    int item = -1;
+    for (int i = 0; i < list.count(); ++i) {
+        list.setSelected(i, false);
+        if (list.item(i) == name)
+            item = i;
+    }
+    Measured result;
+    if (item < 0) {
+        result.outcome = QStringLiteral("no ") + name + QStringLiteral(" (its encoder is missing)");
+        return result;
+    }
+    const auto arrived = [&] {
+        const auto *decoded = qobject_cast<const TDecodedImage *>(bench.form->Image1->picture().graphic());
+        return decoded && !decoded->pending();
+    };
+    const long start = statusKb("VmRSS:");
+    QElapsedTimer clock;
+    clock.start();
+    {
+        StallMeter meter;
+        list.setItemIndex(item);
+        list.setSelected(item, true);
+        Q_EMIT list.listChanged();
+        if (!QTest::qWaitFor(arrived, 60000))
+            result.outcome = QStringLiteral("the picture did not come");
+        QTest::qWait(50); // its first paint
+        result.stallMs = meter.longestMs();
+    }
+    result.seconds = double(clock.elapsed()) / 1000.0;
+    result.growthKb = statusKb("VmHWM:") - start;
+    StallMeter idle;
+    QTest::qWait(int(qMin(clock.elapsed(), LongestBaselineMs)));
+    result.baselineMs = idle.longestMs();
+    return result;
+}
+
 Measured convert(Bench &bench, const QString &name, const QString &typed)
 {
     bench.selectPicture(name);
@@ -374,6 +422,18 @@ const std::vector<Case> &cases()
             [](Bench &b) {
                 return convert(b, QStringLiteral("photo.bmp"), QStringLiteral("converted.jpg"));
             }},
+        {"Select: 12 MP HEIC", "kinds", false,
+            [](Bench &b) { return selectKind(b, QStringLiteral("photo.heic")); }},
+        {"Select: 12 MP AVIF", "kinds", false,
+            [](Bench &b) { return selectKind(b, QStringLiteral("photo.avif")); }},
+        {"Select: 12 MP WebP", "kinds", false,
+            [](Bench &b) { return selectKind(b, QStringLiteral("photo.webp")); }},
+        {"Select: 12 MP PNG", "kinds", false,
+            [](Bench &b) { return selectKind(b, QStringLiteral("photo.png")); }},
+        {"Select: 12 MP TIFF", "kinds", false,
+            [](Bench &b) { return selectKind(b, QStringLiteral("photo.tif")); }},
+        {"Select: 12 MP JPEG XL", "kinds", false,
+            [](Bench &b) { return selectKind(b, QStringLiteral("photo.jxl")); }},
     };
     return all;
 }
@@ -465,13 +525,15 @@ int main(int argc, char **argv)
         return runCase(arguments[2], arguments[3]);
 
     QTemporaryDir dir;
-    makeInputs(dir.path());
     const QString only = arguments.value(1);
+    // "Select:" alone runs the selection of every kind decoded whole.
+    makeInputs(dir.path(), only.startsWith(QLatin1String("Select:")));
     double worstBaseline = 0;
     std::printf(
         "command\tlongest stall (ms)\tgoal (ms)\tbaseline, idle (ms)\tpeak memory growth (MB)\ts\tresult\n");
     for (const Case &c : cases()) {
-        if (!only.isEmpty() && only != QLatin1String(c.name))
+        if (!only.isEmpty() && only != QLatin1String(c.name)
+            && !(only == QLatin1String("Select:") && QLatin1String(c.name).startsWith(only)))
             continue;
         const Row row = launch(QLatin1String(c.name), dir.path());
         if (!row.ok()) {

@@ -57,7 +57,25 @@ namespace DecodedPictures {
 
 DecodedPicture readFile(const QString &path)
 {
-    const std::shared_ptr<const PictureFile> file = PictureFile::open(path);
+    return readShown(*PictureFile::open(path), {});
+}
+
+bool namesDecodedKind(const QString &path)
+{
+    switch (PictureKinds::ofExtension(TPicture::extensionOf(path))) {
+    case PictureKinds::Kind::Heif:
+    case PictureKinds::Kind::JpegXl:
+    case PictureKinds::Kind::Png:
+    case PictureKinds::Kind::WebP:
+    case PictureKinds::Kind::Tiff: return true;
+    default: return false;
+    }
+}
+
+DecodedPicture readShown(const PictureFile &fileRef, const ShownSize &shownFor)
+{
+    const PictureFile *const file = &fileRef;
+    const QString path = file->path();
     if (file->size() > PictureBudget::bytes())
         throw EInvalidGraphic(
             QStringLiteral("Fichier trop grand pour la mémoire de cet ordinateur (%1)").arg(path));
@@ -68,7 +86,7 @@ DecodedPicture readFile(const QString &path)
         kind = PictureKinds::ofExtension(TPicture::extensionOf(path));
     const QByteArray bytes = file->read(0, file->size());
     switch (kind) {
-    case PictureKinds::Kind::Heif: return THeifImage::decode(bytes);
+    case PictureKinds::Kind::Heif: return THeifImage::decode(bytes, shownFor);
     case PictureKinds::Kind::JpegXl: return TJxlImage::decode(bytes);
     case PictureKinds::Kind::Png:
     case PictureKinds::Kind::WebP:

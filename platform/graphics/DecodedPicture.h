@@ -9,11 +9,18 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
+#include <functional>
+
+class PictureFile;
 
 struct DecodedPicture {
     QImage image; // RGB32, or ARGB32_Premultiplied where the picture has alpha
     JpegCodec::Markers carried;
+    // The picture's upright size when `image` is a smaller copy of it (its thumbnail); invalid
+    // when `image` is the whole picture.
+    QSize natural;
 
     // The markers of a photo whose EXIF data is `tiff` (the TIFF structure alone, without the
     // "Exif\0\0" that JPEG puts before it) and whose colour profile is `icc`; either may be empty.
@@ -33,5 +40,14 @@ namespace DecodedPictures {
 // no readable regular file, EInvalidGraphic when it is no picture of these kinds, is damaged, or
 // too large for the budget.
 DecodedPicture readFile(const QString &path);
+
+// The pixels of `file` shown at a size `shownFor` gives for the picture's natural size: a copy
+// the file holds that is at least as large (a HEIF's thumbnail) when it has one, else the whole
+// picture. The errors of readFile().
+using ShownSize = std::function<QSize(QSize natural)>;
+DecodedPicture readShown(const PictureFile &file, const ShownSize &shownFor);
+
+// Whether a file named `path` is read by these kinds' libraries (by its extension).
+bool namesDecodedKind(const QString &path);
 
 } // namespace DecodedPictures

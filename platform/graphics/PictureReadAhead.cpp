@@ -1,5 +1,6 @@
 #include "platform/graphics/PictureReadAhead.h"
 
+#include "platform/graphics/DecodedPicture.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PictureBudget.h"
 #include "platform/graphics/TJPEGImage.h"
@@ -14,6 +15,11 @@ bool isJpeg(const QString &path)
     const QString extension = TPicture::extensionOf(path);
     return extension.compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0
         || extension.compare(QLatin1String("jpeg"), Qt::CaseInsensitive) == 0;
+}
+
+bool readsAhead(const QString &path)
+{
+    return isJpeg(path) || DecodedPictures::namesDecodedKind(path);
 }
 
 } // namespace
@@ -49,12 +55,12 @@ void PictureReadAhead::request(
     if (m_limits.count > 0 && !current.isEmpty()) {
         // What is kept or being decoded for the current file is its selection's to take.
         m_wanted << current;
-        if (what == Current::DecodeFirst && isJpeg(current))
+        if ((what == Current::DecodeFirst && isJpeg(current)) || DecodedPictures::namesDecodedKind(current))
             m_queue.push_back(current);
     }
     if (m_limits.count > 0 && !fallingBehind()) {
         for (const QString &path : paths) {
-            if (isJpeg(path) && !m_wanted.contains(path) && m_wanted.size() < m_limits.count) {
+            if (readsAhead(path) && !m_wanted.contains(path) && m_wanted.size() < m_limits.count) {
                 m_wanted << path;
                 // Queued even when kept: the worker checks that the file has not changed.
                 m_queue.push_back(path);
@@ -142,6 +148,40 @@ PictureReadAhead::Entry PictureReadAhead::decode(
         const std::shared_ptr<const PictureFile> file = PictureFile::open(path);
         entry.identity = file->identity();
         const bool unchanged = kept && kept->identity == entry.identity;
+        if (DecodedPictures::namesDecodedKind(path)) {
+            if (unchanged && (kept->image.isNull() || rule(kept->natural) == kept->scaleNum))
+                return *kept;
+            // The size shown is the one a JPEG of the same size would be decoded at.
+            const auto shownFor
+                = [&](QSize natural) { return JpegCodec::scaledSize(natural, rule(natural)); };
+            *decoded = true;
+            entry.decoded = DecodedPictures::readShown(*file, shownFor);
+            entry.decoded.image = DecodedPicture::kept(entry.decoded.image);
+            const QSize natural
+                = entry.decoded.natural.isValid() ? entry.decoded.natural : entry.decoded.image.size();
+            const int scaleNum = rule(natural);
+            const QSize shown = JpegCodec::scaledSize(natural, scaleNum);
+            // The whole picture shown smaller: a copy at the size shown is kept (and painted), not
+            // the whole picture; a larger draw asks for the whole one again. A thumbnail, already
+            // small, is kept as it is.
+            if (scaleNum < 8 && !entry.decoded.natural.isValid()
+                && entry.decoded.image.width() > shown.width()) {
+                entry.decoded.image
+                    = entry.decoded.image.scaled(shown, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                entry.decoded.natural = natural;
+            }
+            entry.image = entry.decoded.image;
+            entry.natural = entry.decoded.natural.isValid() ? entry.decoded.natural : entry.image.size();
+            entry.scaleNum = scaleNum;
+            entry.bytes = entry.image.sizeInBytes();
+            if (entry.bytes > byteLimit) {
+                // Too large to keep: its picture decodes it itself.
+                entry.image = QImage();
+                entry.decoded = {};
+                entry.bytes = 0;
+            }
+            return entry;
+        }
         if (unchanged && (kept->image.isNull() || rule(kept->natural) == kept->scaleNum))
             return *kept;
         entry.natural = unchanged ? kept->natural : JpegCodec::readHeader(*file).size;
@@ -185,6 +225,18 @@ void PictureReadAhead::keep(Entry entry)
 
 void PictureReadAhead::supply(TPicture &picture)
 {
+    if (auto *decodedImage = dynamic_cast<TDecodedImage *>(picture.graphic())) {
+        if (!(decodedImage->pending() || decodedImage->reduced()) || !decodedImage->file())
+            return;
+        const std::weak_ptr<PictureReadAhead> self = weak_from_this();
+        const QString path = decodedImage->file()->path();
+        const FileIdentity identity = decodedImage->file()->identity();
+        decodedImage->setPixelSource([self, path, identity] {
+            const std::shared_ptr<PictureReadAhead> readAhead = self.lock();
+            return readAhead ? readAhead->offerFor(path, identity) : TDecodedImage::Offer();
+        });
+        return;
+    }
     auto *jpeg = dynamic_cast<TJPEGImage *>(picture.graphic());
     if (!jpeg || !jpeg->file())
         return;
@@ -207,6 +259,22 @@ QImage PictureReadAhead::pixelsFor(
     if (!entry || entry->identity != identity || entry->scaleNum != scaleNum)
         return {};
     return entry->image;
+}
+
+TDecodedImage::Offer PictureReadAhead::offerFor(const QString &path, const FileIdentity &identity)
+{
+    std::lock_guard lock(m_mutex);
+    // Still to come while it is wanted and queued or being decoded.
+    const bool coming = wanted(path)
+        && (m_running == path || std::find(m_queue.begin(), m_queue.end(), path) != m_queue.end());
+    const Entry *entry = find(path);
+    // What is kept at another scale than the one now shown is being made again.
+    if (entry && entry->identity == identity
+        && !(coming && m_rule && m_rule(entry->natural) != entry->scaleNum))
+        return entry->image.isNull()
+            ? TDecodedImage::Offer()
+            : TDecodedImage::Offer {TDecodedImage::Offer::State::Ready, entry->decoded};
+    return coming ? TDecodedImage::Offer {TDecodedImage::Offer::State::Later, {}} : TDecodedImage::Offer();
 }
 
 void PictureReadAhead::stop()

@@ -1,6 +1,6 @@
 #pragma once
 
-// Decodes the JPEG pictures the user is about to see while the current one is shown:
+// Decodes the pictures the user is about to see while the current one is shown:
 // while the selection walks through a folder of large photos, the neighbours of the
 // current entry are decoded on a worker thread at the scale they will be drawn at, and
 // a selection that reaches one of them takes its pixels instead of decoding them again.
@@ -10,7 +10,13 @@
 // error reaches the user from the same place. Pixels are handed over only when the file
 // still is what was decoded (device, inode, size and times as when opened). What is kept
 // is bounded in entries and in bytes, and only the files last asked for are kept.
+//
+// The kinds that their library decodes whole (HEIF, AVIF, JPEG XL, PNG, WebP, TIFF) are never
+// decoded on the window's thread when selected: the current one of them is always decoded here
+// first, from the cheapest copy its file holds at the size shown, and its picture takes it when
+// it is ready while the window goes on.
 
+#include "platform/graphics/TDecodedImage.h"
 #include "platform/sysutils/PictureFile.h"
 
 #include <QElapsedTimer>
@@ -72,6 +78,9 @@ public:
     // on than a new one would be), except by a first look at a part of the picture. Nothing
     // is asked before the picture is drawn, so keys that follow each other faster than the
     // window paints cost no decode.
+    // A picture of the kinds decoded whole that waits for its pixels asks for them on the
+    // window's thread until they are ready (never waiting), or decodes itself when they will
+    // not come.
     void supply(TPicture &picture);
 
     // Forgets what was asked; waits for a decode that is running. Nothing is decoded
@@ -105,11 +114,13 @@ private:
         int scaleNum = 0;
         QImage image; // null: the file could not be decoded
         qint64 bytes = 0;
+        DecodedPicture decoded; // the kinds decoded whole: `image` is its pixels
     };
 
     void drain();
     bool fallingBehind() const;
     QImage pixelsFor(const QString &path, const FileIdentity &identity, int scaleNum, bool waitForRunning);
+    TDecodedImage::Offer offerFor(const QString &path, const FileIdentity &identity);
     // Decodes one file unless what is kept for it is still good (`decoded` tells); never throws.
     Entry decode(
         const QString &path, const ScaleRule &rule, const Entry *kept, qint64 byteLimit, bool *decoded) const;

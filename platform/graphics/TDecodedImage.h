@@ -4,29 +4,95 @@
 // AVIF, JPEG XL, and PNG, WebP and TIFF through Qt's readers): upright pixels held at their
 // natural size, alpha included. Drawn transparent, the alpha lets what lies beneath show, as a
 // transparent GIF's colour does; drawn opaque, white shows through it.
+//
+// A picture read while a Deferring is open on its thread only checks its header (the size it
+// claims against the memory budget) and waits for its pixels: they come from a pixel source
+// (the read-ahead, decoding on its own thread), possibly reduced to the size shown. Whatever
+// asks for more than it holds (toImage(), a draw larger than a reduced copy, a picture with no
+// source) decodes the whole picture there and then.
 
 #include "platform/graphics/DecodedPicture.h"
 #include "platform/graphics/TGraphic.h"
+
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
 
 class TDecodedImage : public TGraphic {
     Q_OBJECT
 
 public:
-    int width() const override { return m_picture.image.width(); }
-    int height() const override { return m_picture.image.height(); }
-    bool empty() const override { return m_picture.image.isNull(); }
-    void draw(QPainter &painter, const QRectF &target, bool transparent) const override;
-    QImage toImage() const override { return m_picture.image; }
+    class Deferring {
+    public:
+        Deferring();
+        ~Deferring();
+        Deferring(const Deferring &) = delete;
+        Deferring &operator=(const Deferring &) = delete;
 
-    bool hasAlpha() const { return m_picture.image.hasAlphaChannel(); }
+    private:
+        bool m_outer;
+    };
+
+    // What a pixel source says when asked: the pixels, not yet, or never (the picture then
+    // decodes itself, which reports what is wrong with its file).
+    struct Offer {
+        enum class State { Ready, Later, Never } state = State::Never;
+        DecodedPicture picture;
+    };
+    using PixelSource = std::function<Offer()>;
+
+    int width() const override { return m_natural.width(); }
+    int height() const override { return m_natural.height(); }
+    bool empty() const override { return m_natural.isEmpty(); }
+    void draw(QPainter &painter, const QRectF &target, bool transparent) const override;
+    QImage toImage() const override;
+    void loadFromBytes(const QByteArray &bytes) override;
+
+    bool hasAlpha() const;
     // What a JPEG written from this picture keeps of it.
-    const JpegCodec::Markers &carriedMarkers() const { return m_picture.carried; }
+    const JpegCodec::Markers &carriedMarkers() const;
+
+    // Whether the pixels have not come yet, and whether those held are fewer than the natural size.
+    bool pending() const { return m_pending; }
+    bool reduced() const { return !m_pending && m_picture.image.size() != m_natural; }
+    // The size of the pixels held (0 x 0 while pending).
+    QSize heldSize() const { return m_picture.image.size(); }
+
+    // Where a pending or reduced picture takes its pixels from; asked on this thread until it
+    // answers. A reduced picture takes only pixels larger than those it holds.
+    void setPixelSource(PixelSource source);
+    // The file a deferred picture was read from; null otherwise.
+    const std::shared_ptr<const PictureFile> &file() const { return m_file; }
+
+Q_SIGNALS:
+    // The pixels of a deferred picture could not be decoded: the decoder's message.
+    void decodeFailed(const QString &message);
 
 protected:
+    void loadFromPictureFile(const std::shared_ptr<const PictureFile> &file) override;
+    // The upright size the header of `bytes` claims; the kind's error when it is no picture of
+    // this kind, the budget's text when it claims more than the budget allows.
+    virtual QSize claimedSize(const QByteArray &bytes) const = 0;
+    virtual DecodedPicture decodeWhole(const QByteArray &bytes) const = 0;
+    // Takes `picture`, decoded from `bytes`; a kind that plays frames sets them up here.
+    virtual void adopt(const QByteArray &bytes, DecodedPicture picture);
+
     void setPicture(DecodedPicture picture);
     // A new frame of a picture that moves.
     void setFrame(const QImage &frame);
 
 private:
-    DecodedPicture m_picture;
+    void askSource();
+    // Decodes the whole picture in place when it holds less; false (and decodeFailed) when it
+    // does not decode.
+    bool ensureWhole() const;
+
+    mutable DecodedPicture m_picture;
+    QSize m_natural;
+    QByteArray m_bytes; // kept while the pixels held are fewer than the picture's
+    mutable bool m_pending = false;
+    PixelSource m_source;
+    std::shared_ptr<const PictureFile> m_file;
+    QTimer m_poll;
 };

@@ -78,18 +78,18 @@ void releaseImage(void *image)
 
 } // namespace
 
-void THeifImage::loadFromBytes(const QByteArray &bytes)
-{
-    setPicture(decode(bytes));
-}
+namespace {
 
-DecodedPicture THeifImage::decode(const QByteArray &bytes)
+using Context = std::unique_ptr<heif_context, ContextFree>;
+
+// The file's structure read, its primary picture's size judged against the budget.
+Context readContext(const QByteArray &bytes, heif_image_handle **primary, QSize *size)
 {
     // Once per process: libheif's decoders are set up on first use.
     static const bool initialised = heif_init(nullptr).code == heif_error_Ok;
     Q_UNUSED(initialised);
 
-    const std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
+    Context context(heif_context_alloc());
     if (!context)
         throw EInvalidGraphic(QStringLiteral("Image HEIF incorrecte"));
     // The library refuses any picture of the file (a tile, the alpha plane) beyond limit x limit
@@ -99,26 +99,84 @@ DecodedPicture THeifImage::decode(const QByteArray &bytes)
     check(heif_context_read_from_memory_without_copy(
         context.get(), bytes.constData(), size_t(bytes.size()), nullptr));
 
-    heif_image_handle *primary = nullptr;
-    check(heif_context_get_primary_image_handle(context.get(), &primary));
-    const std::unique_ptr<heif_image_handle, HandleRelease> handle(primary);
-    const QSize size(heif_image_handle_get_width(primary), heif_image_handle_get_height(primary));
-    if (size.isEmpty())
+    check(heif_context_get_primary_image_handle(context.get(), primary));
+    *size = QSize(heif_image_handle_get_width(*primary), heif_image_handle_get_height(*primary));
+    if (size->isEmpty()) {
+        heif_image_handle_release(*primary);
         throw EInvalidGraphic(QStringLiteral("Image HEIF incorrecte"));
-    if (!PictureBudget::fits(size, DecodingBytesPerPixel))
-        throw EInvalidGraphic(PictureBudget::tooLargeText(size));
+    }
+    if (!PictureBudget::fits(*size, DecodingBytesPerPixel)) {
+        heif_image_handle_release(*primary);
+        throw EInvalidGraphic(PictureBudget::tooLargeText(*size));
+    }
+    return context;
+}
+
+// The smallest thumbnail of `primary` that covers `shown` and keeps the primary's proportions
+// (a thumbnail turned otherwise than its picture is passed over); nullptr when none does.
+heif_image_handle *thumbnailFor(heif_image_handle *primary, QSize natural, QSize shown)
+{
+    const int count = heif_image_handle_get_number_of_thumbnails(primary);
+    if (count <= 0 || shown.isEmpty()
+        || (shown.width() >= natural.width() && shown.height() >= natural.height()))
+        return nullptr;
+    // A file may name any number of them: a few are looked at.
+    std::vector<heif_item_id> ids(size_t(qMin(count, 16)));
+    const int listed = heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), int(ids.size()));
+    heif_image_handle *best = nullptr;
+    qint64 bestArea = 0;
+    for (int i = 0; i < listed; ++i) {
+        heif_image_handle *thumbnail = nullptr;
+        if (heif_image_handle_get_thumbnail(primary, ids[size_t(i)], &thumbnail).code != heif_error_Ok)
+            continue;
+        const QSize size(heif_image_handle_get_width(thumbnail), heif_image_handle_get_height(thumbnail));
+        const qint64 area = qint64(size.width()) * size.height();
+        const bool sameShape = (natural.width() >= natural.height()) == (size.width() >= size.height());
+        if (sameShape && size.width() >= shown.width() && size.height() >= shown.height()
+            && size.width() < natural.width() && (!best || area < bestArea)) {
+            if (best)
+                heif_image_handle_release(best);
+            best = thumbnail;
+            bestArea = area;
+        } else {
+            heif_image_handle_release(thumbnail);
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+QSize THeifImage::claimed(const QByteArray &bytes)
+{
+    heif_image_handle *primary = nullptr;
+    QSize size;
+    const Context context = readContext(bytes, &primary, &size);
+    heif_image_handle_release(primary);
+    return size;
+}
+
+DecodedPicture THeifImage::decode(const QByteArray &bytes, const DecodedPictures::ShownSize &shownFor)
+{
+    heif_image_handle *primary = nullptr;
+    QSize size;
+    const Context context = readContext(bytes, &primary, &size);
+    const std::unique_ptr<heif_image_handle, HandleRelease> handle(primary);
     // The parts of the picture are no larger than the picture itself, or than the tiles a small
     // one is coded in: an alpha plane or a tile that claims more is refused before it is decoded.
     const int budgetSide = int(qMin<qint64>(qint64(std::sqrt(double(PictureBudget::bytes()) / 4)), 1 << 17));
     heif_context_set_maximum_image_size_limit(
         context.get(), qMin(budgetSide, qMax(qMax(size.width(), size.height()), 4096)));
 
-    const bool alpha = heif_image_handle_has_alpha_channel(primary) != 0;
+    const std::unique_ptr<heif_image_handle, HandleRelease> thumbnail(
+        shownFor ? thumbnailFor(primary, size, shownFor(size)) : nullptr);
+    heif_image_handle *const source = thumbnail ? thumbnail.get() : primary;
+    const bool alpha = heif_image_handle_has_alpha_channel(source) != 0;
     const std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
     // The container's rotation and mirror make the picture upright (the library's default).
     options->ignore_transformations = 0;
     heif_image *decoded = nullptr;
-    check(heif_decode_image(primary, &decoded, heif_colorspace_RGB,
+    check(heif_decode_image(source, &decoded, heif_colorspace_RGB,
         alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get()));
     int stride = 0;
     const uint8_t *pixels = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
@@ -137,5 +195,7 @@ DecodedPicture THeifImage::decode(const QByteArray &bytes)
     if (picture.image.isNull())
         throw EInvalidGraphic(PictureBudget::tooLargeText(decodedSize));
     picture.carried = DecodedPicture::markersOf(exifOf(primary), iccOf(primary));
+    if (thumbnail)
+        picture.natural = size;
     return picture;
 }

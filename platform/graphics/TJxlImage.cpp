@@ -39,9 +39,30 @@ QByteArray tiffOfExifBox(const QByteArray &box)
 
 } // namespace
 
-void TJxlImage::loadFromBytes(const QByteArray &bytes)
+QSize TJxlImage::claimed(const QByteArray &bytes)
 {
-    setPicture(decode(bytes));
+    const std::unique_ptr<JxlDecoder, DecoderDestroy> decoder(JxlDecoderCreate(nullptr));
+    if (!decoder || JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO) != JXL_DEC_SUCCESS
+        || JxlDecoderSetInput(
+               decoder.get(), reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()))
+            != JXL_DEC_SUCCESS)
+        throw EInvalidGraphic(invalidJxl);
+    JxlDecoderCloseInput(decoder.get());
+    JxlBasicInfo info {};
+    if (JxlDecoderProcessInput(decoder.get()) != JXL_DEC_BASIC_INFO
+        || JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS)
+        throw EInvalidGraphic(invalidJxl);
+    // The sizes are the stored ones: orientations 5 to 8 swap them.
+    const bool transposed = info.orientation >= JXL_ORIENT_TRANSPOSE;
+    const qint64 w = transposed ? info.ysize : info.xsize;
+    const qint64 h = transposed ? info.xsize : info.ysize;
+    const QSize size(int(qMin<qint64>(w, INT_MAX)), int(qMin<qint64>(h, INT_MAX)));
+    if (w > std::numeric_limits<int>::max() || h > std::numeric_limits<int>::max()
+        || !PictureBudget::fits(size, DecodingBytesPerPixel))
+        throw EInvalidGraphic(PictureBudget::tooLargeText(size));
+    if (size.isEmpty())
+        throw EInvalidGraphic(invalidJxl);
+    return size;
 }
 
 DecodedPicture TJxlImage::decode(const QByteArray &bytes)

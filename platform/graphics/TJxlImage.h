@@ -10,10 +10,14 @@ class TJxlImage : public TDecodedImage {
     Q_OBJECT
 
 public:
-    void loadFromBytes(const QByteArray &bytes) override;
-
     // The first frame of `bytes`, its EXIF block and colour profile. EInvalidGraphic "Image JPEG
     // XL incorrecte" for a damaged or truncated file, or the budget's text for a picture whose
     // header claims more than it allows (refused before any decode).
     static DecodedPicture decode(const QByteArray &bytes);
+    // The upright size the header claims; the errors of decode() before any pixel is decoded.
+    static QSize claimed(const QByteArray &bytes);
+
+protected:
+    QSize claimedSize(const QByteArray &bytes) const override { return claimed(bytes); }
+    DecodedPicture decodeWhole(const QByteArray &bytes) const override { return decode(bytes); }
 };

@@ -126,9 +126,33 @@ DecodedPicture TRasterImage::decode(const QByteArray &bytes, PictureKinds::Kind 
     return picture;
 }
 
-void TRasterImage::loadFromBytes(const QByteArray &bytes)
+QSize TRasterImage::claimed(const QByteArray &bytes, PictureKinds::Kind kind)
 {
-    DecodedPicture picture = decode(bytes, m_kind);
+    QBuffer device;
+    device.setData(bytes);
+    device.open(QIODevice::ReadOnly);
+    QImageReader reader(&device, formatOf(kind));
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    if (!stored.isValid() || stored.isEmpty())
+        throw EInvalidGraphic(invalidText(kind));
+    if (!PictureBudget::fits(stored, 4))
+        throw EInvalidGraphic(PictureBudget::tooLargeText(stored));
+    // Turned a quarter by its orientation, the picture stands the other way.
+    const QImageIOHandler::Transformations turns = reader.transformation();
+    int orientation = ExifData::Upright;
+    if (turns == QImageIOHandler::TransformationNone) {
+        const QByteArray tiff = kind == PictureKinds::Kind::Png ? pngExif(bytes)
+            : kind == PictureKinds::Kind::WebP                  ? webpExif(bytes)
+                                                                : QByteArray();
+        orientation = ExifData::orientation(DecodedPicture::markersOf(tiff, {}).exif);
+    }
+    const bool transposed = (turns & QImageIOHandler::TransformationRotate90) || orientation >= 5;
+    return transposed ? stored.transposed() : stored;
+}
+
+void TRasterImage::adopt(const QByteArray &bytes, DecodedPicture picture)
+{
     auto device = std::make_unique<QBuffer>();
     device->setData(bytes);
     device->open(QIODevice::ReadOnly);

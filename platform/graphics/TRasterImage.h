@@ -21,7 +21,6 @@ public:
     explicit TRasterImage(PictureKinds::Kind kind);
     ~TRasterImage() override;
 
-    void loadFromBytes(const QByteArray &bytes) override;
     void setShown(bool shown) override;
 
     int frameCount() const { return m_frameCount; }
@@ -32,6 +31,13 @@ public:
     // budget's text for a picture whose header claims more than it allows (refused before any
     // decode).
     static DecodedPicture decode(const QByteArray &bytes, PictureKinds::Kind kind);
+    // The upright size the header of `bytes` claims; the errors of decode() before any decode.
+    static QSize claimed(const QByteArray &bytes, PictureKinds::Kind kind);
+
+protected:
+    QSize claimedSize(const QByteArray &bytes) const override { return claimed(bytes, m_kind); }
+    DecodedPicture decodeWhole(const QByteArray &bytes) const override { return decode(bytes, m_kind); }
+    void adopt(const QByteArray &bytes, DecodedPicture picture) override;
 
 private:
     void onFrameChanged();

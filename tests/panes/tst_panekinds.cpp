@@ -8,13 +8,17 @@
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
 #include "platform/controls/TRadioGroup.h"
+#include "platform/graphics/PictureReadAhead.h"
+#include "platform/graphics/TDecodedImage.h"
 #include "tests/support/FileLists.h"
+#include "tests/support/ModalAnswerer.h"
 #include "tests/support/PhotoKinds.h"
 #include "tests/support/TaggedPhoto.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TwoDrives.h"
 #include "tools/EnlargedView.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
@@ -31,9 +35,24 @@ private Q_SLOTS:
     void listedAndShown();
     void turnedHeicUprightInPreviewAndView();
     void droppedFilesOfEachKindShowInPane2();
+    void heicPreviewDrawnFromItsThumbnail();
+    void largePngDecodedOffTheWindowsThread();
+    void neighboursOfEachKindReadAhead();
+    void damagedPngGivesTheErrorBox();
     void extensionItemsKeepTheirKinds_data();
     void extensionItemsKeepTheirKinds();
 };
+
+namespace {
+
+// Whether the pixels of the picture the control holds have come.
+bool arrived(const TImage &image)
+{
+    const auto *decoded = qobject_cast<const TDecodedImage *>(image.picture().graphic());
+    return !decoded || !decoded->pending();
+}
+
+} // namespace
 
 void TestPaneKinds::listedAndShown()
 {
@@ -59,6 +78,8 @@ void TestPaneKinds::listedAndShown()
         QCOMPARE(form.Image1->picture().width(), 64);
         QCOMPARE(form.Image1->picture().height(), 48);
         QVERIFY(form.Image1->isVisible());
+        // The kinds decoded whole are decoded off the window's thread: their pixels come later.
+        QTRY_VERIFY(arrived(*form.Image1));
         // What the window paints: the picture at its natural size, each quarter in its colour
         // (the PNG's transparent middle shows the pane behind it).
         const QImage painted = form.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -133,7 +154,7 @@ void TestPaneKinds::turnedHeicUprightInPreviewAndView()
     QCOMPARE(QSize(form.Image1->picture().width(), form.Image1->picture().height()), QSize(200, 300));
     // Larger than the frame: stretched into it, upright.
     QVERIFY(form.Image1->stretch());
-    QVERIFY(showsUpright(*form.Image1, 6));
+    QTRY_VERIFY(showsUpright(*form.Image1, 6));
 
     doubleClick(form.Image1);
     QVERIFY(form.enlargedView().inView(*form.Image1));
@@ -159,6 +180,120 @@ void TestPaneKinds::droppedFilesOfEachKindShowInPane2()
         QVERIFY2(!form.Image2->picture().empty(), qPrintable(path));
         QCOMPARE(form.Image2->picture().width(), 64);
     }
+}
+
+void TestPaneKinds::heicPreviewDrawnFromItsThumbnail()
+{
+    // A photo far larger than the frame, carrying a thumbnail that still covers the frame.
+    TwoDrives drives;
+    const QString png = drives.dir.path(QStringLiteral("large.png"));
+    QVERIFY(TaggedPhoto::quarters(QSize(1600, 1200)).save(png, "PNG"));
+    QVERIFY(PhotoKinds::runTool(QStringLiteral("heif-enc"),
+        {QStringLiteral("-q"), QStringLiteral("60"), QStringLiteral("-t"), QStringLiteral("640"),
+            QStringLiteral("-o"), drives.onA(QStringLiteral("large.heic")), png}));
+
+    TForm2 form(drives.table);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.repert_list->setDirectory(drives.a);
+    clickItem(*form.filtre_rep, QStringLiteral("large.heic"));
+    QCOMPARE(QSize(form.Image1->picture().width(), form.Image1->picture().height()), QSize(1600, 1200));
+    QVERIFY(form.Image1->stretch());
+    QTRY_VERIFY(arrived(*form.Image1));
+    const auto *decoded = qobject_cast<const TDecodedImage *>(form.Image1->picture().graphic());
+    QVERIFY(decoded);
+    // The thumbnail's pixels, not the photo's, and the photo's size for everything else.
+    QCOMPARE(decoded->heldSize(), QSize(640, 480));
+    QVERIFY(decoded->reduced());
+    QVERIFY(showsUpright(*form.Image1, 1));
+
+    // At its own size in the view the whole photo is decoded, off the window's thread too.
+    doubleClick(form.Image1);
+    QVERIFY(form.enlargedView().inView(*form.Image1));
+    QTRY_COMPARE(decoded->heldSize(), QSize(1600, 1200));
+    QVERIFY(!decoded->reduced());
+}
+
+void TestPaneKinds::largePngDecodedOffTheWindowsThread()
+{
+    // Flat colours: quick to write, yet a decode of twenty million pixels takes a while.
+    TwoDrives drives;
+    QVERIFY(TaggedPhoto::quarters(QSize(5000, 4000)).save(drives.onA(QStringLiteral("scan.png")), "PNG", 90));
+    TForm2 form(drives.table);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.repert_list->setDirectory(drives.a);
+    const int before = form.ReadAhead1->decodeCount();
+    clickItem(*form.filtre_rep, QStringLiteral("scan.png"));
+    // Selected: its size is known from the header, its pixels are still to come, and the
+    // window goes on drawing meanwhile.
+    QCOMPARE(QSize(form.Image1->picture().width(), form.Image1->picture().height()), QSize(5000, 4000));
+    QVERIFY(!arrived(*form.Image1));
+    form.Image1->repaint();
+    QTRY_VERIFY(arrived(*form.Image1));
+    QVERIFY(form.ReadAhead1->decodeCount() > before);
+    QVERIFY(showsUpright(*form.Image1, 1));
+    // What the pane keeps is a copy at the size it shows, not the twenty million pixels.
+    const auto *decoded = qobject_cast<const TDecodedImage *>(form.Image1->picture().graphic());
+    QVERIFY(decoded);
+    QVERIFY(decoded->reduced());
+    QVERIFY(decoded->heldSize().width() <= 5000 / 2);
+}
+
+void TestPaneKinds::neighboursOfEachKindReadAhead()
+{
+    TwoDrives drives;
+    const QStringList seven = PhotoKinds::makeSeven(drives.a);
+    QVERIFY2(!seven.isEmpty(), "the encoders made the seven pictures");
+    TForm2 form(drives.table);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.repert_list->setDirectory(drives.a);
+    clickItem(*form.filtre_rep, QStringLiteral("a.heic"));
+    // Down from the first: the next ones are decoded while the user looks.
+    form.ReadAhead1->waitUntilIdle();
+    for (const QString &name : {QStringLiteral("b.avif"), QStringLiteral("c.webp"), QStringLiteral("d.png")})
+        QVERIFY2(form.ReadAhead1->holds(drives.onA(name)), qPrintable(name));
+    const int decodes = form.ReadAhead1->decodeCount();
+    form.filtre_rep->setSelected(-1, false);
+    clickItem(*form.filtre_rep, QStringLiteral("b.avif"));
+    // Its pixels were ready: taken at once, not decoded again.
+    QVERIFY(arrived(*form.Image1));
+    form.ReadAhead1->waitUntilIdle();
+    QVERIFY(form.ReadAhead1->holds(drives.onA(QStringLiteral("e.tif"))));
+    QVERIFY(form.ReadAhead1->decodeCount() > decodes);
+}
+
+void TestPaneKinds::damagedPngGivesTheErrorBox()
+{
+    // Its header reads, its pixels do not: found out off the window's thread, it still reaches the
+    // user as the error box, once, and the pane stays empty.
+    TwoDrives drives;
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(TaggedPhoto::quarters(QSize(300, 200)).save(&buffer, "PNG"));
+    }
+    const qsizetype data = png.indexOf("IDAT");
+    QVERIFY(data > 0);
+    for (qsizetype i = data + 8; i < data + 40; ++i)
+        png[i] = char(~png[i]);
+    drives.dir.makeFile(QStringLiteral("A/damaged.png"), png);
+    TForm2 form(drives.table);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.repert_list->setDirectory(drives.a);
+    const auto box = ModalAnswerer::pressButton(QStringLiteral("OK"));
+    clickItem(*form.filtre_rep, QStringLiteral("damaged.png"));
+    QTRY_COMPARE(box->answered(), 1);
+    QVERIFY2(box->seenTexts().first().startsWith(QStringLiteral("Image PNG incorrecte")),
+        qPrintable(box->seenTexts().first()));
+    QTRY_VERIFY(arrived(*form.Image1));
+    form.Image1->repaint();
+    QCoreApplication::processEvents();
+    QCOMPARE(box->answered(), 1);
+    QVERIFY(form.Image1->picture().graphic()->toImage().isNull());
 }
 
 void TestPaneKinds::extensionItemsKeepTheirKinds_data()

@@ -408,6 +408,14 @@ void PhotoKindsTest::hugeClaimRefusedBeforeDecode()
     QVERIFY2(error, "the claim was refused");
     QCOMPARE(error->message(), PictureBudget::tooLargeText(QSize(65535, 65535)));
     QVERIFY(picture.empty());
+
+    // Read for the preview, whose pixels are made later elsewhere: the header alone is read, and
+    // refused there and then, with the same words.
+    const TDecodedImage::Deferring deferring;
+    const auto deferred = errorFrom<EInvalidGraphic>([&] { picture.loadFromFile(m_dir.path(name)); });
+    QVERIFY2(deferred, "the claim was refused when read for the preview");
+    QCOMPARE(deferred->message(), PictureBudget::tooLargeText(QSize(65535, 65535)));
+    QVERIFY(picture.empty());
 }
 
 void PhotoKindsTest::partClaimingMoreThanThePicture()
@@ -511,6 +519,23 @@ void PhotoKindsTest::animatedWebpPlaysWhileShown()
     QTRY_VERIFY(changed.count() >= 3);
     webp->setShown(false);
     QVERIFY(!webp->animating());
+
+    // Read for the preview, its pixels made elsewhere: once they come it plays all the same.
+    TPicture deferred;
+    {
+        const TDecodedImage::Deferring deferring;
+        deferred.loadFromFile(path);
+    }
+    auto *later = qobject_cast<TRasterImage *>(deferred.graphic());
+    QVERIFY(later && later->pending());
+    QCOMPARE(QSize(later->width(), later->height()), QSize(8, 8));
+    const DecodedPicture made = TRasterImage::decode(readFile(path), PictureKinds::Kind::WebP);
+    later->setPixelSource([made] { return TDecodedImage::Offer {TDecodedImage::Offer::State::Ready, made}; });
+    QVERIFY(!later->pending());
+    QCOMPARE(later->frameCount(), 3);
+    QSignalSpy moved(&deferred, &TPicture::changed);
+    later->setShown(true);
+    QTRY_VERIFY(moved.count() >= 3);
 }
 
 BRINDLEWICK_TEST_MAIN(PhotoKindsTest)
