@@ -30,9 +30,10 @@ bool isRegularFile(const QString &path)
 
 } // namespace
 
-FileTransfers::FileTransfers(Command command, JobProgress &progress)
+FileTransfers::FileTransfers(Command command, JobProgress &progress, UndoHistory::Record *record)
     : m_command(command)
     , m_progress(progress)
+    , m_record(record)
     , m_written(writtenCommand(command))
 { }
 
@@ -124,6 +125,13 @@ void FileTransfers::plain(const QString &source, const QString &target)
         CopyFileTo(source, target, m_progress.bytesReport());
     else
         MoveFileTo(source, target, m_progress.bytesReport());
+    if (!m_record)
+        return;
+    // A move the system refused was a copy that kept its source: undone as a copy.
+    if (m_command == Command::Move && !pathExists(source) && !isSymbolicLink(source))
+        m_record->moved(source, target);
+    else
+        m_record->created(target);
 }
 
 void FileTransfers::sameBytes(const QString &source, const QString &target)
@@ -150,11 +158,16 @@ void FileTransfers::replaceAfterKeeping(const QString &source, const QString &ta
     // The file replaced goes to the Trash first, where a wrong answer can still be undone; on a
     // volume without one the question said that it would be replaced for good. A Trash that
     // refuses it ends the command in the error box with the file still in its place.
-    if (Trash::available(target))
-        Trash::moveToTrash(target);
+    if (Trash::available(target)) {
+        const Trash::Entry entry = Trash::moveToTrash(target);
+        if (m_record)
+            m_record->replaced(target, entry);
+    }
     // Then the file takes the new bytes, as a copy onto an existing name and the move's fallback
     // (which keeps the source) always did.
     CopyFileTo(source, target, m_progress.bytesReport());
+    if (m_record)
+        m_record->created(target);
 }
 
 ReplaceQuestion::Answer FileTransfers::answerFor(const QString &source, const QString &target)
