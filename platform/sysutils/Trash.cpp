@@ -149,8 +149,6 @@ Entry moveToTrash(const QString &path)
     // goes as itself; its target's bit does not protect it.
     if (!S_ISLNK(status.st_mode) && isReadOnlyFile(path))
         throw refusal(path, systemErrorText(EACCES), EACCES);
-    // Asked while the file is still there: the choice looks at its folder's volume.
-    const QByteArray trash = FileNames::encode(folderFor(path));
     GError *error = nullptr;
     if (!g_file_trash(localFile(path).get(), nullptr, &error)) {
         const int code = errnoFor(*error);
@@ -158,6 +156,8 @@ Entry moveToTrash(const QString &path)
         g_error_free(error);
         throw refusal(path, reason, code);
     }
+    // Asked of the file's folder once the file is gone: GIO may have just made the volume's Trash.
+    const QByteArray trash = FileNames::encode(folderFor(FileNames::decode(parentOf(name))));
     if (trash.isEmpty())
         return {};
     const QByteArray base = name.mid(name.lastIndexOf('/') + 1);
