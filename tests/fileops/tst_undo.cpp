@@ -11,9 +11,11 @@
 #include "platform/desktop/JobRunner.h"
 #include "platform/sysutils/Drives.h"
 #include "platform/sysutils/FileNames.h"
+#include "tests/support/CardPanes.h"
 #include "tests/support/FileLists.h"
 #include "tests/support/JobWait.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/PrivateMountRun.h"
 #include "tests/support/SaveDialogAnswer.h"
 #include "tests/support/TestDir.h"
 #include "tests/support/TestMain.h"
@@ -218,8 +220,7 @@ private Q_SLOTS:
         QCOMPARE(window.undoItem(1).caption(), caption);
         QVERIFY(window.undoItem(1).isEnabled());
 
-        const QStringList boxes = JobWait::errorBoxesOf(
-            form, [&] { window.undoByKey(); }, 0);
+        const QStringList boxes = JobWait::errorBoxesOf(form, [&] { window.undoByKey(); });
         QCOMPARE(boxes, QStringList());
         // Drive A as it was, whatever the command.
         QCOMPARE(TrashEntries::readAll(window.a("a.jpg")), "photo a.jpg");
@@ -316,6 +317,54 @@ private Q_SLOTS:
         QVERIFY(TrashEntries::unpaired(homeTrash()).isEmpty());
         // What was left is no longer offered.
         QVERIFY(!window.undoItem(1).isEnabled());
+    }
+
+    // On a card, whose Trash is its own: a copy onto it and a delete there, undone in turn, with
+    // the inode numbers fusefat gives with use_ino and with its defaults.
+    void undoOnACard_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::newRow("use_ino") << "use_ino";
+        QTest::newRow("fusefat's own inode numbers") << "";
+    }
+
+    void undoOnACard()
+    {
+        QFETCH(QString, options);
+        if (!PrivateMountRun::inside() && !FatVolume::fuseAvailable())
+            QSKIP("/dev/fuse cannot be opened here: no FUSE mount for this user");
+        if (!PrivateMountRun::runsHere())
+            return;
+        CardPanes panes;
+        if (!panes.open(options, {{QStringLiteral("a.jpg"), "photo a"}}))
+            return;
+        TForm2 &form = *panes.form;
+        form.Warning->setChecked(false);
+        select(*form.filtre_rep, {QStringLiteral("a.jpg")}, QStringLiteral("a.jpg"));
+        QTest::keyClick(form.filtre_rep, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(JobWait::ended(form));
+        const QByteArray onCard = FileNames::encode(panes.onCard(QStringLiteral("a.jpg")));
+        QCOMPARE(TrashEntries::readAll(onCard), "photo a");
+        select(*form.filtre_rep2, {QStringLiteral("a.jpg")}, QStringLiteral("a.jpg"));
+        QTest::keyClick(form.filtre_rep2, Qt::Key_Delete);
+        QVERIFY(JobWait::ended(form));
+        QVERIFY(!existsNamed(onCard));
+
+        QCOMPARE(JobWait::errorBoxesOf(
+                     form, [&] { QTest::keyClick(form.filtre_rep2, Qt::Key_Z, Qt::ControlModifier); }),
+            QStringList());
+        QCOMPARE(TrashEntries::readAll(onCard), "photo a");
+        QCOMPARE(items(*form.filtre_rep2), QStringList {"a.jpg"});
+        QCOMPARE(JobWait::errorBoxesOf(
+                     form, [&] { QTest::keyClick(form.filtre_rep2, Qt::Key_Z, Qt::ControlModifier); }),
+            QStringList());
+        QVERIFY(!existsNamed(onCard));
+        const QByteArray cardTrash
+            = FileNames::encode(panes.card->root()) + "/.Trash-" + QByteArray::number(::geteuid());
+        const auto trashed = TrashEntries::entries(cardTrash);
+        QCOMPARE(trashed.size(), 1);
+        QCOMPARE(trashed.first().path, QByteArray("a.jpg"));
+        QCOMPARE(TrashEntries::readAll(FileNames::encode(panes.onDisk(QStringLiteral("a.jpg")))), "photo a");
     }
 
     // "Annuler" stops an undo between two files: each file is at its place or whole in the Trash,
