@@ -138,9 +138,22 @@ void FileTransfers::sameBytes(const QString &source, const QString &target)
 {
     Q_UNUSED(target);
     // The photo is already there as it is: a copy writes nothing (the file there keeps its date
-    // and its links), and a move only takes the source away, as the user asked.
+    // and its links), and a move only takes the source's name away, as the user asked.
     if (m_command == Command::Copy)
         return;
+    // The source's name goes to the Trash where its volume has one, so that Undo can give it back
+    // like any moved file.
+    if (!FileHasAttribute(source, faReadOnly) && Trash::available(source)) {
+        Trash::Entry entry;
+        try {
+            entry = Trash::moveToTrash(source);
+        } catch (const EInOutError &) {
+            throw EFCantMove(QStringLiteral("Cannot move file %1").arg(source));
+        }
+        if (m_record)
+            m_record->trashed(source, entry);
+        return;
+    }
     if (!deleteFile(source))
         throw EFCantMove(QStringLiteral("Cannot move file %1").arg(source));
 }

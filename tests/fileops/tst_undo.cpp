@@ -190,6 +190,9 @@ private Q_SLOTS:
                                 << "Undo Rename of 1 file";
         QTest::newRow("replace") << "replace"
                                  << "Undo Copy of 1 file";
+        // The file there has the same bytes: the move only took the source's name away.
+        QTest::newRow("move onto the same bytes") << "same bytes"
+                                                  << "Undo Move of 1 file";
     }
 
     void undoTakesTheCommandBack()
@@ -199,6 +202,9 @@ private Q_SLOTS:
         Window window({"a.jpg", "b.jpg"},
             command == QLatin1String("replace") ? QList<QByteArray> {"a.jpg"} : QList<QByteArray> {});
         TForm2 &form = *window.form;
+        const bool sameBytes = command == QLatin1String("same bytes");
+        if (sameBytes)
+            writeNamed(window.b("a.jpg"), "photo a.jpg");
         std::unique_ptr<ModalAnswerer> answers;
         if (command == QLatin1String("rename")) {
             window.select({"a.jpg"});
@@ -209,6 +215,9 @@ private Q_SLOTS:
             window.select({"a.jpg"});
             answers = pressEverywhere(QStringLiteral("Replace"));
             QTest::keyClick(form.filtre_rep, Qt::Key_C, Qt::ControlModifier);
+        } else if (sameBytes) {
+            window.select({"a.jpg"});
+            QTest::keyClick(form.filtre_rep, Qt::Key_V, Qt::ControlModifier);
         } else {
             window.select({"a.jpg", "b.jpg"});
             QTest::keyClick(form.filtre_rep, command == QLatin1String("copy") ? Qt::Key_C : Qt::Key_V,
@@ -238,6 +247,10 @@ private Q_SLOTS:
             QCOMPARE(trashed.size(), 1);
             QCOMPARE(trashed.first().path, window.b("a.jpg"));
             QCOMPARE(TrashEntries::readAll(homeTrash() + "/files/" + trashed.first().name), "photo a.jpg");
+        } else if (sameBytes) {
+            QVERIFY(trashed.isEmpty());
+            QCOMPARE(items(*form.filtre_rep2), QStringList {"a.jpg"});
+            QCOMPARE(TrashEntries::readAll(window.b("a.jpg")), "photo a.jpg");
         } else {
             QVERIFY(trashed.isEmpty());
             QVERIFY(items(*form.filtre_rep2).isEmpty());
