@@ -154,6 +154,19 @@ void UndoHistory::Record::moved(const QString &from, const QString &to)
 std::shared_ptr<UndoHistory::Record> UndoHistory::begin(Command command)
 {
     const QMutexLocker lock(&m_mutex);
+    // Commands that did nothing go; so do the oldest ones once the history holds more steps than
+    // its budget (some kilobytes of names each), the last command always staying whole.
+    // One still held by a command's work (a job running, a start refused) may yet get its steps.
+    m_records.removeIf([](const std::shared_ptr<Record> &record) {
+        return record->m_steps.isEmpty() && record.use_count() == 1;
+    });
+    qsizetype steps = 0;
+    for (const std::shared_ptr<Record> &record : std::as_const(m_records))
+        steps += record->m_steps.size();
+    while (steps > MaxSteps && m_records.size() > 1) {
+        steps -= m_records.first()->m_steps.size();
+        m_records.removeFirst();
+    }
     m_records << std::shared_ptr<Record>(new Record(*this, command));
     return m_records.last();
 }

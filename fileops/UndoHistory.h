@@ -76,6 +76,9 @@ public:
     UndoHistory(const UndoHistory &) = delete;
     UndoHistory &operator=(const UndoHistory &) = delete;
 
+    // The steps the history keeps before it forgets its oldest commands (the last one is kept whole).
+    static constexpr qsizetype MaxSteps = 100000;
+
     // A new record on top of the history, for a command about to start. Records with no step are
     // skipped by caption() and undoLast(): a command that did nothing has nothing to undo.
     std::shared_ptr<Record> begin(Command command);
