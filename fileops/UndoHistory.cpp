@@ -2,12 +2,10 @@
 
 #include "platform/desktop/JobRunner.h"
 #include "platform/sysutils/Exceptions.h"
-#include "platform/sysutils/FileNames.h"
 #include "platform/sysutils/FileSystem.h"
 
 #include <QMutexLocker>
 #include <cerrno>
-#include <sys/stat.h>
 
 namespace {
 
@@ -107,15 +105,6 @@ QString leftText(const UndoHistory::Step &step, Left left)
 }
 
 } // namespace
-
-std::optional<UndoHistory::Identity> UndoHistory::identityOf(const QString &path)
-{
-    struct stat status { };
-    if (::lstat(FileNames::encode(path).constData(), &status) != 0)
-        return std::nullopt;
-    return Identity {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
-        qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
-}
 
 void UndoHistory::Record::add(Step step)
 {

@@ -8,6 +8,7 @@
 // changed since, or whose name has been taken since, is left where it is and named in the message
 // that ends the undo. A delete for good records nothing: nothing can bring that file back.
 
+#include "platform/sysutils/FileKey.h"
 #include "platform/sysutils/Trash.h"
 
 #include <QList>
@@ -24,17 +25,10 @@ class UndoHistory {
 public:
     enum class Command { Copy, Move, Delete, Rename, Convert };
 
-    // What a file was when a step left it: a file with the same device and inode but another
-    // size or modification time has been written since.
-    struct Identity {
-        quint64 device = 0;
-        quint64 inode = 0;
-        qint64 size = 0;
-        qint64 modifiedNs = 0;
-        bool operator==(const Identity &) const = default;
-    };
-    // The identity of what `path` names itself (a link as itself); none when it is not there.
-    static std::optional<Identity> identityOf(const QString &path);
+    // What a file was when a step left it (device, inode, size, modification time): a file with
+    // the same device and inode but another size or time has been written since.
+    using Identity = FileState;
+    static std::optional<Identity> identityOf(const QString &path) { return fileStateOf(path); }
 
     struct Step {
         enum class Kind { Created, Trashed, Moved };
