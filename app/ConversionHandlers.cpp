@@ -17,13 +17,13 @@ void TForm2::convertico(const QString &path)
 void TForm2::ConvertBmpJPG1Click()
 {
     auto pane = pane1(), other = pane2();
-    Conversion::convertSelection(*SavePictureDialog1, pane, other, jobs());
+    Conversion::convertSelection(*SavePictureDialog1, pane, other, jobs(), &undoHistory());
 }
 
 void TForm2::ConvertBmpJPG2Click()
 {
     auto pane = pane2(), other = pane1();
-    Conversion::convertSelection(*SavePictureDialog1, pane, other, jobs());
+    Conversion::convertSelection(*SavePictureDialog1, pane, other, jobs(), &undoHistory());
 }
 
 void TForm2::ConvertIcoBmp1Click()

@@ -89,13 +89,13 @@ bool TForm2::filtre_rep2DragOver(QObject *source)
 void TForm2::filtre_repDragDrop(QObject *source)
 {
     auto target = pane1(), other = pane2();
-    DragDrop::dropOnList(target, other, source, jobs());
+    DragDrop::dropOnList(target, other, source, jobs(), &undoHistory());
 }
 
 void TForm2::filtre_rep2DragDrop(QObject *source)
 {
     auto target = pane2(), other = pane1();
-    DragDrop::dropOnList(target, other, source, jobs());
+    DragDrop::dropOnList(target, other, source, jobs(), &undoHistory());
 }
 
 // The bin takes the window's own file lists only; the pointer keeps the cursor the lists set.
@@ -108,10 +108,10 @@ void TForm2::Image3DragDrop(QObject *source)
 {
     if (source == filtre_rep) {
         auto from = pane1(), other = pane2();
-        DragDrop::dropOnBin(from, other, Warning->isChecked(), jobs());
+        DragDrop::dropOnBin(from, other, Warning->isChecked(), jobs(), &undoHistory());
     } else if (source == filtre_rep2) {
         auto from = pane2(), other = pane1();
-        DragDrop::dropOnBin(from, other, Warning->isChecked(), jobs());
+        DragDrop::dropOnBin(from, other, Warning->isChecked(), jobs(), &undoHistory());
     }
 }
 

@@ -33,6 +33,7 @@ void TForm2::createPaneMenus()
             {"Printimage1", "Print image", ctrl('I'), true, run(&TForm2::Printimage1Click), Role::Print},
             {"Printersetup1", "Printer setup", ctrl('S'), true, run(&TForm2::Printersetup1Click)},
             {"Update2", "Update", ShortCut::F5, true, run(&TForm2::Update2Click)},
+            {"Undo1", "Undo", ctrl('Z'), true, run(&TForm2::UndoClick), Role::Undo},
         },
         first);
     paneMenus->pane2 = PaneMenus::create(*this, "PopupMenu2",
@@ -55,6 +56,7 @@ void TForm2::createPaneMenus()
                 Role::Print},
             {"Printersetup2", "Printer setup", ctrl('S'), true, run(&TForm2::Printersetup1Click)},
             {"Update1", "Update", ShortCut::F5, true, run(&TForm2::Update1Click)},
+            {"Undo2", "Undo", ctrl('Z'), true, run(&TForm2::UndoClick), Role::Undo},
         },
         second);
     PopupMenu1 = paneMenus->pane1.menu;
@@ -67,12 +69,12 @@ void TForm2::createPaneMenus()
 void TForm2::PopupMenu1Popup()
 {
     auto pane = pane1();
-    PaneMenus::applyOpeningRule(
-        pane, paneMenus->pane1.rule, {paneMenus->pane1.saveWithThisSize, paneMenus->pane2.saveWithThisSize});
+    PaneMenus::applyOpeningRule(pane, paneMenus->pane1.rule,
+        {paneMenus->pane1.saveWithThisSize, paneMenus->pane2.saveWithThisSize}, &undoHistory());
 }
 
 void TForm2::PopupMenu2Popup()
 {
     auto pane = pane2();
-    PaneMenus::applyOpeningRule(pane, paneMenus->pane2.rule, {});
+    PaneMenus::applyOpeningRule(pane, paneMenus->pane2.rule, {}, &undoHistory());
 }

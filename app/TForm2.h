@@ -24,6 +24,7 @@ class QSplitter;
 class QToolButton;
 class Drives;
 class JobRunner;
+class UndoHistory;
 class PictureReadAhead;
 class Printers;
 class TDriveComboBox;
@@ -60,6 +61,8 @@ public:
     Drives &drives() const { return *m_drives; }
     // Runs the long commands, one at a time, off the window's thread.
     JobRunner &jobs() const { return *m_jobs; }
+    // What the file commands did while the program runs, for Undo.
+    UndoHistory &undoHistory() const { return *m_undoHistory; }
     // The enlarged view of either pane's picture.
     EnlargedView &enlargedView() const { return *m_enlargedView; }
     // The print preview window, created hidden on first need when start-up did not create it.
@@ -158,6 +161,7 @@ public:
     void RadioExt2Click();
     void Update2Click();
     void Update1Click();
+    void UndoClick();
 
     // Pane preview and shell drop.
     void filtre_repChange();
@@ -252,6 +256,8 @@ private:
     std::unique_ptr<Drives> m_ownDrives;
     Drives *m_drives;
     std::unique_ptr<EnlargedView> m_enlargedView;
+    // Before the runner: a running undo still reads it while the runner stops it.
+    std::unique_ptr<UndoHistory> m_undoHistory;
     // Last, so that a running job stops before any control it may still ask goes.
     std::unique_ptr<JobRunner> m_jobs;
 };

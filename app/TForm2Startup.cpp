@@ -4,6 +4,7 @@
 // wires, depend on the declaration and not on the file that calls them.
 
 #include "app/TForm2.h"
+#include "fileops/UndoHistory.h"
 #include "panes/HideDirectoryListBox.h"
 #include "panes/PaneNavigation.h"
 #include "platform/controls/TDriveComboBox.h"
@@ -58,6 +59,7 @@ TForm2::TForm2(std::unique_ptr<Printers> ownPrinters, Printers *printers, std::u
     , m_printers(printers ? printers : m_ownPrinters.get())
     , m_ownDrives(std::move(ownDrives))
     , m_drives(drives ? drives : m_ownDrives.get())
+    , m_undoHistory(std::make_unique<UndoHistory>())
     , m_jobs(std::make_unique<JobRunner>(this))
 {
     setObjectName(QStringLiteral("Form2"));

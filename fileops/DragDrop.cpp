@@ -99,7 +99,7 @@ bool acceptOverList(const Pane &first, const Pane &second, QObject *source, QDra
     return true;
 }
 
-void dropOnList(Pane &target, Pane &other, QObject *source, JobRunner &jobs)
+void dropOnList(Pane &target, Pane &other, QObject *source, JobRunner &jobs, UndoHistory *history)
 {
     if (source == &target.fileList || source != &other.fileList)
         return;
@@ -107,12 +107,13 @@ void dropOnList(Pane &target, Pane &other, QObject *source, JobRunner &jobs)
     if (target.repertList.directory() == other.repertList.directory())
         return;
     // The one place a drop copies: it runs as the Copy command does.
-    SelectionCommands::copySelection(other, target, jobs);
+    SelectionCommands::copySelection(other, target, jobs, history);
 }
 
-void dropOnBin(Pane &from, Pane &other, bool confirmEach, JobRunner &jobs)
+void dropOnBin(Pane &from, Pane &other, bool confirmEach, JobRunner &jobs, UndoHistory *history)
 {
-    SelectionCommands::deleteSelection(from, other, confirmEach, jobs, [from] { from.fileList.update(); });
+    SelectionCommands::deleteSelection(
+        from, other, confirmEach, jobs, [from] { from.fileList.update(); }, history);
 }
 
 } // namespace DragDrop

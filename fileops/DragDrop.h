@@ -11,6 +11,7 @@
 #include <QUrl>
 
 class JobRunner;
+class UndoHistory;
 class QDrag;
 class QObject;
 
@@ -32,9 +33,9 @@ void prepareDrag(Pane &pane, QDrag &drag);
 // drag cursor follows the number of its selected files.
 bool acceptOverList(const Pane &first, const Pane &second, QObject *source, QDrag *running);
 // Drop on `target`'s list from `other`'s list: copies the other pane's selection here.
-void dropOnList(Pane &target, Pane &other, QObject *source, JobRunner &jobs);
+void dropOnList(Pane &target, Pane &other, QObject *source, JobRunner &jobs, UndoHistory *history = nullptr);
 // The selection of `from` dropped on the bin: the Delete command, then its list read once more.
-void dropOnBin(Pane &from, Pane &other, bool confirmEach, JobRunner &jobs);
+void dropOnBin(Pane &from, Pane &other, bool confirmEach, JobRunner &jobs, UndoHistory *history = nullptr);
 
 // The pane whose list `source` is, or nullptr.
 const Pane *sourcePane(const Pane &first, const Pane &second, QObject *source);

@@ -30,9 +30,10 @@ bool isRegularFile(const QString &path)
 
 } // namespace
 
-FileTransfers::FileTransfers(Command command, JobProgress &progress)
+FileTransfers::FileTransfers(Command command, JobProgress &progress, UndoHistory::Record *record)
     : m_command(command)
     , m_progress(progress)
+    , m_record(record)
     , m_written(writtenCommand(command))
 { }
 
@@ -124,15 +125,35 @@ void FileTransfers::plain(const QString &source, const QString &target)
         CopyFileTo(source, target, m_progress.bytesReport());
     else
         MoveFileTo(source, target, m_progress.bytesReport());
+    if (!m_record)
+        return;
+    // A move the system refused was a copy that kept its source: undone as a copy.
+    if (m_command == Command::Move && !pathExists(source) && !isSymbolicLink(source))
+        m_record->moved(source, target);
+    else
+        m_record->created(target);
 }
 
 void FileTransfers::sameBytes(const QString &source, const QString &target)
 {
     Q_UNUSED(target);
     // The photo is already there as it is: a copy writes nothing (the file there keeps its date
-    // and its links), and a move only takes the source away, as the user asked.
+    // and its links), and a move only takes the source's name away, as the user asked.
     if (m_command == Command::Copy)
         return;
+    // The source's name goes to the Trash where its volume has one, so that Undo can give it back
+    // like any moved file.
+    if (!FileHasAttribute(source, faReadOnly) && Trash::available(source)) {
+        Trash::Entry entry;
+        try {
+            entry = Trash::moveToTrash(source);
+        } catch (const EInOutError &) {
+            throw EFCantMove(QStringLiteral("Cannot move file %1").arg(source));
+        }
+        if (m_record)
+            m_record->trashed(source, entry);
+        return;
+    }
     if (!deleteFile(source))
         throw EFCantMove(QStringLiteral("Cannot move file %1").arg(source));
 }
@@ -150,11 +171,16 @@ void FileTransfers::replaceAfterKeeping(const QString &source, const QString &ta
     // The file replaced goes to the Trash first, where a wrong answer can still be undone; on a
     // volume without one the question said that it would be replaced for good. A Trash that
     // refuses it ends the command in the error box with the file still in its place.
-    if (Trash::available(target))
-        Trash::moveToTrash(target);
+    if (Trash::available(target)) {
+        const Trash::Entry entry = Trash::moveToTrash(target);
+        if (m_record)
+            m_record->replaced(target, entry);
+    }
     // Then the file takes the new bytes, as a copy onto an existing name and the move's fallback
     // (which keeps the source) always did.
     CopyFileTo(source, target, m_progress.bytesReport());
+    if (m_record)
+        m_record->created(target);
 }
 
 ReplaceQuestion::Answer FileTransfers::answerFor(const QString &source, const QString &target)

@@ -7,6 +7,7 @@
 // photos alike on every card, and a photo copied over another one would be lost without a word.
 // A file there with the very same bytes loses nothing and asks nothing.
 
+#include "fileops/UndoHistory.h"
 #include "fileops/WrittenFiles.h"
 #include "platform/dialogs/ReplaceQuestion.h"
 
@@ -18,7 +19,8 @@ class JobProgress;
 class FileTransfers {
 public:
     enum class Command { Copy, Move };
-    FileTransfers(Command command, JobProgress &progress);
+    // Each file put in place is told to `record`, when given, as it is done.
+    FileTransfers(Command command, JobProgress &progress, UndoHistory::Record *record = nullptr);
 
     // Copies or moves `source` to `target` (full names), asking first on the window's thread
     // when a different file has the name `target`. Raises what CopyFileTo and MoveFileTo raise,
@@ -43,6 +45,7 @@ private:
 
     Command m_command;
     JobProgress &m_progress;
+    UndoHistory::Record *m_record;
     WrittenFiles m_written;
     // Given with "for all the files of this command".
     std::optional<ReplaceQuestion::Answer> m_forAll;

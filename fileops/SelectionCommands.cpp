@@ -35,14 +35,20 @@ static bool sameFolder(const Pane &first, const Pane &second)
 // again once the last file is done. "Annuler" ends the job after the file in progress, and the
 // lists are read again as after the last file; a failure ends it without reading them. A
 // different file already under a name is replaced only when the user says so (FileTransfers).
-void copySelection(Pane &from, Pane &to, JobRunner &jobs)
+static std::shared_ptr<UndoHistory::Record> recordIn(UndoHistory *history, UndoHistory::Command command)
+{
+    return history ? history->begin(command) : nullptr;
+}
+
+void copySelection(Pane &from, Pane &to, JobRunner &jobs, UndoHistory *history)
 {
     const QStringList names = selectedNames(from.fileList);
     const QString source = from.panePath, target = to.panePath;
+    const auto record = recordIn(history, UndoHistory::Command::Copy);
     jobs.start(
         JobKind::Copy, int(names.size()),
         [=](JobProgress &progress) {
-            FileTransfers transfers(FileTransfers::Command::Copy, progress);
+            FileTransfers transfers(FileTransfers::Command::Copy, progress, record.get());
             for (int i = 0; i < names.size(); ++i) {
                 progress.beginFile(i, names.at(i));
                 transfers.transfer(source + names.at(i), target + names.at(i));
@@ -51,14 +57,15 @@ void copySelection(Pane &from, Pane &to, JobRunner &jobs)
         [to] { to.fileList.update(); });
 }
 
-void moveSelection(Pane &from, Pane &to, JobRunner &jobs)
+void moveSelection(Pane &from, Pane &to, JobRunner &jobs, UndoHistory *history)
 {
     const QStringList names = selectedNames(from.fileList);
     const QString source = from.panePath, target = to.panePath;
+    const auto record = recordIn(history, UndoHistory::Command::Move);
     jobs.start(
         JobKind::Move, int(names.size()),
         [=](JobProgress &progress) {
-            FileTransfers transfers(FileTransfers::Command::Move, progress);
+            FileTransfers transfers(FileTransfers::Command::Move, progress, record.get());
             for (int i = 0; i < names.size(); ++i) {
                 progress.beginFile(i, names.at(i));
                 transfers.transfer(source + names.at(i), target + names.at(i));
@@ -81,7 +88,8 @@ static QString forGoodQuestion(const QString &fileName, bool becauseNoTrash)
 
 // One file of a delete: to the Trash, or for good after the user agreed. A read-only file stays
 // without a word, as it always has; any other refusal of the Trash ends the command in the error box.
-static void deleteOne(const QString &fileName, bool forGood, bool confirmEach, JobProgress &progress)
+static void deleteOne(const QString &fileName, bool forGood, bool confirmEach, JobProgress &progress,
+    UndoHistory::Record *record)
 {
     const auto agrees = [&](const QString &text) {
         return progress.ask([&] { return MessageBoxes::warningOkCancel(text); });
@@ -98,7 +106,9 @@ static void deleteOne(const QString &fileName, bool forGood, bool confirmEach, J
     if (confirmEach && !agrees(QStringLiteral("delete \r\r") + fileName + QStringLiteral(" ?")))
         return;
     try {
-        Trash::moveToTrash(fileName);
+        const Trash::Entry entry = Trash::moveToTrash(fileName);
+        if (record)
+            record->trashed(fileName, entry);
     } catch (const EInOutError &error) {
         if (error.errorCode() == EACCES && isReadOnlyFile(fileName))
             return;
@@ -111,10 +121,11 @@ static void deleteOne(const QString &fileName, bool forGood, bool confirmEach, J
 }
 
 static void deleteFiles(Pane &from, Pane &other, bool forGood, bool confirmEach, JobRunner &jobs,
-    const std::function<void()> &thenAlso)
+    const std::function<void()> &thenAlso, UndoHistory *history)
 {
     const QStringList names = selectedNames(from.fileList);
     const QString folder = from.panePath;
+    const auto record = forGood ? nullptr : recordIn(history, UndoHistory::Command::Delete);
     jobs.start(
         JobKind::Delete, int(names.size()),
         [=](JobProgress &progress) {
@@ -123,7 +134,7 @@ static void deleteFiles(Pane &from, Pane &other, bool forGood, bool confirmEach,
                 Trash::removeLeftInfos(folder + names.first());
             for (int i = 0; i < names.size(); ++i) {
                 progress.beginFile(i, names.at(i));
-                deleteOne(folder + names.at(i), forGood, confirmEach, progress);
+                deleteOne(folder + names.at(i), forGood, confirmEach, progress, record.get());
             }
         },
         [from, other, thenAlso] {
@@ -137,20 +148,20 @@ static void deleteFiles(Pane &from, Pane &other, bool forGood, bool confirmEach,
         });
 }
 
-void deleteSelection(
-    Pane &from, Pane &other, bool confirmEach, JobRunner &jobs, const std::function<void()> &thenAlso)
+void deleteSelection(Pane &from, Pane &other, bool confirmEach, JobRunner &jobs,
+    const std::function<void()> &thenAlso, UndoHistory *history)
 {
-    deleteFiles(from, other, false, confirmEach, jobs, thenAlso);
+    deleteFiles(from, other, false, confirmEach, jobs, thenAlso, history);
 }
 
 void deleteSelectionForGood(Pane &from, Pane &other, JobRunner &jobs)
 {
-    deleteFiles(from, other, true, true, jobs, {});
+    deleteFiles(from, other, true, true, jobs, {}, nullptr);
 }
 
 // A rename never replaces a file, also when the user agreed to replace it in the dialog: the
 // user is told that nothing was renamed, as for any other refusal, and the command ends there.
-static void renameOrFail(const QString &from, const QString &to)
+static void renameOrFail(const QString &from, const QString &to, UndoHistory::Record *record)
 {
     // The name confirmed unchanged: the file already has it.
     if (QDir::cleanPath(from) == QDir::cleanPath(to))
@@ -163,9 +174,11 @@ static void renameOrFail(const QString &from, const QString &to)
         throw EInOutError(
             QStringLiteral("Ne peut renommer %1 en %2 : %3").arg(from, to, systemErrorText(refusal)),
             refusal);
+    if (record)
+        record->moved(from, to);
 }
 
-void renameSelection(Pane &from, TSavePictureDialog &dialog, JobRunner &jobs)
+void renameSelection(Pane &from, TSavePictureDialog &dialog, JobRunner &jobs, UndoHistory *history)
 {
     // Taken once from the current file; every dialog of the command shows it.
     const QString extension = PanePreview::extensionOf(from.fileList.fileName());
@@ -175,6 +188,7 @@ void renameSelection(Pane &from, TSavePictureDialog &dialog, JobRunner &jobs)
     const QStringList names = selectedNames(from.fileList);
     const QString folder = from.panePath;
     TSavePictureDialog *nameDialog = &dialog;
+    const auto record = recordIn(history, UndoHistory::Command::Rename);
     jobs.start(
         JobKind::Rename, int(names.size()),
         [=](JobProgress &progress) {
@@ -185,10 +199,18 @@ void renameSelection(Pane &from, TSavePictureDialog &dialog, JobRunner &jobs)
                     return nameDialog->Execute() ? nameDialog->FileName : QString();
                 });
                 if (!newName.isEmpty())
-                    renameOrFail(folder + names.at(i), newName);
+                    renameOrFail(folder + names.at(i), newName, record.get());
             }
         },
         [from] { from.fileList.update(); });
+}
+
+void undoLast(Pane &first, Pane &second, JobRunner &jobs, UndoHistory &history)
+{
+    history.undoLast(jobs, [first, second] {
+        first.fileList.update();
+        second.fileList.update();
+    });
 }
 
 } // namespace SelectionCommands

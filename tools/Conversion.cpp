@@ -12,6 +12,7 @@
 #include "platform/graphics/TIcon.h"
 #include "platform/sysutils/FileAttributes.h"
 #include "platform/sysutils/SafeFileWriter.h"
+#include "platform/sysutils/Trash.h"
 
 #include <QPainter>
 #include <functional>
@@ -52,7 +53,44 @@ QString askName(TSavePictureDialog &dialog, const QString &filter, const QString
     });
 }
 
-void bitmapToJpeg(const QString &path, TSavePictureDialog &dialog, JobProgress &progress)
+// Writes the new file `name` whole before anything happens to a file of that name: "Annuler", a
+// failure or a kill during the write leaves the old one as it was. Only then does the old file go
+// to the Trash, where Undo finds it, and the new one take its name; should the naming fail, the
+// old one comes back at once. A kill between the two leaves the old one in the Trash with its
+// info. A file with several names is written in place, as it always was: trashing one name would
+// keep nothing of the old bytes.
+void writeConverted(
+    const QString &name, const std::function<void(QIODevice &)> &write, UndoHistory::Record *record)
+{
+    SafeFileWriter out(name);
+    out.open();
+    write(out.device());
+    Trash::Entry replaced;
+    if (out.replacesExisting() && !out.overwritesInPlace() && Trash::available(name))
+        replaced = Trash::moveToTrash(name);
+    try {
+        out.commit();
+    } catch (...) {
+        if (!replaced.isEmpty()) {
+            try {
+                Trash::restore(replaced, name);
+            } catch (...) {
+                // The old file stays whole in the Trash, where Undo still finds it; the box says
+                // why the new one was not written.
+                if (record)
+                    record->replaced(name, replaced);
+            }
+        }
+        throw;
+    }
+    if (record) {
+        record->replaced(name, replaced);
+        record->created(name);
+    }
+}
+
+void bitmapToJpeg(
+    const QString &path, TSavePictureDialog &dialog, JobProgress &progress, UndoHistory::Record *record)
 {
     // Opened and checked before the dialog, so a damaged file is reported without asking for a
     // name; the rows stream from the file into the encoder once the name is known.
@@ -60,17 +98,20 @@ void bitmapToJpeg(const QString &path, TSavePictureDialog &dialog, JobProgress &
     const QString name = askName(
         dialog, jpegFilter, replaceExtension(path, QStringLiteral(".JPG")), QStringLiteral(".JPG"), progress);
     if (!name.isEmpty())
-        writeFileSafely(name, [&](QIODevice &device) { picture.writeJpeg(device, JpegQuality, progress); });
+        writeConverted(
+            name, [&](QIODevice &device) { picture.writeJpeg(device, JpegQuality, progress); }, record);
 }
 
-void jpegToBitmap(const QString &path, TSavePictureDialog &dialog, JobProgress &progress)
+void jpegToBitmap(
+    const QString &path, TSavePictureDialog &dialog, JobProgress &progress, UndoHistory::Record *record)
 {
     const ConversionReader::JpegSource picture(path);
     // Proposed in upper case, written in lower case.
     const QString name = askName(dialog, bitmapFilter, replaceExtension(path, QStringLiteral(".BMP")),
         QStringLiteral(".bmp"), progress);
     if (!name.isEmpty())
-        writeFileSafely(name, [&](QIODevice &device) { picture.writeBmp(device, progress); });
+        writeConverted(
+            name, [&](QIODevice &device) { picture.writeBmp(device, progress); }, record);
 }
 
 // Rows handed to the encoder at a time: a band laid over white takes this many rows' memory.
@@ -78,7 +119,8 @@ constexpr int BandRows = 256;
 
 // A HEIC, AVIF, JPEG XL, PNG, WebP or TIFF photo as a JPEG: the upright picture, its alpha laid
 // over white, its EXIF block (told upright at its size) and colour profile carried over.
-void pictureToJpeg(const QString &path, TSavePictureDialog &dialog, JobProgress &progress)
+void pictureToJpeg(
+    const QString &path, TSavePictureDialog &dialog, JobProgress &progress, UndoHistory::Record *record)
 {
     // Decoded before the dialog, so a damaged file is reported without asking for a name.
     const DecodedPicture picture = DecodedPictures::readFile(path);
@@ -91,22 +133,25 @@ void pictureToJpeg(const QString &path, TSavePictureDialog &dialog, JobProgress 
     const QImage rgb = alpha ? QImage() : image.convertToFormat(QImage::Format_RGB32);
     // With alpha, each band is laid over white on its own, so no second whole picture is made.
     QImage band = alpha ? QImage(image.width(), BandRows, QImage::Format_RGB32) : QImage();
-    writeFileSafely(name, [&](QIODevice &device) {
-        JpegCodec::encodeBands(
-            image.size(), QImage::Format_RGB32, BandRows,
-            [&](int top, int count, const uchar **rows) {
-                progress.stopIfCancelled();
-                if (alpha) {
-                    band.fill(Qt::white);
-                    QPainter painter(&band);
-                    painter.drawImage(QPoint(0, 0), image, QRect(0, top, image.width(), count));
-                }
-                for (int i = 0; i < count; ++i)
-                    rows[i] = alpha ? band.constScanLine(i) : rgb.constScanLine(top + i);
-                progress.bytesDone(top + count, image.height());
-            },
-            device, JpegQuality, picture.carried);
-    });
+    writeConverted(
+        name,
+        [&](QIODevice &device) {
+            JpegCodec::encodeBands(
+                image.size(), QImage::Format_RGB32, BandRows,
+                [&](int top, int count, const uchar **rows) {
+                    progress.stopIfCancelled();
+                    if (alpha) {
+                        band.fill(Qt::white);
+                        QPainter painter(&band);
+                        painter.drawImage(QPoint(0, 0), image, QRect(0, top, image.width(), count));
+                    }
+                    for (int i = 0; i < count; ++i)
+                        rows[i] = alpha ? band.constScanLine(i) : rgb.constScanLine(top + i);
+                    progress.bytesDone(top + count, image.height());
+                },
+                device, JpegQuality, picture.carried);
+        },
+        record);
 }
 
 } // namespace
@@ -137,15 +182,16 @@ void convert(const QString &path, TSavePictureDialog &dialog)
     convert(path, dialog, inPlace);
 }
 
-void convert(const QString &path, TSavePictureDialog &dialog, JobProgress &progress)
+void convert(
+    const QString &path, TSavePictureDialog &dialog, JobProgress &progress, UndoHistory::Record *record)
 {
     const QString extension = upperExtension(path);
     if (extension == QLatin1String(".BMP"))
-        bitmapToJpeg(path, dialog, progress);
+        bitmapToJpeg(path, dialog, progress, record);
     else if (extension == QLatin1String(".JPG") || extension == QLatin1String(".JPEG"))
-        jpegToBitmap(path, dialog, progress);
+        jpegToBitmap(path, dialog, progress, record);
     else if (PictureKinds::convertsToJpeg(extension))
-        pictureToJpeg(path, dialog, progress);
+        pictureToJpeg(path, dialog, progress, record);
 }
 
 void convertico(const QString &path, TSavePictureDialog &dialog)
@@ -170,9 +216,11 @@ void convertico(const QString &path, TSavePictureDialog &dialog)
 // Each file's header check, its dialog and its writing in turn, as a job: the writing runs on the
 // worker, the dialog on the window's thread. "Annuler" ends the job after the file in progress,
 // whose writer leaves nothing; like a failure, it reads no list again.
-void convertSelection(TSavePictureDialog &dialog, Pane &pane, Pane &other, JobRunner &jobs)
+void convertSelection(
+    TSavePictureDialog &dialog, Pane &pane, Pane &other, JobRunner &jobs, UndoHistory *history)
 {
     const QStringList names = SelectionCommands::selectedNames(pane.fileList);
+    const auto record = history ? history->begin(UndoHistory::Command::Convert) : nullptr;
     const QString folder = pane.panePath;
     TSavePictureDialog *const asking = &dialog;
     jobs.start(
@@ -180,7 +228,7 @@ void convertSelection(TSavePictureDialog &dialog, Pane &pane, Pane &other, JobRu
         [=](JobProgress &progress) {
             for (int i = 0; i < names.size(); ++i) {
                 progress.beginFile(i, names.at(i));
-                convert(folder + names.at(i), *asking, progress);
+                convert(folder + names.at(i), *asking, progress, record.get());
             }
         },
         [pane, other] {

@@ -5,6 +5,7 @@
 // is read first, then its new name is confirmed in the save dialog, then the new
 // file is written whole beside nothing else; the source is never touched.
 
+#include "fileops/UndoHistory.h"
 #include "panes/Pane.h"
 
 #include <QString>
@@ -28,14 +29,19 @@ QString replaceExtension(const QString &path, const QString &extension);
 // passed over.
 void convert(const QString &path, TSavePictureDialog &dialog);
 // The same as a job's work: the dialog asked through `progress` on the window's thread, the rows
-// written reported to it; "Annuler" stops between bands, leaving no file.
-void convert(const QString &path, TSavePictureDialog &dialog, JobProgress &progress);
+// written reported to it; "Annuler" stops between bands, leaving no file. A file the new one
+// replaces goes to the Trash once the new one is whole, just before it takes the name; both are
+// told to `record`, when given.
+void convert(const QString &path, TSavePictureDialog &dialog, JobProgress &progress,
+    UndoHistory::Record *record = nullptr);
 // An icon drawn at the standard icon size on white, written as a BMP file after the user
 // confirms the name; anything but an icon (an empty path included) is passed over.
 void convertico(const QString &path, TSavePictureDialog &dialog);
 
 // `convert` on each selected file of `pane`, top to bottom, as a job of `jobs`; once it has
-// ended, both lists are read again, the other pane's first.
-void convertSelection(TSavePictureDialog &dialog, Pane &pane, Pane &other, JobRunner &jobs);
+// ended, both lists are read again, the other pane's first. What it writes is recorded in
+// `history`, when given, for Undo.
+void convertSelection(
+    TSavePictureDialog &dialog, Pane &pane, Pane &other, JobRunner &jobs, UndoHistory *history = nullptr);
 
 } // namespace Conversion

@@ -1,6 +1,7 @@
 #include "tools/PaneMenus.h"
 
 #include "fileops/SelectionCommands.h"
+#include "fileops/UndoHistory.h"
 #include "panes/PanePreview.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
@@ -24,6 +25,7 @@ TMenuItem **slotFor(PaneMenu &built, Role role)
     case Role::Wallpaper: return &built.rule.wallpaper;
     case Role::PrintForm: return &built.printForm;
     case Role::SaveWithThisSize: return &built.saveWithThisSize;
+    case Role::Undo: return &built.rule.undo;
     case Role::None: break;
     }
     return nullptr;
@@ -62,8 +64,14 @@ PaneMenu create(QWidget &owner, const char *name, std::initializer_list<Row> row
     return built;
 }
 
-void applyOpeningRule(Pane &pane, const RuleItems &items, std::initializer_list<TMenuItem *> hiddenForIcons)
+void applyOpeningRule(Pane &pane, const RuleItems &items, std::initializer_list<TMenuItem *> hiddenForIcons,
+    const UndoHistory *history)
 {
+    if (items.undo && history) {
+        const QString caption = history->caption();
+        items.undo->setCaption(caption.isEmpty() ? QStringLiteral("Undo") : caption);
+        items.undo->setEnabled(!caption.isEmpty());
+    }
     items.print->setVisible(!SelectionCommands::selectedNames(pane.fileList).isEmpty());
     const QString extension = PanePreview::upperExtension(pane.fileList.fileName());
     const bool icon = extension == QLatin1String(".ICO");

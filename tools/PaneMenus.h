@@ -8,13 +8,14 @@
 #include <functional>
 
 class QWidget;
+class UndoHistory;
 class TMenuItem;
 class TPopupMenu;
 
 namespace PaneMenus {
 
 // What the program does with an item after the menu is built.
-enum class Role { None, Print, ConvertIcoBmp, ConvertBmpJpg, Wallpaper, PrintForm, SaveWithThisSize };
+enum class Role { None, Print, ConvertIcoBmp, ConvertBmpJpg, Wallpaper, PrintForm, SaveWithThisSize, Undo };
 
 // One row of a pane's menu: a separator ("-") or a command with its handler, none for commands
 // that have no handler yet.
@@ -33,6 +34,7 @@ struct RuleItems {
     TMenuItem *convertIcoBmp = nullptr; // "Convert Ico/Bmp"
     TMenuItem *convertBmpJpg = nullptr; // "Convert JPG/BMP" or "Convert BMP/JPG"
     TMenuItem *wallpaper = nullptr; // "Make Walpaper" or "Clear Walpaper"
+    TMenuItem *undo = nullptr; // "Undo Move of 12 files", or a disabled "Undo"
 };
 
 // The items of one pane's menu that the program changes after building it, kept as the
@@ -54,7 +56,10 @@ struct Menus {
 PaneMenu create(QWidget &owner, const char *name, std::initializer_list<Row> rows, Pane &pane);
 
 // The opening rule of a pane. `hiddenForIcons` are hidden when the current file is an icon
-// (pane 1's rule hides both "Save with this size" items; pane 2's none).
-void applyOpeningRule(Pane &pane, const RuleItems &items, std::initializer_list<TMenuItem *> hiddenForIcons);
+// (pane 1's rule hides both "Save with this size" items; pane 2's none). The undo item names what
+// `history` would undo; with nothing to undo it stays in its place, disabled, so that the menu
+// keeps its rows where the hand expects them.
+void applyOpeningRule(Pane &pane, const RuleItems &items, std::initializer_list<TMenuItem *> hiddenForIcons,
+    const UndoHistory *history = nullptr);
 
 } // namespace PaneMenus

@@ -1,11 +1,15 @@
 // Delete to the Trash: the delete command's work on each file (the Trash's availability, then
 // the move with its info) against `gio trash` on the same number of files, in the same run, on
-// one disk. The home and its Trash are the benchmark's own folder, never the user's.
+// one disk; and the undo of that delete (each file checked, then put back from the Trash and its
+// info removed) against the same `gio trash`. The home and its Trash are the benchmark's own
+// folder, never the user's.
 //
 //   bench_trash [--folder F] [--files N] [--rounds R]
 //
 // The folder defaults to one under the build tree, since /tmp may be a RAM disk.
 
+#include "fileops/UndoHistory.h"
+#include "platform/jobs/JobProgress.h"
 #include "platform/sysutils/Trash.h"
 
 #include <QCoreApplication>
@@ -72,6 +76,24 @@ double withTheCommand(const QStringList &paths)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
+// The delete recorded as the command records it, then its undo, timed alone.
+double undoWithTheCommand(const QStringList &paths)
+{
+    UndoHistory history;
+    const auto record = history.begin(UndoHistory::Command::Delete);
+    for (const QString &path : paths)
+        record->trashed(path, Trash::moveToTrash(path));
+    NoProgress unwatched;
+    QElapsedTimer timer;
+    timer.start();
+    history.undoLastHere(unwatched);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    for (const QString &path : paths)
+        if (!QFile::exists(path))
+            qFatal("%s did not come back", qPrintable(path));
+    return seconds;
+}
+
 double withGio(const QStringList &paths)
 {
     QElapsedTimer timer;
@@ -97,7 +119,7 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/data")));
     QCoreApplication app(argc, argv);
 
-    double command = 0, gio = 0;
+    double command = 0, gio = 0, undo = 0;
     for (int round = 0; round < options.rounds; ++round) {
         // Alternates which goes first, so that neither always meets a fuller Trash or a busier disk.
         for (int turn = 0; turn < 2; ++turn) {
@@ -108,12 +130,19 @@ int main(int argc, char **argv)
                 gio += withGio(paths);
             QDir(home + QStringLiteral("/data/Trash")).removeRecursively();
         }
+        undo += undoWithTheCommand(makeFiles(root + QStringLiteral("/photos"), options.files));
+        QDir(home + QStringLiteral("/data/Trash")).removeRecursively();
     }
     print(QStringLiteral("%1 files to the Trash: the command %2 s, gio trash %3 s, ratio %4")
               .arg(options.files)
               .arg(command / options.rounds, 0, 'f', 3)
               .arg(gio / options.rounds, 0, 'f', 3)
               .arg(command / gio, 0, 'f', 2));
+    print(QStringLiteral("undo of %1 files from the Trash: the command %2 s, gio trash %3 s, ratio %4")
+              .arg(options.files)
+              .arg(undo / options.rounds, 0, 'f', 3)
+              .arg(gio / options.rounds, 0, 'f', 3)
+              .arg(undo / gio, 0, 'f', 2));
     QDir(root).removeRecursively();
     return 0;
 }

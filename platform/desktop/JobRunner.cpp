@@ -40,6 +40,7 @@ QString actionText(JobKind kind)
     case JobKind::Save: return QStringLiteral("Enregistrement de");
     case JobKind::Wallpaper: return QStringLiteral("Fond d'écran :");
     case JobKind::Print: return QStringLiteral("Impression de");
+    case JobKind::Undo: return QStringLiteral("Annulation de");
     }
     return {};
 }
@@ -67,7 +68,8 @@ bool readsAgainWhenStopped(JobKind kind)
     case JobKind::Copy:
     case JobKind::Move:
     case JobKind::Delete:
-    case JobKind::Rename: return true;
+    case JobKind::Rename:
+    case JobKind::Undo: return true;
     case JobKind::Convert:
     case JobKind::Save:
     case JobKind::Wallpaper:

@@ -28,7 +28,7 @@ class Job;
 class JobWindow;
 
 // What a job does, as its progress window names it.
-enum class JobKind { Copy, Move, Delete, Rename, Convert, Save, Wallpaper, Print };
+enum class JobKind { Copy, Move, Delete, Rename, Convert, Save, Wallpaper, Print, Undo };
 
 class JobRunner : public QObject {
     Q_OBJECT
@@ -47,7 +47,7 @@ public:
 
     // Runs `work` (of `stepCount` steps) on a worker thread. When it ends without a failure,
     // `whenDone` runs on the window's thread; a failure goes to the error box instead, and the
-    // silent abort to nothing. "Annuler" ends a command on files (Copy, Move, Delete, Rename) as
+    // silent abort to nothing. "Annuler" ends a command on files (Copy, Move, Delete, Rename, Undo) as
     // if it had gone through: the files before the one in progress are done, and `whenDone`
     // reads the lists again; any other job stopped with it ends as after the silent abort.
     // Refused with an error while another job runs.

@@ -21,3 +21,15 @@ inline size_t qHash(const FileKey &key, size_t seed = 0) noexcept
 
 // The key of what `path` reaches, symbolic links followed; none when it cannot be read.
 std::optional<FileKey> fileKeyOf(const QString &path);
+
+// What a name reaches itself (a link as itself): which file, and its size and modification time,
+// so that a file written since its state was taken tells itself apart.
+struct FileState {
+    FileKey key;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    bool operator==(const FileState &) const = default;
+};
+
+// The state of `path`, symbolic links not followed; none when it cannot be read.
+std::optional<FileState> fileStateOf(const QString &path);

@@ -56,6 +56,9 @@ public:
 
     // True when open() found an existing file that commit() will replace.
     bool replacesExisting() const { return m_replacing; }
+    // True when commit() will write the new contents into the existing file's own inode (a file
+    // with several names): then no other name of the old file keeps its old bytes.
+    bool overwritesInPlace() const { return m_inPlace; }
 
     // Gives the new contents the destination's name, once every write through device() is known
     // to have reached the file whole (its size agrees): a new file is linked (never

@@ -3,6 +3,7 @@
 #include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/FileAttributes.h"
 #include "platform/sysutils/FileNames.h"
+#include "platform/sysutils/FileSystem.h"
 
 #include <cerrno>
 #include <dirent.h>
@@ -76,6 +77,49 @@ QByteArray topFolderOf(QByteArray folder, dev_t device)
     return folder;
 }
 
+// GIO gives a trashed file its own name in files/ or, where that is taken, the name numbered
+// before its first dot ("IMG.2.JPG", "IMG.3.JPG"), taking the first whose info it can create. It
+// does not say which: the file is found by its device and inode, which a rename into the Trash
+// keeps, first among those names (the info of each tried name exists, up to the free one), then,
+// should a later GIO name them otherwise, among every file of files/.
+QByteArray numberedName(const QByteArray &base, int number)
+{
+    if (number == 1)
+        return base;
+    const qsizetype dot = base.indexOf('.');
+    const QByteArray suffix = '.' + QByteArray::number(number);
+    return dot < 0 ? base + suffix : base.left(dot) + suffix + base.mid(dot);
+}
+
+bool isFile(const QByteArray &name, const struct stat &original)
+{
+    struct stat status { };
+    return ::lstat(name.constData(), &status) == 0 && status.st_dev == original.st_dev
+        && status.st_ino == original.st_ino;
+}
+
+QByteArray trashedName(const QByteArray &trash, const QByteArray &base, const struct stat &original)
+{
+    for (int number = 1;; ++number) {
+        const QByteArray name = numberedName(base, number);
+        if (isFile(trash + "/files/" + name, original))
+            return name;
+        struct stat info { };
+        if (::lstat((trash + "/info/" + name + ".trashinfo").constData(), &info) != 0)
+            break;
+    }
+    const std::unique_ptr<DIR, int (*)(DIR *)> directory(
+        ::opendir((trash + "/files").constData()), &::closedir);
+    if (!directory)
+        return {};
+    while (const dirent *entry = ::readdir(directory.get())) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != ".." && isFile(trash + "/files/" + name, original))
+            return name;
+    }
+    return {};
+}
+
 bool olderThanAMinute(const struct stat &status)
 {
     return status.st_mtime < ::time(nullptr) - 60;
@@ -91,7 +135,7 @@ bool available(const QString &path)
     return info && g_file_info_get_attribute_boolean(info.get(), G_FILE_ATTRIBUTE_ACCESS_CAN_TRASH);
 }
 
-void moveToTrash(const QString &path)
+Entry moveToTrash(const QString &path)
 {
     const QByteArray name = FileNames::encode(path);
     struct stat status { };
@@ -112,6 +156,33 @@ void moveToTrash(const QString &path)
         g_error_free(error);
         throw refusal(path, reason, code);
     }
+    // Asked of the file's folder once the file is gone: GIO may have just made the volume's Trash.
+    const QByteArray trash = FileNames::encode(folderFor(FileNames::decode(parentOf(name))));
+    if (trash.isEmpty())
+        return {};
+    const QByteArray base = name.mid(name.lastIndexOf('/') + 1);
+    const QByteArray trashed = trashedName(trash, base, status);
+    if (trashed.isEmpty())
+        return {};
+    return {FileNames::decode(trash + "/files/" + trashed),
+        FileNames::decode(trash + "/info/" + trashed + ".trashinfo")};
+}
+
+void restore(const Entry &entry, const QString &path)
+{
+    const auto refused = [&](int code) {
+        return EInOutError(QStringLiteral("Ne peut restaurer le fichier %1 depuis la corbeille : %2")
+                               .arg(path, systemErrorText(code)),
+            code);
+    };
+    if (entry.isEmpty())
+        throw refused(ENOENT);
+    // The file first, never over a name taken since; only then its info, so that no moment
+    // leaves a file in the Trash without the info that names its place.
+    const int refusal = renameFile(entry.file, path);
+    if (refusal != 0)
+        throw refused(refusal);
+    ::unlink(FileNames::encode(entry.info).constData());
 }
 
 QString folderFor(const QString &path)

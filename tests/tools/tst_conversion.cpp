@@ -3,6 +3,7 @@
 // and the error box answered as a user would, on real picture files.
 
 #include "app/TForm2.h"
+#include "fileops/UndoHistory.h"
 #include "panes/HideDirectoryListBox.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TMenuItem.h"
@@ -22,6 +23,7 @@
 #include "tests/support/SaveDialogAnswer.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/TrashEntries.h"
 #include "tests/support/TwoDrives.h"
 #include "tools/Conversion.h"
 
@@ -350,6 +352,7 @@ private Q_SLOTS:
     void errorReachesTheErrorBoxFromTheMenu();
     void writtenNameThatExistsIsAskedFor_data();
     void writtenNameThatExistsIsAskedFor();
+    void replacedFileGoesToTheTrashAndUndoBringsItBack();
     void fullDiskKeepsTheOldFile();
     void readOnlyTargetIsRefused();
     void fifoIsNotOpened();
@@ -615,6 +618,39 @@ void TestConversion::writtenNameThatExistsIsAskedFor()
     // The next file is converted either way.
     QVERIFY(QFileInfo::exists(window.onA("b.JPG")));
     QCOMPARE(filesIn(window.drives.a), (QStringList {"a.bmp", "b.JPG", "b.bmp", "old.JPG"}));
+}
+
+// The entries of the suite's own home Trash whose original path is `path`: their files' bytes.
+static QList<QByteArray> trashedFrom(const QString &path)
+{
+    const QByteArray trash = qgetenv("XDG_DATA_HOME") + "/Trash";
+    QList<QByteArray> found;
+    for (const TrashEntries::Entry &entry : TrashEntries::entries(trash))
+        if (entry.path == path.toUtf8())
+            found << TrashEntries::readAll(trash + "/files/" + entry.name);
+    return found;
+}
+
+// The file a conversion replaces goes to the Trash once the new one is written; Undo puts the new
+// one in the Trash and brings the old one back to its name.
+void TestConversion::replacedFileGoesToTheTrashAndUndoBringsItBack()
+{
+    Window window({{"a.bmp", bitmapOf(picture)}, {"a.JPG", "old contents"}});
+    select(*window.form->filtre_rep, {"a.bmp"}, QStringLiteral("a.bmp"));
+    DialogAnswers answers({""}, 1);
+    window.form->ConvertBmpJPG1Click();
+    QVERIFY(JobWait::ended(*window.form));
+    QCOMPARE(answers.answerer->answered(), 2);
+    const QByteArray written = contents(window.onA("a.JPG"));
+    QCOMPARE(QImage::fromData(written, "jpeg").size(), picture.size());
+    QCOMPARE(trashedFrom(window.onA("a.JPG")), QList<QByteArray> {"old contents"});
+    QCOMPARE(window.form->undoHistory().caption(), QStringLiteral("Undo Convert of 1 file"));
+
+    window.form->UndoClick();
+    QVERIFY(JobWait::ended(*window.form));
+    QCOMPARE(contents(window.onA("a.JPG")), QByteArray("old contents"));
+    QCOMPARE(trashedFrom(window.onA("a.JPG")), QList<QByteArray> {written});
+    QCOMPARE(filesIn(window.drives.a), (QStringList {"a.JPG", "a.bmp"}));
 }
 
 void TestConversion::fullDiskKeepsTheOldFile()
@@ -901,6 +937,8 @@ void TestConversion::cancelledConversionKeepsTheOldFile()
     QCOMPARE(answers.seen.size(), 1);
     QCOMPARE(contents(window.onA("large.JPG")), QByteArray("old contents"));
     QCOMPARE(filesIn(window.drives.a), (QStringList {"large.JPG", "large.bmp"}));
+    // Nor did the old file go to the Trash for a file that was never written.
+    QVERIFY(trashedFrom(window.onA("large.JPG")).isEmpty());
 }
 
 // While another job runs, the command is refused with the clear answer before any dialog, and

@@ -111,6 +111,8 @@ private Q_SLOTS:
             {"Printimage1", "Printpicture2", "Print image\tCtrl+I", "Print Picture\tCtrl+I", 16457, true},
             {"Printersetup1", "Printersetup2", "Printer setup\tCtrl+S", "Printer setup\tCtrl+S", 16467, true},
             {"Update2", "Update1", "Update\tF5", "Update\tF5", 116, true},
+            // Named after what it undoes once the menu opens (tst_undo).
+            {"Undo1", "Undo2", "Undo\tCtrl+Z", "Undo\tCtrl+Z", 16474, true},
         };
         for (int pane : {1, 2})
             for (int row = 0; row < int(std::size(rows)); ++row) {
@@ -133,7 +135,7 @@ private Q_SLOTS:
         TwoDrives drives;
         TForm2 form(drives.table);
         const QList<TMenuItem *> all = menu(form, pane).items();
-        QCOMPARE(all.size(), 14);
+        QCOMPARE(all.size(), 15);
         TMenuItem *item = all.at(row);
         QCOMPARE(item->name(), name);
         QCOMPARE(item->isSeparator(), text.isEmpty());
@@ -246,7 +248,7 @@ private Q_SLOTS:
         QCOMPARE(shown,
             (QStringList {"Delete\tSuppr", "Move\tCtrl+V", "Copy\tCtrl+C", "Rename\tCtrl+R",
                 "Convert BMP/JPG", "Make Walpaper", "Print Picture\tCtrl+I", "Printer setup\tCtrl+S",
-                "Update\tF5"}));
+                "Update\tF5", "Undo\tCtrl+Z"}));
         // Closing the menu runs nothing.
         QCOMPARE(filesIn(window.drives.a), pictures);
         QCOMPARE(filesIn(window.drives.b), QStringList {});

@@ -154,6 +154,59 @@ private Q_SLOTS:
 
     // A card's file goes to the card's own Trash, named relative to the card, so that the entry
     // still leads home when the card is mounted somewhere else.
+    // Files of one name from several folders share the Trash under numbered names; each move says
+    // where its file went, and restore puts that very file back and removes its info.
+    void restoreTakesBackTheEntryItWasGiven()
+    {
+        TestDir dir;
+        QList<QString> paths;
+        QList<Trash::Entry> entries;
+        for (const char *folder : {"one", "two", "three"}) {
+            dir.makeDir(QLatin1String(folder));
+            paths << dir.makeFile(
+                QLatin1String(folder) + QStringLiteral("/IMG 1.JPG"), QByteArray("from ") + folder);
+            entries << Trash::moveToTrash(paths.last());
+            QVERIFY(!entries.last().isEmpty());
+            QCOMPARE(
+                TrashEntries::readAll(FileNames::encode(entries.last().file)), QByteArray("from ") + folder);
+            QVERIFY(existsNamed(FileNames::encode(entries.last().info)));
+        }
+        QCOMPARE(TrashEntries::entries(homeTrash()).size(), 3);
+        for (int i : {1, 0, 2}) {
+            Trash::restore(entries.at(i), paths.at(i));
+            QVERIFY(!existsNamed(FileNames::encode(entries.at(i).file)));
+            QVERIFY(!existsNamed(FileNames::encode(entries.at(i).info)));
+        }
+        QCOMPARE(TrashEntries::readAll(FileNames::encode(paths.at(0))), QByteArray("from one"));
+        QCOMPARE(TrashEntries::readAll(FileNames::encode(paths.at(1))), QByteArray("from two"));
+        QCOMPARE(TrashEntries::readAll(FileNames::encode(paths.at(2))), QByteArray("from three"));
+        QVERIFY(TrashEntries::namesIn(homeTrash() + "/files").isEmpty());
+        QVERIFY(TrashEntries::namesIn(homeTrash() + "/info").isEmpty());
+    }
+
+    // A name taken since the file went to the Trash is never replaced: the entry stays whole.
+    void restoreNeverReplaces()
+    {
+        TestDir dir;
+        const QString path = dir.makeFileNamed("café 100%.jpg", "the old photo");
+        const Trash::Entry entry = Trash::moveToTrash(path);
+        dir.makeFileNamed("café 100%.jpg", "a new photo");
+        int code = 0;
+        try {
+            Trash::restore(entry, path);
+        } catch (const EInOutError &error) {
+            code = error.errorCode();
+            QVERIFY2(error.message().contains(path), qPrintable(error.message()));
+        }
+        QCOMPARE(code, EEXIST);
+        QCOMPARE(TrashEntries::readAll(FileNames::encode(path)), QByteArray("a new photo"));
+        const auto entries = TrashEntries::entries(homeTrash());
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(TrashEntries::readAll(homeTrash() + "/files/" + entries.first().name),
+            QByteArray("the old photo"));
+        QVERIFY(TrashEntries::unpaired(homeTrash()).isEmpty());
+    }
+
     void cardTrashSurvivesARemountElsewhere()
     {
         if (!PrivateMountRun::inside() && !FatVolume::fuseAvailable())
@@ -166,8 +219,16 @@ private Q_SLOTS:
             FatVolume card(dir.path());
             QVERIFY(card.isCreated());
             QVERIFY(card.addFile(QStringLiteral("DSC_1.JPG"), "first picture"));
+            QVERIFY(card.addFile(QStringLiteral("DSC_2.JPG"), "second picture"));
             QString error;
             QVERIFY2(card.mount(&error), qPrintable(error));
+            // A file of the card's Trash comes back from where its move said it went.
+            const QString second = card.root() + QStringLiteral("/DSC_2.JPG");
+            const Trash::Entry entry = Trash::moveToTrash(second);
+            QVERIFY(!entry.isEmpty());
+            Trash::restore(entry, second);
+            QCOMPARE(TrashEntries::readAll(FileNames::encode(second)), QByteArray("second picture"));
+            QVERIFY(!existsNamed(FileNames::encode(entry.info)));
             const QString photo = card.root() + QStringLiteral("/DSC_1.JPG");
             QVERIFY(Trash::available(photo));
             Trash::moveToTrash(photo);
