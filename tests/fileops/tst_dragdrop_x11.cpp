@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -245,9 +246,13 @@ private Q_SLOTS:
         const QString there = w.drives.dir.makeImage(QStringLiteral("B/b.jpg"), TestDir::pattern(50, 50));
         const QByteArray old = contents(there);
         std::unique_ptr<Input> click;
+        std::unique_ptr<Input> input;
         QString question;
+        QTimer clickWhenPlaced;
         ModalAnswerer answerer([&](QWidget *modal) {
             question = modal->objectName();
+            // A click that missed fails the test rather than leaving it inside the dialog's loop.
+            QTimer::singleShot(20000, modal, &QWidget::close);
             QAbstractButton *keep = nullptr;
             for (QAbstractButton *button : modal->findChildren<QAbstractButton *>())
                 if (button->text() == QLatin1String("Keep both"))
@@ -256,13 +261,26 @@ private Q_SLOTS:
                 modal->close();
                 return;
             }
-            click = std::make_unique<Input>(moveTo(keep->mapToGlobal(keep->rect().center()))
-                << QStringLiteral("click") << QStringLiteral("1"));
+            // Clicked once the drag is over and the window manager has placed and activated the
+            // dialog: on a loaded machine it can still move after it first shows.
+            QObject::connect(&clickWhenPlaced, &QTimer::timeout, modal,
+                [&, modal = QPointer<QWidget>(modal), keep = QPointer<QAbstractButton>(keep),
+                    placed = QRect()]() mutable {
+                    if (!modal || !keep || click || !input || !input->finished() || !modal->isActiveWindow())
+                        return;
+                    if (modal->frameGeometry() != placed) {
+                        placed = modal->frameGeometry();
+                        return;
+                    }
+                    click = std::make_unique<Input>(moveTo(keep->mapToGlobal(keep->rect().center()))
+                        << QStringLiteral("click") << QStringLiteral("1"));
+                });
+            clickWhenPlaced.start(50);
         });
-        Input input(
+        input = std::make_unique<Input>(
             dragSteps(rowCentre(*form.filtre_rep, QStringLiteral("b.jpg")), centreOf(form.filtre_rep2)));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(w.drives.onB(QStringLiteral("b-2.jpg"))), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(input.finished(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(input->finished(), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(click && click->finished(), 15000);
         QTRY_VERIFY(!form.jobs().busy());
         QCOMPARE(question, QStringLiteral("ReplaceQuestion"));
