@@ -2,11 +2,13 @@
 // many picture-sized files, then one large file, to a folder of the same disk and to a RAM
 // disk (another filesystem, mounted in a private mount namespace of the benchmark's own).
 //
-//   bench_copy [--folder F] [--files N] [--size MB] [--big MB] [--rounds R] [--pause S] [--keep]
+//   bench_copy [--folder F] [--files N] [--size MB] [--big MB] [--rounds R] [--pause S]
+//              [--only TEXT] [--keep]
 //
 // The folder defaults to one under the build tree, since /tmp may be a RAM disk. Each row prints
 // the time ratio (the program's time over the tool's; at most 1.05 is the goal) of the totals,
-// and the spread of the rounds' own ratios. Rounds alternate which contender goes first, and
+// the median of the rounds' own ratios and their spread. --only keeps the rows whose title
+// holds TEXT ("same disk", "move 1 file", ...). Rounds alternate which contender goes first, and
 // each contender starts after the same pause following the deletion of the previous result:
 // these machines hand freed memory back to their host, and whoever starts right after a
 // deletion pays for getting it back.
@@ -39,6 +41,7 @@ struct Options {
     qint64 bigMb = 500;
     int rounds = 5;
     int pauseS = 3;
+    QString only;
     bool keep = false;
 };
 
@@ -60,6 +63,8 @@ Options parse(const QStringList &arguments)
             options.rounds = value.toInt();
         else if (name == QStringLiteral("--pause"))
             options.pauseS = value.toInt();
+        else if (name == QStringLiteral("--only"))
+            options.only = value;
     }
     options.keep = arguments.contains(QStringLiteral("--keep"));
     return options;
@@ -212,16 +217,18 @@ Times measure(const Row &row, const Options &options)
 void report(const Row &row, const Times &times)
 {
     const double megabytes = double(row.bytes) * double(times.ratios.size()) / (1 << 20);
-    const auto [least, most] = std::minmax_element(times.ratios.cbegin(), times.ratios.cend());
+    std::vector<double> sorted = times.ratios;
+    std::sort(sorted.begin(), sorted.end());
     const QString tool = row.move ? QStringLiteral("mv") : QStringLiteral("cp");
-    print(QStringLiteral("%1: %2 %3 MB/s, %4 %5 MB/s, time ratio %6 (rounds %7-%8)")
+    print(QStringLiteral("%1: %2 %3 MB/s, %4 %5 MB/s, time ratio %6 (median of rounds %7, %8-%9)")
               .arg(row.what, row.move ? QStringLiteral("MoveFileTo") : QStringLiteral("CopyFileTo"))
               .arg(megabytes / times.routine, 0, 'f', 0)
               .arg(tool)
               .arg(megabytes / times.tool, 0, 'f', 0)
               .arg(times.routine / times.tool, 0, 'f', 2)
-              .arg(*least, 0, 'f', 2)
-              .arg(*most, 0, 'f', 2));
+              .arg(sorted[sorted.size() / 2], 0, 'f', 2)
+              .arg(sorted.front(), 0, 'f', 2)
+              .arg(sorted.back(), 0, 'f', 2));
 }
 
 constexpr char PrivateMarker[] = "BRINDLEWICK_BENCH_PRIVATE_MOUNTS";
@@ -268,7 +275,9 @@ int main(int argc, char **argv)
     const QString ram = root + QStringLiteral("/ram");
     const bool ramMounted = mountRamDisk(ram);
     const QStringList small = makeSources(options, root + QStringLiteral("/small"));
-    const Options bigOptions {options.folder, 1, options.bigMb, 0, 0, 0, false};
+    Options bigOptions = options;
+    bigOptions.files = 1;
+    bigOptions.sizeMb = options.bigMb;
     const QStringList big = makeSources(bigOptions, root + QStringLiteral("/big"));
     flushDisk();
 
@@ -289,6 +298,8 @@ int main(int argc, char **argv)
     }
     int failures = 0;
     for (const Row &row : rows) {
+        if (!row.what.contains(options.only))
+            continue;
         if (row.to.startsWith(ram) && !ramMounted) {
             print(row.what + QStringLiteral(": FAILED, no RAM disk could be mounted (run as root)"));
             ++failures;
