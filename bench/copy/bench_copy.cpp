@@ -305,7 +305,12 @@ int main(int argc, char **argv)
             ++failures;
             continue;
         }
-        report(row, measure(row, options));
+        try {
+            report(row, measure(row, options));
+        } catch (const Exception &error) {
+            print(row.what + QStringLiteral(": FAILED, ") + error.message());
+            ++failures;
+        }
     }
     if (ramMounted)
         ::umount2(QFile::encodeName(ram).constData(), MNT_DETACH);
