@@ -41,6 +41,8 @@ test=(
   cups-client cups-daemon cups-core-drivers cups-filters-core-drivers
   # printed pages read back, FAT card images (mounted without kernel support), a non-root user
   poppler-utils dosfstools mtools fusefat util-linux xauth xvfb
+  # the delaying FUSE passthrough of the slow-volume tests and benchmarks (tests/support/slowfolder)
+  libfuse3-dev fuse3
   # the real-display suite: a window manager, real pointer input, the root window's properties
   openbox xdotool x11-utils libx11-dev
   # the pointer's cursor read back during a real drag (XFixes); the window's repaints seen from

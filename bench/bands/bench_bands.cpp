@@ -134,13 +134,22 @@ void printForm(const QString &folder, const QString &file, int zoom)
     FormPrinting::printClientArea(window, printers);
 }
 
+// A row whose work did not happen as it should: reported as a failure, never as a pass.
+struct NotRun {
+    QString why;
+};
+
+// The wallpaper through a desktop whose tool runs here: GNOME's gsettings, on a settings file
+// of the run's own, so that the row measures the whole of it, the desktop's answer included.
+// Either picture must end shown: a row whose desktop was not told did not run.
 void wallpaper(const QString &folder, const QString &file)
 {
-    // A desktop whose tool is not there: the copy is made, the tool then fails (logged).
-    qputenv("XDG_CURRENT_DESKTOP", "XFCE");
+    qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+    qputenv("GSETTINGS_BACKEND", "keyfile");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder + QStringLiteral("/config")));
     qputenv("XDG_DATA_HOME", QFile::encodeName(folder + QStringLiteral("/data")));
-    qputenv("PATH", "/nonexistent");
-    Wallpaper::set(folder + file);
+    if (!Wallpaper::set(folder + file))
+        throw NotRun {QStringLiteral("the desktop was not told (the log says why)")};
 }
 
 struct Case {
@@ -207,6 +216,8 @@ int runCase(const QString &name, const QString &folder)
             c.run(folder);
         } catch (const Exception &error) {
             outcome = QStringLiteral("ERROR ") + error.message();
+        } catch (const NotRun &failure) {
+            outcome = QStringLiteral("NOT RUN ") + failure.why;
         }
         std::printf("%ld %.0f %s\n", statusKb("VmHWM:") - start, double(timer.nsecsElapsed()) / 1e6,
             qPrintable(outcome));
@@ -265,9 +276,13 @@ int main(int argc, char **argv)
             limit = QString::number(most, 'f', 0);
             within = result.growthMb >= 0 && result.growthMb <= most;
         }
+        // A case that did not run, or whose child died, measured nothing: a failure, baselines too.
+        if (result.growthMb < 0 || result.outcome.startsWith(QLatin1String("NOT RUN"))
+            || result.outcome == QLatin1String("child failed"))
+            within = false;
         failures += within ? 0 : 1;
         std::printf("%s\t%.1f\t%.1f\t%s\t%s%s\n", c.name, result.growthMb, result.seconds, qPrintable(limit),
-            qPrintable(result.outcome), within ? "" : " (beyond the limit)");
+            qPrintable(result.outcome), within ? "" : " (FAILED)");
         std::fflush(stdout);
     }
     return failures == 0 ? 0 : 1;

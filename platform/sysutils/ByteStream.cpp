@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,6 +79,31 @@ StreamFailure streamThroughBuffer(int from, int to, std::span<char> buffer, Prog
     }
 }
 
+// Between filesystems copy_file_range answers EXDEV, but sendfile still moves the pages from
+// one file to the other inside the kernel, with no trip through the caller's buffer: faster
+// than any buffer size, and as fast as a copy on one disk. False when the kernel refuses it for
+// these files (before any byte, EINVAL or ENOSYS), or fails part-way: the buffer then goes on
+// from where it stopped, and names the side that fails.
+bool sendThroughKernel(int from, int to, std::size_t chunk, ProgressCount &count, StreamFailure &failure)
+{
+    for (;;) {
+        const ssize_t sent = ::sendfile(to, from, nullptr, chunk);
+        if (sent > 0) {
+            count.add(sent);
+            continue;
+        }
+        if (sent == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (destinationFull(errno)) {
+            failure = {errno, false};
+            return true;
+        }
+        return false;
+    }
+}
+
 } // namespace
 
 StreamFailure streamBytes(int from, int to, std::span<char> buffer, const CopyProgress &progress)
@@ -101,5 +127,10 @@ StreamFailure streamBytes(int from, int to, std::span<char> buffer, const CopyPr
         // the loop, which then names the side that really fails.
         break;
     }
+    StreamFailure failure;
+    if (sendThroughKernel(from, to, chunk, count, failure) && failure)
+        return failure;
+    // After a sendfile that reached the end, the read below finds the end at once; it still
+    // runs, so that a source whose size reads as 0 gives whatever it holds.
     return streamThroughBuffer(from, to, buffer, count);
 }

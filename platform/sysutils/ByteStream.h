@@ -2,7 +2,8 @@
 
 // Moves every byte from one open file to another, letting the kernel copy where it
 // can (copy_file_range: no trip through user memory, shared extents on btrfs and
-// xfs) and streaming through the caller's buffer where it cannot.
+// xfs; sendfile between filesystems) and streaming through the caller's buffer
+// where it cannot.
 
 #include <QtGlobal>
 #include <cstddef>

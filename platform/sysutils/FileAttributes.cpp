@@ -2,10 +2,10 @@
 
 #include "platform/sysutils/FileNames.h"
 #include "platform/sysutils/HostAttributes.h"
+#include "platform/sysutils/VolumeInfo.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -39,16 +39,13 @@ int FileGetAttr(const QString &path)
     struct statvfs vfs { };
     const bool readOnlyMount = ::statvfs(encoded.constData(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
     const QByteArray name = lastName(encoded);
-    struct statfs fs { };
     int dos = -1;
-    if (::statfs(encoded.constData(), &fs) == 0) {
-        const AttributeSource source = attributeSourceOf(long(fs.f_type));
-        if (source != AttributeSource::Mode) {
-            const int dirFd = ::open(parentOf(encoded, name).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            dos = dosAttributes(source, dirFd, name.constData(), encoded);
-            if (dirFd >= 0)
-                ::close(dirFd);
-        }
+    const AttributeSource source = attributeSourceOf(fileSystemKindOfPath(path));
+    if (source != AttributeSource::Mode) {
+        const int dirFd = ::open(parentOf(encoded, name).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        dos = dosAttributes(source, dirFd, name.constData(), encoded);
+        if (dirFd >= 0)
+            ::close(dirFd);
     }
     return combinedAttributes(st, name.constData(), readOnlyMount, dos);
 }

@@ -22,8 +22,10 @@
 
 namespace {
 
-// The buffer of a move between filesystems where the kernel does not copy by itself.
-constexpr std::size_t MoveChunkSize = 64 * 1024;
+// The buffer of a move between filesystems where the kernel copies neither within nor
+// between them (copy_file_range, sendfile): as large as cp's, so that a move through it
+// still keeps up with mv.
+constexpr std::size_t MoveChunkSize = 256 * 1024;
 
 bool sameInode(const struct stat &a, const struct stat &b)
 {

@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <sys/statvfs.h>
 
 namespace {
@@ -51,9 +50,7 @@ VolumeFacts volumeFacts(int dirFd)
     VolumeFacts facts;
     struct statvfs vfs { };
     facts.readOnly = ::fstatvfs(dirFd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
-    struct statfs fs { };
-    if (::fstatfs(dirFd, &fs) == 0)
-        facts.source = attributeSourceOf(long(fs.f_type));
+    facts.source = folderAttributeSource(dirFd);
     return facts;
 }
 

@@ -1,10 +1,10 @@
 #include "platform/sysutils/HostAttributes.h"
 
 #include "platform/sysutils/FileAttributes.h"
+#include "platform/sysutils/VolumeInfo.h"
 
 #include <cstdint>
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <linux/msdos_fs.h>
 #include <sys/ioctl.h>
 #include <sys/xattr.h>
@@ -12,10 +12,7 @@
 
 namespace {
 
-constexpr long FuseMagic = 0x65735546;
-constexpr long Ntfs3Magic = 0x7366746e;
-constexpr long CifsMagic = 0xFF534D42;
-constexpr long Smb2Magic = 0xFE534D42;
+constexpr char NtfsAttribute[] = "system.ntfs_attrib_be";
 constexpr int DosBits = faReadOnly | faHidden | faSysFile | faArchive;
 
 int readXattr32(const QByteArray &fullPath, const char *attribute, bool bigEndian)
@@ -46,16 +43,35 @@ int readFatIoctl(int dirFd, const char *name)
 
 } // namespace
 
-AttributeSource attributeSourceOf(long fsMagic)
+AttributeSource attributeSourceOf(FileSystemKind kind)
 {
-    switch (fsMagic) {
-    case MSDOS_SUPER_MAGIC: return AttributeSource::FatIoctl;
-    case FuseMagic:
-    case Ntfs3Magic: return AttributeSource::NtfsXattr;
-    case CifsMagic:
-    case Smb2Magic: return AttributeSource::CifsXattr;
-    default: return AttributeSource::Mode;
+    switch (kind) {
+    case FileSystemKind::Fat:
+    case FileSystemKind::Msdos: return AttributeSource::FatIoctl;
+    // A FUSE volume on a device whose driver has no name may be ntfs-3g: asked, never assumed
+    // (folderAttributeSource).
+    case FileSystemKind::FuseBlock:
+    case FileSystemKind::Ntfs: return AttributeSource::NtfsXattr;
+    case FileSystemKind::Cifs: return AttributeSource::CifsXattr;
+    case FileSystemKind::Other:
+    case FileSystemKind::Exfat:
+    case FileSystemKind::NtfsLegacy:
+    case FileSystemKind::FuseFat:
+    case FileSystemKind::FuseOther: return AttributeSource::Mode;
     }
+    return AttributeSource::Mode;
+}
+
+AttributeSource folderAttributeSource(int dirFd)
+{
+    const FileSystemKind kind = fileSystemKindOfFd(dirFd);
+    if (kind != FileSystemKind::FuseBlock)
+        return attributeSourceOf(kind);
+    // ntfs-3g gives the attributes of folders too: one question for the whole folder rather
+    // than a failing one per entry on exfat-fuse.
+    unsigned char bytes[4] = {};
+    return ::fgetxattr(dirFd, NtfsAttribute, bytes, sizeof bytes) == sizeof bytes ? AttributeSource::NtfsXattr
+                                                                                  : AttributeSource::Mode;
 }
 
 int modeAttributes(const struct stat &st, const char *name, bool readOnlyMount)
@@ -77,7 +93,7 @@ int dosAttributes(AttributeSource source, int dirFd, const char *name, const QBy
     switch (source) {
     case AttributeSource::FatIoctl: return readFatIoctl(dirFd, name);
     // ntfs-3g and the kernel's ntfs3 both offer the attributes in big-endian order.
-    case AttributeSource::NtfsXattr: return readXattr32(fullPath, "system.ntfs_attrib_be", true);
+    case AttributeSource::NtfsXattr: return readXattr32(fullPath, NtfsAttribute, true);
     case AttributeSource::CifsXattr: return readXattr32(fullPath, "user.cifs.dosattrib", false);
     case AttributeSource::Mode: return -1;
     }

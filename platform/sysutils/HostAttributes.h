@@ -6,11 +6,17 @@
 #include <QByteArray>
 #include <sys/stat.h>
 
-// How a filesystem keeps attributes, from its statfs magic number.
+enum class FileSystemKind;
+
+// How a filesystem keeps attributes: only FAT, NTFS and SMB keep DOS bits of their own.
 enum class AttributeSource { Mode, FatIoctl, NtfsXattr, CifsXattr };
 
-// The attribute source of the filesystem whose statfs type is `fsMagic`.
-AttributeSource attributeSourceOf(long fsMagic);
+// The attribute source of a filesystem of kind `kind` (VolumeInfo.h).
+AttributeSource attributeSourceOf(FileSystemKind kind);
+
+// The attribute source of the volume holding the open folder `dirFd`, asked once for a whole
+// listing: where the volume keeps no DOS bits, no entry costs an extra call.
+AttributeSource folderAttributeSource(int dirFd);
 
 // The bits derived from the mode: folder, system, read-only (owner's write bit or
 // `readOnlyMount`); hidden from the leading dot of `name`.

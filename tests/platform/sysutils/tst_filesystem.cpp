@@ -5,15 +5,20 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/NobodyRun.h"
 #include "tests/support/PrivateMountRun.h"
+#include "tests/support/SlowFolder.h"
 #include "tests/support/TestDir.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <stdexcept>
 #include <sys/mount.h>
 #include <vector>
 
@@ -38,6 +43,8 @@ private Q_SLOTS:
     void copyFailingPartWay();
     void copyOntoFullDisk_data();
     void copyOntoFullDisk();
+    void copyBetweenFilesystems_data();
+    void copyBetweenFilesystems();
     void permissionCasesAsNonRoot();
 };
 
@@ -324,6 +331,67 @@ void TestFileSystem::copyOntoFullDisk()
     QCOMPARE(QDir(dir.path(QStringLiteral("small"))).entryList(QDir::Files | QDir::Hidden), before);
     if (existing)
         QVERIFY(contents(destination) == bytesOf(100000));
+    QVERIFY(contents(source) == bytes);
+}
+
+void TestFileSystem::copyBetweenFilesystems_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("cancelled");
+    for (const char *target : {"same disk", "RAM disk", "FUSE volume"}) {
+        QTest::newRow(target) << QString::fromLatin1(target) << false;
+        QTest::newRow((QByteArray(target) + " cancelled").constData()) << QString::fromLatin1(target) << true;
+    }
+}
+
+// Whichever way the kernel moves the bytes (within one filesystem, or between two, where it
+// refuses copy_file_range), the copy is whole, its progress is told as it goes, and a cancel at
+// a report leaves no trace of it.
+void TestFileSystem::copyBetweenFilesystems()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, cancelled);
+    if (target != QLatin1String("same disk") && !PrivateMountRun::runsHere())
+        return;
+    TestDir dir;
+    const QByteArray bytes = bytesOf(20 * 1024 * 1024 + 7);
+    const QString source = dir.makeFile(QStringLiteral("big.bmp"), bytes);
+    QString folder = dir.makeDir(QStringLiteral("target"));
+    std::unique_ptr<PrivateMountRun::RamDisk> disk;
+    std::unique_ptr<SlowFolder> fuse;
+    if (target != QLatin1String("same disk")) {
+        disk = std::make_unique<PrivateMountRun::RamDisk>(folder, "64m");
+        QVERIFY(disk->isMounted());
+    }
+    if (target == QLatin1String("FUSE volume")) {
+        fuse = std::make_unique<SlowFolder>(folder, dir.path(QStringLiteral("share")), 0);
+        QVERIFY2(fuse->isMounted(), qPrintable(fuse->output()));
+        folder = fuse->root();
+    }
+    const QString destination = folder + QStringLiteral("/copy.bmp");
+    QList<qint64> reports;
+    const CopyProgress progress = [&](qint64 done, qint64 total) {
+        QCOMPARE_LE(done, total);
+        reports.append(done);
+        if (cancelled)
+            throw std::runtime_error("Annuler");
+    };
+    std::vector<char> buffer(8192);
+    try {
+        copyFileContents(source, destination, buffer, progress);
+        QVERIFY(!cancelled);
+    } catch (const std::runtime_error &) {
+        QVERIFY(cancelled);
+    }
+    if (cancelled) {
+        QCOMPARE(reports.size(), 1);
+        QCOMPARE(
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    } else {
+        QVERIFY2(reports.size() >= 2, qPrintable(QString::number(reports.size())));
+        QVERIFY(std::is_sorted(reports.cbegin(), reports.cend()));
+        QVERIFY(contents(destination) == bytes);
+    }
     QVERIFY(contents(source) == bytes);
 }
 
