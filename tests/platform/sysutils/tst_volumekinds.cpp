@@ -208,7 +208,7 @@ void VolumeKindsTest::slowFolderDelaysAndStops()
         ::stat(path.constData(), &st);
         answered = true;
     });
-    QTest::qWait(4 * DelayMs);
+    QTest::qWait(4 * DelayMs); // what must not happen: the stat must still wait after this long
     const bool answeredWhileStopped = answered;
     slow.resume();
     QTRY_VERIFY(answered.load());
