@@ -17,6 +17,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TrashEntries.h"
+#include "tests/support/TrashFiles.h"
 #include "tests/support/TwoDrives.h"
 
 #include <QCheckBox>
@@ -29,35 +30,10 @@
 namespace {
 
 using namespace FileLists;
+using namespace TrashFiles;
 
 constexpr char KillFolder[] = "BRINDLEWICK_TRASH_KILL_FOLDER";
 constexpr char KillHome[] = "BRINDLEWICK_TRASH_KILL_HOME";
-
-QByteArray homeTrash()
-{
-    return qgetenv("XDG_DATA_HOME") + "/Trash";
-}
-
-bool existsNamed(const QByteArray &name)
-{
-    struct stat status { };
-    return ::lstat(name.constData(), &status) == 0;
-}
-
-bool removeTree(const QByteArray &folder)
-{
-    QProcess rm;
-    rm.start(QStringLiteral("rm"), {QStringLiteral("-rf"), QString::fromLocal8Bit(folder)});
-    return rm.waitForFinished() && rm.exitCode() == 0;
-}
-
-void writeNamed(const QByteArray &file, const QByteArray &contents)
-{
-    FILE *stream = std::fopen(file.constData(), "wb");
-    QVERIFY(stream);
-    QCOMPARE(std::fwrite(contents.constData(), 1, size_t(contents.size()), stream), size_t(contents.size()));
-    QCOMPARE(std::fclose(stream), 0);
-}
 
 // Pane 1 on `folder` (drive A unless given), pane 2 on drive B.
 struct Window {

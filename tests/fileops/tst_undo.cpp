@@ -20,6 +20,7 @@
 #include "tests/support/TestDir.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TrashEntries.h"
+#include "tests/support/TrashFiles.h"
 #include "tests/support/TwoDrives.h"
 #include "tools/PaneMenus.h"
 
@@ -35,35 +36,10 @@
 namespace {
 
 using namespace FileLists;
+using namespace TrashFiles;
 
 constexpr char KillFolder[] = "BRINDLEWICK_UNDO_KILL_FOLDER";
 constexpr char KillHome[] = "BRINDLEWICK_UNDO_KILL_HOME";
-
-QByteArray homeTrash()
-{
-    return qgetenv("XDG_DATA_HOME") + "/Trash";
-}
-
-bool existsNamed(const QByteArray &name)
-{
-    struct stat status { };
-    return ::lstat(name.constData(), &status) == 0;
-}
-
-bool removeTree(const QByteArray &folder)
-{
-    QProcess rm;
-    rm.start(QStringLiteral("rm"), {QStringLiteral("-rf"), QString::fromLocal8Bit(folder)});
-    return rm.waitForFinished() && rm.exitCode() == 0;
-}
-
-void writeNamed(const QByteArray &file, const QByteArray &contents)
-{
-    FILE *stream = std::fopen(file.constData(), "wb");
-    QVERIFY(stream);
-    QCOMPARE(std::fwrite(contents.constData(), 1, size_t(contents.size()), stream), size_t(contents.size()));
-    QCOMPARE(std::fclose(stream), 0);
-}
 
 // Presses the button of that text in the next modal windows (questions, dialogs, boxes).
 std::unique_ptr<ModalAnswerer> pressEverywhere(const QString &text, int times = 1)
