@@ -334,6 +334,18 @@ QStringList smallFiles()
     return names;
 }
 
+// Empty when all the small files left pane 1's folder for the run's own Trash; what went
+// otherwise when not.
+QString deleteLeft(const Bench &bench)
+{
+    const QString trashed = QDir::homePath() + QStringLiteral("/.local/share/Trash/files");
+    const auto left = QDir(bench.source()).entryList(QDir::Files).size();
+    const auto inTrash = QDir(trashed).entryList(QDir::Files).size();
+    if (left == 0 && inTrash == SmallFileCount)
+        return {};
+    return QStringLiteral("%1 files left, %2 in the run's Trash").arg(left).arg(inTrash);
+}
+
 // The window's Delete on the 1,000 small files, with no warning asked for each: to the Trash of
 // the home file system, which is the run's own (its HOME and XDG_DATA_HOME).
 Measured deleteSmallFiles(Bench &bench)
@@ -341,7 +353,11 @@ Measured deleteSmallFiles(Bench &bench)
     bench.form->Warning->setChecked(false);
     bench.select(smallFiles(), smallFiles().first());
     GoingOn answers({});
-    return bench.measure(answers, [&] { bench.form->effecer1Click(); });
+    Measured result = bench.measure(answers, [&] { bench.form->effecer1Click(); });
+    const QString left = deleteLeft(bench);
+    if (!left.isEmpty() && result.outcome == QLatin1String("ok"))
+        result.outcome = left;
+    return result;
 }
 
 // The same delete, not measured, then Ctrl+Z in the list bringing the files back from the Trash.
@@ -351,9 +367,11 @@ Measured undoDelete(Bench &bench)
     bench.select(smallFiles(), smallFiles().first());
     GoingOn answers({});
     bench.form->effecer1Click();
-    if (!QTest::qWaitFor([&] { return !bench.form->jobs().busy(); }, JobTimeoutMs)) {
+    const bool ended = QTest::qWaitFor([&] { return !bench.form->jobs().busy(); }, JobTimeoutMs);
+    const QString left = ended ? deleteLeft(bench) : QStringLiteral("the delete did not end");
+    if (!left.isEmpty()) {
         Measured result;
-        result.outcome = QStringLiteral("the delete did not end");
+        result.outcome = QStringLiteral("before the undo: ") + left;
         return result;
     }
     Measured result = bench.measure(
