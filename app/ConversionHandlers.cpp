@@ -6,12 +6,12 @@
 
 void TForm2::convert(const QString &path)
 {
-    Conversion::convert(path, *SavePictureDialog1);
+    Conversion::convert(path, *SavePictureDialog1, &undoHistory());
 }
 
 void TForm2::convertico(const QString &path)
 {
-    Conversion::convertico(path, *SavePictureDialog1);
+    Conversion::convertico(path, *SavePictureDialog1, &undoHistory());
 }
 
 void TForm2::ConvertBmpJPG1Click()

@@ -176,10 +176,11 @@ QString replaceExtension(const QString &path, const QString &extension)
     return path.left(path.size() - extensionOf(path).size()) + extension;
 }
 
-void convert(const QString &path, TSavePictureDialog &dialog)
+void convert(const QString &path, TSavePictureDialog &dialog, UndoHistory *history)
 {
     NoProgress inPlace;
-    convert(path, dialog, inPlace);
+    const auto record = history ? history->begin(UndoHistory::Command::Convert) : nullptr;
+    convert(path, dialog, inPlace, record.get());
 }
 
 void convert(
@@ -194,7 +195,7 @@ void convert(
         pictureToJpeg(path, dialog, progress, record);
 }
 
-void convertico(const QString &path, TSavePictureDialog &dialog)
+void convertico(const QString &path, TSavePictureDialog &dialog, UndoHistory *history)
 {
     if (upperExtension(path) != QLatin1String(".ICO"))
         return;
@@ -208,9 +209,12 @@ void convertico(const QString &path, TSavePictureDialog &dialog)
     dialog.Filter = bitmapFilter;
     const QString name
         = chooseName(dialog, replaceExtension(path, QStringLiteral(".BMP")), QStringLiteral(".BMP"));
-    if (!name.isEmpty())
-        writeFileSafely(name, [&](QIODevice &device) { TBitmap::writeBmp(bitmap, device); });
     dialog.Filter.clear();
+    if (name.isEmpty())
+        return;
+    const auto record = history ? history->begin(UndoHistory::Command::Convert) : nullptr;
+    writeConverted(
+        name, [&](QIODevice &device) { TBitmap::writeBmp(bitmap, device); }, record.get());
 }
 
 // Each file's header check, its dialog and its writing in turn, as a job: the writing runs on the

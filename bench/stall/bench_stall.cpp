@@ -33,6 +33,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -135,7 +136,8 @@ bool writeLargeFile(const QString &path, qint64 size)
 void makeInputs(const QString &folder, bool kindsOnly)
 {
     QDir root(folder);
-    for (const char *sub : {"bitmap", "large", "small", "photo", "print", "claim", "zeros", "home", "kinds"})
+    for (const char *sub : {"bitmap", "large", "small", "delete", "undelete", "photo", "print", "claim",
+             "zeros", "home", "kinds"})
         root.mkpath(QLatin1String(sub));
     KindPhotos::make(root.filePath(QStringLiteral("kinds")));
     if (kindsOnly)
@@ -143,8 +145,14 @@ void makeInputs(const QString &folder, bool kindsOnly)
     PictureWriter::save(SyntheticPhoto::make(1), root.filePath(QStringLiteral("bitmap/photo.bmp")));
     writeLargeFile(root.filePath(QStringLiteral("large/large.bmp")), LargeFileBytes);
     const QByteArray small(4096, 'x');
-    for (int i = 0; i < SmallFileCount; ++i)
-        writeFile(root.filePath(QStringLiteral("small/f%1.bmp").arg(i, 4, 10, QLatin1Char('0'))), small);
+    // The delete and its undo each have files of their own: every case starts from the inputs
+    // as they were made.
+    for (const char *sub : {"small", "delete", "undelete"})
+        for (int i = 0; i < SmallFileCount; ++i)
+            writeFile(
+                root.filePath(
+                    QStringLiteral("%1/f%2.bmp").arg(QLatin1String(sub)).arg(i, 4, 10, QLatin1Char('0'))),
+                small);
     writeFile(
         root.filePath(QStringLiteral("photo/photo.jpg")), JpegCodec::encode(SyntheticPhoto::make(2), 90));
     writeFile(root.filePath(QStringLiteral("print/photo.jpg")),
@@ -326,6 +334,54 @@ QStringList smallFiles()
     return names;
 }
 
+// Empty when all the small files left pane 1's folder for the run's own Trash; what went
+// otherwise when not.
+QString deleteLeft(const Bench &bench)
+{
+    const QString trashed = QDir::homePath() + QStringLiteral("/.local/share/Trash/files");
+    const auto left = QDir(bench.source()).entryList(QDir::Files).size();
+    const auto inTrash = QDir(trashed).entryList(QDir::Files).size();
+    if (left == 0 && inTrash == SmallFileCount)
+        return {};
+    return QStringLiteral("%1 files left, %2 in the run's Trash").arg(left).arg(inTrash);
+}
+
+// The window's Delete on the 1,000 small files, with no warning asked for each: to the Trash of
+// the home file system, which is the run's own (its HOME and XDG_DATA_HOME).
+Measured deleteSmallFiles(Bench &bench)
+{
+    bench.form->Warning->setChecked(false);
+    bench.select(smallFiles(), smallFiles().first());
+    GoingOn answers({});
+    Measured result = bench.measure(answers, [&] { bench.form->effecer1Click(); });
+    const QString left = deleteLeft(bench);
+    if (!left.isEmpty() && result.outcome == QLatin1String("ok"))
+        result.outcome = left;
+    return result;
+}
+
+// The same delete, not measured, then Ctrl+Z in the list bringing the files back from the Trash.
+Measured undoDelete(Bench &bench)
+{
+    bench.form->Warning->setChecked(false);
+    bench.select(smallFiles(), smallFiles().first());
+    GoingOn answers({});
+    bench.form->effecer1Click();
+    const bool ended = QTest::qWaitFor([&] { return !bench.form->jobs().busy(); }, JobTimeoutMs);
+    const QString left = ended ? deleteLeft(bench) : QStringLiteral("the delete did not end");
+    if (!left.isEmpty()) {
+        Measured result;
+        result.outcome = QStringLiteral("before the undo: ") + left;
+        return result;
+    }
+    Measured result = bench.measure(
+        answers, [&] { QTest::keyClick(bench.form->filtre_rep, Qt::Key_Z, Qt::ControlModifier); });
+    const int back = int(QDir(bench.source()).entryList(QDir::Files).size());
+    if (back != SmallFileCount && result.outcome == QLatin1String("ok"))
+        result.outcome = QStringLiteral("%1 of %2 files back").arg(back).arg(SmallFileCount);
+    return result;
+}
+
 Measured saveWithThisSize(Bench &bench, const QString &name, int zoom)
 {
     bench.selectPicture(name);
@@ -410,6 +466,8 @@ const std::vector<Case> &cases()
             [](Bench &b) { return keyOnSelection(b, {QStringLiteral("large.bmp")}, Qt::Key_V); }},
         {"Copy: 1,000 small files", "small", false,
             [](Bench &b) { return keyOnSelection(b, smallFiles(), Qt::Key_C); }},
+        {"Delete of 1,000 files to the Trash", "delete", false, deleteSmallFiles},
+        {"Undo of that delete", "undelete", false, undoDelete},
         {"Save with this size: 24 MP photo at 3x", "photo", false,
             [](Bench &b) { return saveWithThisSize(b, QStringLiteral("photo.jpg"), 3); }},
         {"Print: 8000 x 6000 photo to PDF", "print", false, printPicture},

@@ -353,6 +353,8 @@ private Q_SLOTS:
     void writtenNameThatExistsIsAskedFor_data();
     void writtenNameThatExistsIsAskedFor();
     void replacedFileGoesToTheTrashAndUndoBringsItBack();
+    void singleFileConversionsAreUndone_data();
+    void singleFileConversionsAreUndone();
     void fullDiskKeepsTheOldFile();
     void readOnlyTargetIsRefused();
     void fifoIsNotOpened();
@@ -651,6 +653,44 @@ void TestConversion::replacedFileGoesToTheTrashAndUndoBringsItBack()
     QCOMPARE(contents(window.onA("a.JPG")), QByteArray("old contents"));
     QCOMPARE(trashedFrom(window.onA("a.JPG")), QList<QByteArray> {written});
     QCOMPARE(filesIn(window.drives.a), (QStringList {"a.JPG", "a.bmp"}));
+}
+
+// The conversions of one file, the path's and the icon's, are recorded as the selection's is:
+// Undo puts the new file in the Trash and brings back the one it replaced.
+void TestConversion::singleFileConversionsAreUndone_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QByteArray>("kind");
+    QTest::newRow("picture of a path") << "a.bmp" << bitmapOf(picture) << "a.JPG" << QByteArray("jpeg");
+    QTest::newRow("icon") << "i.ico" << iconOf(32) << "i.BMP" << QByteArray("bmp");
+}
+
+void TestConversion::singleFileConversionsAreUndone()
+{
+    QFETCH(QString, source);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, target);
+    QFETCH(QByteArray, kind);
+    Window window({{source, bytes}, {target, "old contents"}});
+    select(*window.form->filtre_rep, {source}, source);
+    DialogAnswers answers({""}, 1);
+    if (kind == "bmp")
+        window.form->ConvertIcoBmp1Click();
+    else
+        window.form->convert(window.onA(source));
+    QCOMPARE(answers.answerer->answered(), 2);
+    const QByteArray written = contents(window.onA(target));
+    QVERIFY(!QImage::fromData(written, kind.constData()).isNull());
+    QCOMPARE(trashedFrom(window.onA(target)), QList<QByteArray> {"old contents"});
+    QCOMPARE(window.form->undoHistory().caption(), QStringLiteral("Undo Convert of 1 file"));
+
+    window.form->UndoClick();
+    QVERIFY(JobWait::ended(*window.form));
+    QCOMPARE(contents(window.onA(target)), QByteArray("old contents"));
+    QCOMPARE(trashedFrom(window.onA(target)), QList<QByteArray> {written});
+    QCOMPARE(filesIn(window.drives.a), (QStringList {target, source}));
 }
 
 void TestConversion::fullDiskKeepsTheOldFile()
