@@ -75,7 +75,7 @@ bool namesDecodedKind(const QString &path)
 DecodedPicture readShown(const PictureFile &fileRef, const ShownSize &shownFor)
 {
     const PictureFile *const file = &fileRef;
-    const QString path = file->path();
+    const QString &path = file->path();
     if (file->size() > PictureBudget::bytes())
         throw EInvalidGraphic(
             QStringLiteral("Fichier trop grand pour la mémoire de cet ordinateur (%1)").arg(path));
