@@ -32,6 +32,7 @@
 #include <QRandomGenerator>
 #include <QtTest>
 #include <sys/stat.h>
+#include <utime.h>
 
 namespace {
 
@@ -449,6 +450,14 @@ private Q_SLOTS:
                 const bool back = odd.startsWith("info/")
                     && existsNamed(folder + '/' + odd.mid(5).left(odd.indexOf(".trashinfo") - 5));
                 QVERIFY2(back, qPrintable(where + QString::fromLocal8Bit(odd)));
+            }
+            // What this kill left is older than any trashing in progress by the time the next child
+            // deletes: that delete clears it first, as it would a minute later. Left in place, the
+            // next delete of its file would take a numbered name beside it, and the info could be
+            // seen alone while its file is in the Trash under that name.
+            for (const QByteArray &info : TrashEntries::namesIn(trash + "/info")) {
+                const utimbuf times {::time(nullptr) - 120, ::time(nullptr) - 120};
+                QCOMPARE(::utime((trash + "/info/" + info).constData(), &times), 0);
             }
         }
     }
