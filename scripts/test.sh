@@ -14,10 +14,7 @@ run_suite() {
   local preset=$1
   cmake --preset "$preset"
   cmake --build --preset "$preset" -j "$jobs"
-  # A suite that fails is run again, up to three times in all, so that one slow turn of a real
-  # compositor or card image on a loaded two-core machine does not fail the whole run; a suite that
-  # fails three times fails it.
-  ctest --preset "$preset" -j "$jobs" --repeat until-pass:3
+  ctest --preset "$preset" -j "$jobs"
 }
 
 scripts/check-style.sh

@@ -24,11 +24,22 @@ std::optional<FileKey> fileKeyOf(const QString &path);
 
 // What a name reaches itself (a link as itself): which file, and its size and modification time,
 // so that a file written since its state was taken tells itself apart.
+//
+// FAT and exFAT number a file anew each time the kernel reads it back in, and FUSE volumes
+// give their own node numbers unless told otherwise, so on those a file's inode number can
+// change while the file stays as it was. There two states are the same file when the device,
+// the size and the modification time agree.
 struct FileState {
     FileKey key;
     qint64 size = 0;
     qint64 modifiedNs = 0;
-    bool operator==(const FileState &) const = default;
+    bool inodeLasts = true; // the volume keeps a file's inode number while the file lives
+    bool operator==(const FileState &other) const
+    {
+        const bool sameInode = key.inode == other.key.inode || !inodeLasts || !other.inodeLasts;
+        return key.device == other.key.device && sameInode && size == other.size
+            && modifiedNs == other.modifiedNs;
+    }
 };
 
 // The state of `path`, symbolic links not followed; none when it cannot be read.

@@ -107,6 +107,23 @@ FileSystemKind fileSystemKindOfFd(int fd)
         long(fs.f_type), mountTypeOf(st.st_dev), int(major(st.st_dev)), int(minor(st.st_dev)));
 }
 
+bool keepsInodeNumbers(FileSystemKind kind)
+{
+    switch (kind) {
+    case FileSystemKind::Fat:
+    case FileSystemKind::Msdos:
+    case FileSystemKind::Exfat:
+    case FileSystemKind::FuseFat:
+    case FileSystemKind::FuseBlock:
+    case FileSystemKind::FuseOther: return false;
+    case FileSystemKind::Other:
+    case FileSystemKind::Ntfs:
+    case FileSystemKind::NtfsLegacy:
+    case FileSystemKind::Cifs: return true;
+    }
+    return false;
+}
+
 FileSystemKind fileSystemKindOfPath(const QString &path)
 {
     const QByteArray encoded = FileNames::encode(path);

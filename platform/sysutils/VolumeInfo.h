@@ -34,6 +34,11 @@ FileSystemKind fileSystemKindOf(long fsMagic, const QString &mountType = {}, int
 // read. The mount table is read only for FUSE volumes.
 FileSystemKind fileSystemKindOfFd(int fd);
 
+// Whether a file system of `kind` keeps a file's inode number for as long as the file lives.
+// FAT and exFAT number a file each time it is read back in; FUSE volumes other than NTFS may
+// give node numbers that go when the kernel forgets the file.
+bool keepsInodeNumbers(FileSystemKind kind);
+
 // The kind of the file system holding `path`; Other when it cannot be read.
 FileSystemKind fileSystemKindOfPath(const QString &path);
 

@@ -309,6 +309,14 @@ private Q_SLOTS:
         QVERIFY(!window.undoItem(1).isEnabled());
     }
 
+    // Makes the kernel drop the files it keeps in memory (not their data), as memory pressure does.
+    static void forgetCachedFiles()
+    {
+        QFile caches(QStringLiteral("/proc/sys/vm/drop_caches"));
+        QVERIFY2(caches.open(QIODevice::WriteOnly), "the kernel's caches can be dropped only as root");
+        QCOMPARE(caches.write("2\n"), 2);
+    }
+
     // On a card, whose Trash is its own: a copy onto it and a delete there, undone in turn, with
     // the inode numbers fusefat gives with use_ino and with its defaults.
     void undoOnACard_data()
@@ -340,11 +348,16 @@ private Q_SLOTS:
         QVERIFY(JobWait::ended(form));
         QVERIFY(!existsNamed(onCard));
 
+        // Between the commands the kernel forgets the card's files, as it does under memory
+        // pressure: FAT numbers them anew when they are read back in, so each undo must know
+        // its file without its old inode number.
+        forgetCachedFiles();
         QCOMPARE(JobWait::errorBoxesOf(
                      form, [&] { QTest::keyClick(form.filtre_rep2, Qt::Key_Z, Qt::ControlModifier); }),
             QStringList());
         QCOMPARE(TrashEntries::readAll(onCard), "photo a");
         QCOMPARE(items(*form.filtre_rep2), QStringList {"a.jpg"});
+        forgetCachedFiles();
         QCOMPARE(JobWait::errorBoxesOf(
                      form, [&] { QTest::keyClick(form.filtre_rep2, Qt::Key_Z, Qt::ControlModifier); }),
             QStringList());

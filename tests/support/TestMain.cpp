@@ -28,9 +28,21 @@ void preparePrinting(const QByteArray &home)
 
 void prepareEnvironment()
 {
-    // Lives until the process ends: every suite gets folders of its own.
-    static QTemporaryDir home(QDir::tempPath() + QStringLiteral("/brindlewick-home-XXXXXX"));
+    // Lives until the process ends: every suite gets folders of its own. A child of the suite gets
+    // its own folders inside the suite's, so that the suite's end removes them even when the child
+    // was killed; a child that cannot write there (one run as another user) gets them beside it.
+    static const QString suiteHome = qEnvironmentVariable("BRINDLEWICK_SUITE_HOME");
+    static QTemporaryDir home = [] {
+        if (!suiteHome.isEmpty()) {
+            QTemporaryDir inside(suiteHome + QStringLiteral("/child-XXXXXX"));
+            if (inside.isValid())
+                return inside;
+        }
+        return QTemporaryDir(QDir::tempPath() + QStringLiteral("/brindlewick-home-XXXXXX"));
+    }();
     const QByteArray root = home.path().toLocal8Bit();
+    if (suiteHome.isEmpty())
+        qputenv("BRINDLEWICK_SUITE_HOME", root);
     qputenv("HOME", root);
     for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
         const QByteArray folder = root + '/' + QByteArray(name).toLower();
