@@ -87,11 +87,11 @@ private Q_SLOTS:
         QVERIFY(JobWait::ended(form));
         QCOMPARE(noBox->answered(), 0);
 
-        QVERIFY(!existsNamed(window.inPane(1, name)));
+        QVERIFY(!existsNamed(window.namedInPane(1, name)));
         QCOMPARE(items(*form.filtre_rep), QStringList {QStringLiteral("other.jpg")});
         const auto entries = TrashEntries::entries(homeTrash());
         QCOMPARE(entries.size(), 1);
-        QCOMPARE(entries.first().path, window.inPane(1, name));
+        QCOMPARE(entries.first().path, window.namedInPane(1, name));
         QCOMPARE(TrashEntries::readAll(homeTrash() + "/files/" + entries.first().name), "photo " + name);
         QVERIFY(TrashEntries::unpaired(homeTrash()).isEmpty());
     }
@@ -108,11 +108,11 @@ private Q_SLOTS:
         QVERIFY(JobWait::ended(form));
         QCOMPARE(answers->seenTexts().size(), 2);
         QCOMPARE(answers->seenTexts().at(0),
-            QStringLiteral("delete \n\n") + QString::fromUtf8(window.inPane(1, "a.jpg")) + " ?");
-        QVERIFY(existsNamed(window.inPane(1, "a.jpg")));
+            QStringLiteral("delete \n\n") + QString::fromUtf8(window.namedInPane(1, "a.jpg")) + " ?");
+        QVERIFY(existsNamed(window.namedInPane(1, "a.jpg")));
         const auto entries = TrashEntries::entries(homeTrash());
         QCOMPARE(entries.size(), 1);
-        QCOMPARE(entries.first().path, window.inPane(1, "b.jpg"));
+        QCOMPARE(entries.first().path, window.namedInPane(1, "b.jpg"));
     }
 
     // Shift+Delete deletes for good, and asks first whatever the warning box says.
@@ -139,9 +139,9 @@ private Q_SLOTS:
         QCOMPARE(answers->seenTexts(),
             QStringList {
                 QStringLiteral("Supprimer définitivement \n\n%1 ?\n\nIl ne pourra pas être récupéré.")
-                    .arg(QString::fromUtf8(window.inPane(1, "a.jpg")))});
-        QCOMPARE(existsNamed(window.inPane(1, "a.jpg")), answer != QLatin1String("OK"));
-        QVERIFY(existsNamed(window.inPane(1, "b.jpg")));
+                    .arg(QString::fromUtf8(window.namedInPane(1, "a.jpg")))});
+        QCOMPARE(existsNamed(window.namedInPane(1, "a.jpg")), answer != QLatin1String("OK"));
+        QVERIFY(existsNamed(window.namedInPane(1, "b.jpg")));
         QVERIFY(TrashEntries::namesIn(homeTrash() + "/files").isEmpty());
         QCOMPARE(items(*form.filtre_rep).size(), answer == QLatin1String("OK") ? 1 : 2);
     }
@@ -154,7 +154,7 @@ private Q_SLOTS:
         TForm2 &form = *window.form;
         form.Warning->setChecked(false);
         window.selectNamed({"gone.jpg", "here.jpg"});
-        QCOMPARE(::unlink(window.inPane(1, "gone.jpg").constData()), 0);
+        QCOMPARE(::unlink(window.namedInPane(1, "gone.jpg").constData()), 0);
         const auto noBox = ModalAnswerer::pressButton(QStringLiteral("OK"));
         QTest::keyClick(form.filtre_rep, Qt::Key_Delete);
         QVERIFY(JobWait::ended(form));
@@ -179,13 +179,13 @@ private Q_SLOTS:
         Window window({"locked.jpg"});
         TForm2 &form = *window.form;
         form.Warning->setChecked(false);
-        TestFiles::makeReadOnly(QString::fromUtf8(window.inPane(1, "locked.jpg")));
+        TestFiles::makeReadOnly(QString::fromUtf8(window.namedInPane(1, "locked.jpg")));
         window.selectNamed({"locked.jpg"});
         const auto boxes = ModalAnswerer::pressButton(QStringLiteral("OK"), 2);
         QTest::keyClick(form.filtre_rep, Qt::Key_Delete, modifiers);
         QVERIFY(JobWait::ended(form));
         QCOMPARE(boxes->answered(), questions);
-        QVERIFY(existsNamed(window.inPane(1, "locked.jpg")));
+        QVERIFY(existsNamed(window.namedInPane(1, "locked.jpg")));
         QCOMPARE(items(*form.filtre_rep), QStringList {QStringLiteral("locked.jpg")});
         QVERIFY(TrashEntries::namesIn(homeTrash() + "/files").isEmpty());
     }

@@ -60,9 +60,9 @@ struct Window : TestWindow {
     explicit Window(const QList<QByteArray> &names, const QList<QByteArray> &onB = {})
     {
         for (const QByteArray &name : names)
-            writeNamed(onA(name), "photo " + name);
+            writeNamed(namedOnA(name), "photo " + name);
         for (const QByteArray &name : onB)
-            writeNamed(this->onB(name), "old photo " + name);
+            writeNamed(namedOnB(name), "old photo " + name);
         open();
         form->Warning->setChecked(false);
     }
@@ -113,13 +113,13 @@ private Q_SLOTS:
         window.selectNamed({name});
         QTest::keyClick(window.form->filtre_rep, Qt::Key_Delete);
         QVERIFY(JobWait::ended(*window.form));
-        QVERIFY(!existsNamed(window.onA(name)));
+        QVERIFY(!existsNamed(window.namedOnA(name)));
         QCOMPARE(TrashEntries::entries(homeTrash()).size(), 1);
         QCOMPARE(window.undoItem(1).caption(), QStringLiteral("Undo Delete of 1 file"));
 
         window.undoByKey();
         QVERIFY(JobWait::ended(*window.form));
-        QCOMPARE(TrashEntries::readAll(window.onA(name)), "photo " + name);
+        QCOMPARE(TrashEntries::readAll(window.namedOnA(name)), "photo " + name);
         QVERIFY(TrashEntries::namesIn(homeTrash() + "/files").isEmpty());
         QVERIFY(TrashEntries::namesIn(homeTrash() + "/info").isEmpty());
         QVERIFY(items(*window.form->filtre_rep).contains(FileNames::decode(name)));
@@ -155,7 +155,7 @@ private Q_SLOTS:
         TForm2 &form = *window.form;
         const bool sameBytes = command == QLatin1String("same bytes");
         if (sameBytes)
-            writeNamed(window.onB("a.jpg"), "photo a.jpg");
+            writeNamed(window.namedOnB("a.jpg"), "photo a.jpg");
         std::unique_ptr<ModalAnswerer> answers;
         if (command == QLatin1String("rename")) {
             window.selectNamed({"a.jpg"});
@@ -183,29 +183,29 @@ private Q_SLOTS:
         const QStringList boxes = JobWait::errorBoxesOf(form, [&] { window.undoByKey(); });
         QCOMPARE(boxes, QStringList());
         // Drive A as it was, whatever the command.
-        QCOMPARE(TrashEntries::readAll(window.onA("a.jpg")), "photo a.jpg");
-        QCOMPARE(TrashEntries::readAll(window.onA("b.jpg")), "photo b.jpg");
+        QCOMPARE(TrashEntries::readAll(window.namedOnA("a.jpg")), "photo a.jpg");
+        QCOMPARE(TrashEntries::readAll(window.namedOnA("b.jpg")), "photo b.jpg");
         QCOMPARE(items(*form.filtre_rep), QStringList({"a.jpg", "b.jpg"}));
         QVERIFY(TrashEntries::unpaired(homeTrash()).isEmpty());
         const auto trashed = TrashEntries::entries(homeTrash());
         if (command == QLatin1String("copy")) {
             QCOMPARE(trashed.size(), 2);
             for (const TrashEntries::Entry &entry : trashed)
-                QVERIFY(entry.path == window.onB("a.jpg") || entry.path == window.onB("b.jpg"));
+                QVERIFY(entry.path == window.namedOnB("a.jpg") || entry.path == window.namedOnB("b.jpg"));
             QVERIFY(items(*form.filtre_rep2).isEmpty());
         } else if (command == QLatin1String("replace")) {
-            QCOMPARE(TrashEntries::readAll(window.onB("a.jpg")), "old photo a.jpg");
+            QCOMPARE(TrashEntries::readAll(window.namedOnB("a.jpg")), "old photo a.jpg");
             QCOMPARE(trashed.size(), 1);
-            QCOMPARE(trashed.first().path, window.onB("a.jpg"));
+            QCOMPARE(trashed.first().path, window.namedOnB("a.jpg"));
             QCOMPARE(TrashEntries::readAll(homeTrash() + "/files/" + trashed.first().name), "photo a.jpg");
         } else if (sameBytes) {
             QVERIFY(trashed.isEmpty());
             QCOMPARE(items(*form.filtre_rep2), QStringList {"a.jpg"});
-            QCOMPARE(TrashEntries::readAll(window.onB("a.jpg")), "photo a.jpg");
+            QCOMPARE(TrashEntries::readAll(window.namedOnB("a.jpg")), "photo a.jpg");
         } else {
             QVERIFY(trashed.isEmpty());
             QVERIFY(items(*form.filtre_rep2).isEmpty());
-            QVERIFY(!existsNamed(window.onA("renamed.jpg")));
+            QVERIFY(!existsNamed(window.namedOnA("renamed.jpg")));
         }
     }
 
@@ -229,7 +229,7 @@ private Q_SLOTS:
         window.undoItem(2).click();
         QVERIFY(JobWait::ended(form));
         QCOMPARE(items(*form.filtre_rep), QStringList({"a.jpg", "b.jpg"}));
-        QCOMPARE(TrashEntries::readAll(window.onA("a.jpg")), "photo a.jpg");
+        QCOMPARE(TrashEntries::readAll(window.namedOnA("a.jpg")), "photo a.jpg");
         QVERIFY(!window.undoItem(1).isEnabled());
     }
 
@@ -255,28 +255,28 @@ private Q_SLOTS:
             QTest::keyClick(form.filtre_rep, Qt::Key_Delete);
         QVERIFY(JobWait::ended(form));
         if (rewritten)
-            writeNamed(window.onB("a.jpg"), "edited since");
+            writeNamed(window.namedOnB("a.jpg"), "edited since");
         else
-            writeNamed(window.onA("a.jpg"), "a new photo");
+            writeNamed(window.namedOnA("a.jpg"), "a new photo");
 
         const QStringList boxes = JobWait::errorBoxesOf(form, [&] { window.undoByKey(); });
         QCOMPARE(boxes.size(), 1);
         if (rewritten) {
-            QVERIFY2(
-                boxes.first().contains(FileNames::decode(window.onB("a.jpg")) + QStringLiteral(" a changé")),
+            QVERIFY2(boxes.first().contains(
+                         FileNames::decode(window.namedOnB("a.jpg")) + QStringLiteral(" a changé")),
                 qPrintable(boxes.first()));
-            QCOMPARE(TrashEntries::readAll(window.onB("a.jpg")), "edited since");
-            QVERIFY(!existsNamed(window.onB("b.jpg")));
+            QCOMPARE(TrashEntries::readAll(window.namedOnB("a.jpg")), "edited since");
+            QVERIFY(!existsNamed(window.namedOnB("b.jpg")));
             QCOMPARE(TrashEntries::entries(homeTrash()).size(), 1);
         } else {
-            QVERIFY2(boxes.first().contains(FileNames::decode(window.onA("a.jpg")))
+            QVERIFY2(boxes.first().contains(FileNames::decode(window.namedOnA("a.jpg")))
                     && boxes.first().contains(QStringLiteral("reste dans la corbeille")),
                 qPrintable(boxes.first()));
-            QCOMPARE(TrashEntries::readAll(window.onA("a.jpg")), "a new photo");
-            QCOMPARE(TrashEntries::readAll(window.onA("b.jpg")), "photo b.jpg");
+            QCOMPARE(TrashEntries::readAll(window.namedOnA("a.jpg")), "a new photo");
+            QCOMPARE(TrashEntries::readAll(window.namedOnA("b.jpg")), "photo b.jpg");
             const auto trashed = TrashEntries::entries(homeTrash());
             QCOMPARE(trashed.size(), 1);
-            QCOMPARE(trashed.first().path, window.onA("a.jpg"));
+            QCOMPARE(trashed.first().path, window.namedOnA("a.jpg"));
         }
         QVERIFY(TrashEntries::unpaired(homeTrash()).isEmpty());
         // What was left is no longer offered.

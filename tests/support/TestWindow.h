@@ -57,20 +57,27 @@ public:
         openOver(&drives.table, placing, one.isEmpty() ? drives.a : one, two.isEmpty() ? drives.b : two);
     }
 
-    // The same over `table`, or over the drives of the system's mount table when null.
+    // The same with pane `pane` on drive A and the other on drive B, pane `pane` opened first (the
+    // last folder opened is the current one).
+    void openShowing(int pane, Placing placing = Placing::Hidden)
+    {
+        make(&drives.table, placing);
+        if (!QTest::currentTestFailed())
+            showOn(pane);
+    }
+
+    // The same as open() over `table`, or over the drives of the system's mount table when null.
     void openOver(Drives *table, Placing placing, const QString &one, const QString &two)
     {
-        form = table ? std::make_unique<TForm2>(*table) : std::make_unique<TForm2>();
-        [&] { place(placing); }();
-        if (QTest::currentTestFailed())
-            return;
-        setFolders(one, two);
+        make(table, placing);
+        if (!QTest::currentTestFailed())
+            setFolders(one, two);
     }
 
     // A file of drive A or B, or of the folder pane `pane` shows, as the system's bytes.
-    QByteArray onA(const QByteArray &name) const { return FileNames::encode(drives.a) + '/' + name; }
-    QByteArray onB(const QByteArray &name) const { return FileNames::encode(drives.b) + '/' + name; }
-    QByteArray inPane(int pane, const QByteArray &name) const
+    QByteArray namedOnA(const QByteArray &name) const { return FileNames::encode(drives.a) + '/' + name; }
+    QByteArray namedOnB(const QByteArray &name) const { return FileNames::encode(drives.b) + '/' + name; }
+    QByteArray namedInPane(int pane, const QByteArray &name) const
     {
         return FileNames::encode(list(pane).directory()) + '/' + name;
     }
@@ -136,14 +143,27 @@ public:
     TPopupMenu &menu(int pane) const { return pane == 1 ? *form->PopupMenu1 : *form->PopupMenu2; }
     TImage &image(int pane) const { return pane == 1 ? *form->Image1 : *form->Image2; }
 
-    // Pane 1 on `one`, pane 2 on `two`, as the folder lists open them.
+    // Pane 1 on `one`, then pane 2 on `two`, as the folder lists open them.
     void setFolders(const QString &one, const QString &two) const
     {
         folders(1).setDirectory(one);
         folders(2).setDirectory(two);
     }
 
+    // Pane `pane` on drive A, then the other pane on drive B.
+    void showOn(int pane) const
+    {
+        folders(pane).setDirectory(drives.a);
+        folders(3 - pane).setDirectory(drives.b);
+    }
+
 private:
+    void make(Drives *table, Placing placing)
+    {
+        form = table ? std::make_unique<TForm2>(*table) : std::make_unique<TForm2>();
+        place(placing);
+    }
+
     void place(Placing placing) const
     {
         switch (placing) {

@@ -23,8 +23,8 @@
 #include "tests/support/SaveDialogAnswer.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/TestWindow.h"
 #include "tests/support/TrashEntries.h"
-#include "tests/support/TwoDrives.h"
 #include "tools/Conversion.h"
 
 #include <QAbstractButton>
@@ -257,41 +257,13 @@ struct DialogAnswers {
     }
 };
 
-// Chooses `itemName` in the pane's context menu as the user does: the menu opens over the file
-// list, runs its opening rule, and the item's command runs guarded, errors going to the error box.
-void chooseFromMenu(TPopupMenu &menu, TFileListBox &list, const QString &itemName)
-{
-    QTimer::singleShot(0, [&menu, itemName] {
-        auto *shown = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        QVERIFY(shown);
-        TMenuItem *item = menu.item(itemName);
-        QVERIFY(item && item->isVisible());
-        shown->setActiveAction(item);
-        QTest::keyClick(shown, Qt::Key_Return);
-    });
-    menu.popup(list.mapToGlobal(QPoint(5, 5)));
-}
-
-struct Window {
-    TwoDrives drives;
-    std::unique_ptr<TForm2> form;
-
+struct Window : TestWindow {
     explicit Window(const QList<std::pair<QString, QByteArray>> &onA)
     {
         for (const auto &[name, bytes] : onA)
             drives.dir.makeFile(QStringLiteral("A/") + name, bytes);
-        form = std::make_unique<TForm2>(drives.table);
-        form->repert_list->setDirectory(drives.a);
-        form->repert_list2->setDirectory(drives.b);
+        open();
     }
-    // Pane `pane` on drive A, the other on B.
-    void showOn(int pane)
-    {
-        (pane == 1 ? form->repert_list : form->repert_list2)->setDirectory(drives.a);
-        (pane == 1 ? form->repert_list2 : form->repert_list)->setDirectory(drives.b);
-    }
-    TFileListBox &list(int pane) { return pane == 1 ? *form->filtre_rep : *form->filtre_rep2; }
-    TPopupMenu &menu(int pane) { return pane == 1 ? *form->PopupMenu1 : *form->PopupMenu2; }
     QString onA(const QString &name) const { return drives.onA(name); }
 };
 
@@ -399,8 +371,8 @@ void TestConversion::fiveSelectedFilesGiveThreeDialogsInListOrder()
     select(list, {"a.bmp", "b.JPG", "c.Jpeg", "d.gif", "e.ico"}, QStringLiteral("a.bmp"));
     window.drives.dir.makeFile(QStringLiteral("B/late.bmp"), bitmap);
     DialogAnswers answers({"", "", ""});
-    chooseFromMenu(window.menu(pane), list,
-        pane == 1 ? QStringLiteral("ConvertBmpJPG1") : QStringLiteral("ConvertBmpJPG2"));
+    window.chooseFromMenu(
+        pane, pane == 1 ? QStringLiteral("ConvertBmpJPG1") : QStringLiteral("ConvertBmpJPG2"));
     QVERIFY(JobWait::ended(*window.form));
 
     QCOMPARE(answers.answerer->answered(), 3);
@@ -486,8 +458,8 @@ void TestConversion::iconCommandConvertsOnlyTheCurrentEntry()
     select(list, {"i1.ico", "i2.ico", "i3.ico"}, QStringLiteral("i2.ico"));
     window.drives.dir.makeFile(QStringLiteral("A/late.ico"), iconOf(16));
     DialogAnswers answers({""});
-    chooseFromMenu(window.menu(pane), list,
-        pane == 1 ? QStringLiteral("ConvertIcoBmp1") : QStringLiteral("convertIcoBmp2"));
+    window.chooseFromMenu(
+        pane, pane == 1 ? QStringLiteral("ConvertIcoBmp1") : QStringLiteral("convertIcoBmp2"));
     QCOMPARE(answers.answerer->answered(), 1);
     QCOMPARE(answers.seen.at(0).proposed, QStringLiteral("i2.BMP"));
     QCOMPARE(answers.seen.at(0).folder, window.drives.a);
@@ -583,7 +555,7 @@ void TestConversion::errorReachesTheErrorBoxFromTheMenu()
     window.showOn(2);
     select(*window.form->filtre_rep2, {"bad.ico"}, QStringLiteral("bad.ico"));
     DialogAnswers answers({}, 1);
-    chooseFromMenu(*window.form->PopupMenu2, *window.form->filtre_rep2, QStringLiteral("convertIcoBmp2"));
+    window.chooseFromMenu(2, QStringLiteral("convertIcoBmp2"));
     QCOMPARE(answers.answerer->answered(), 1);
     QCOMPARE(answers.questions, QStringList {"Image icône incorrecte."});
     QCOMPARE(answers.answerer->seenTitles(), QStringList {QCoreApplication::applicationName()});
@@ -918,7 +890,7 @@ void TestConversion::confirmedNameIsWrittenAsItStands()
                 typeAndSave(modal, answer);
         },
         2));
-    chooseFromMenu(*window.form->PopupMenu1, *window.form->filtre_rep, QStringLiteral("ConvertBmpJPG1"));
+    window.chooseFromMenu(1, QStringLiteral("ConvertBmpJPG1"));
     QVERIFY(JobWait::ended(*window.form));
     QCOMPARE(answerer->answered(), 1);
     QStringList expected {source, written, "x.JPG", "q.JPG", "q.bmp"};

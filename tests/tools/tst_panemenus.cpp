@@ -65,7 +65,7 @@ struct Window : TestWindow {
     {
         for (const QString &name : files)
             drives.dir.makeFile(QStringLiteral("A/") + name, name.toUtf8());
-        open(Placing::Hidden, pane == 1 ? drives.a : drives.b, pane == 1 ? drives.b : drives.a);
+        openShowing(pane);
     }
 };
 
