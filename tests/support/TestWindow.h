@@ -19,6 +19,7 @@
 #include "platform/controls/TImage.h"
 #include "platform/controls/TMenuItem.h"
 #include "platform/controls/TPopupMenu.h"
+#include "platform/controls/TScrollBox.h"
 #include "platform/sysutils/FileNames.h"
 #include "tests/support/FileLists.h"
 #include "tests/support/TwoDrives.h"
@@ -122,6 +123,9 @@ public:
         TMenuItem *found = menu(1).item(QLatin1String(name));
         return found ? found : menu(2).item(QLatin1String(name));
     }
+
+    // Whether the enlarged view is open and shown.
+    bool viewShown() const { return form->enlargedView().box() && form->enlargedView().box()->isVisible(); }
 
     // The undo item of pane `pane`'s menu, as that menu's opening rule leaves it.
     TMenuItem &undoItem(int pane) const
