@@ -284,6 +284,34 @@ private Q_SLOTS:
         QCOMPARE(form().repert_list2->directory(), drives().b);
     }
 
+    // An extension counts by its ASCII letters, in any case: "x.JpEg" is a JPEG, while a name that
+    // spells a kind only once Unicode upper-cases it (a dotless i, a ligature) names none, and its
+    // drop opens the folder without trying the loader, which would refuse it.
+    void droppedExtensionCountsByItsAsciiLetters_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("writtenAs");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("mixed case") << QStringLiteral("x.JpEg") << QStringLiteral("jpg") << true;
+        QTest::newRow("dotless i") << QStringLiteral("x.t\u0131f") << QStringLiteral("tif") << false;
+        QTest::newRow("ff ligature") << QStringLiteral("x.ti\uFB00") << QStringLiteral("tif") << false;
+    }
+
+    void droppedExtensionCountsByItsAsciiLetters()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, writtenAs);
+        QFETCH(bool, shown);
+        const QString written
+            = drives().dir.makeImage(QStringLiteral("B/written.") + writtenAs, TestDir::pattern(30, 20));
+        QVERIFY(QFile::rename(written, drives().onB(name)));
+        const auto noBox = ModalAnswerer::pressButton(QStringLiteral("OK"));
+        drop(form(), {drives().onB(name)});
+        QCOMPARE(noBox->answered(), 0);
+        QCOMPARE(form().repert_list2->directory(), drives().b);
+        QCOMPARE(form().Image2->picture().width(), shown ? 30 : 0);
+    }
+
     void dropOfAVanishedFolderKeepsThePane()
     {
         const auto box = ModalAnswerer::pressButton(QStringLiteral("OK"));

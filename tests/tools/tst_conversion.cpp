@@ -12,6 +12,7 @@
 #include "platform/dialogs/TSavePictureDialog.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/sysutils/Exceptions.h"
+#include "platform/sysutils/FileNames.h"
 #include "tests/support/ExpectError.h"
 #include "tests/support/FileLists.h"
 #include "tests/support/FileSizeLimit.h"
@@ -303,6 +304,8 @@ private Q_SLOTS:
                                       << "/p/a.JPG";
         QTest::newRow("only ASCII letters change")
             << QStringLiteral("/p/a.\u0131co") << QStringLiteral(".\u0131CO") << "/p/a.JPG";
+        QTest::newRow("a ligature stays one character")
+            << QStringLiteral("/p/a.ti\uFB00") << QStringLiteral(".TI\uFB00") << "/p/a.JPG";
         QTest::newRow("empty") << ""
                                << ""
                                << ".JPG";
@@ -348,7 +351,7 @@ void TestConversion::extensionRules()
     QFETCH(QString, path);
     QFETCH(QString, upper);
     QFETCH(QString, replaced);
-    QCOMPARE(Conversion::upperExtension(path), upper);
+    QCOMPARE(FileNames::upperExtension(path), upper);
     QCOMPARE(Conversion::replaceExtension(path, QStringLiteral(".JPG")), replaced);
 }
 
@@ -873,7 +876,7 @@ void TestConversion::confirmedNameIsWrittenAsItStands()
     QFETCH(QString, answer);
     QFETCH(QString, written);
     const QByteArray bytes
-        = Conversion::upperExtension(source) == QLatin1String(".BMP") ? bitmapOf(picture) : jpegOf(picture);
+        = FileNames::upperExtension(source) == QLatin1String(".BMP") ? bitmapOf(picture) : jpegOf(picture);
     // The names a list of quoted names makes of these exist: nothing may replace them.
     Window window({{source, bytes}, {"x.JPG", "decoy"}, {"q.JPG", "decoy"}, {"q.bmp", "decoy"}});
     QVERIFY2(items(*window.form->filtre_rep).contains(source),
