@@ -22,8 +22,6 @@ namespace Conversion {
 
 namespace {
 
-constexpr int JpegQuality = 90;
-
 const QString jpegFilter = QStringLiteral("Fichiers image (*.jpg)|*.JPG");
 const QString bitmapFilter = QStringLiteral("Fichiers image (*.bmp)|*.BMP");
 
@@ -100,7 +98,8 @@ void bitmapToJpeg(
         dialog, jpegFilter, replaceExtension(path, QStringLiteral(".JPG")), QStringLiteral(".JPG"), progress);
     if (!name.isEmpty())
         writeConverted(
-            name, [&](QIODevice &device) { picture.writeJpeg(device, JpegQuality, progress); }, record);
+            name, [&](QIODevice &device) { picture.writeJpeg(device, JpegCodec::DefaultQuality, progress); },
+            record);
 }
 
 void jpegToBitmap(
@@ -150,7 +149,7 @@ void pictureToJpeg(
                         rows[i] = alpha ? band.constScanLine(i) : rgb.constScanLine(top + i);
                     progress.bytesDone(top + count, image.height());
                 },
-                device, JpegQuality, picture.carried);
+                device, JpegCodec::DefaultQuality, picture.carried);
         },
         record);
 }
