@@ -10,8 +10,8 @@
 //     window.open(TestWindow::Placing::Shown);
 //     QTest::keyClick(&window.list(1), Qt::Key_Delete);
 //
-// Every reach of the suites' set-up into the window's layout goes through the few calls below
-// the "The window's own widgets" line, so that a change of that layout is one edit here.
+// Every reach of the suites' set-up into the window's members goes through the few calls after
+// "The window's own parts", so that a change of its layout is one edit there.
 
 #include "app/TForm2.h"
 #include "panes/HideDirectoryListBox.h"
@@ -97,8 +97,8 @@ public:
     void enlarge(const QString &name) const
     {
         FileLists::selectAndReport(list(1), {name}, name);
-        form->Image1DblClick(&image(1));
-        QVERIFY(form->enlargedView().inView(image(1)));
+        doubleClickPicture(1);
+        QVERIFY(inView(image(1)));
     }
 
     // Opens pane `pane`'s menu over its list, as the user does (its opening rule runs), and
@@ -124,29 +124,6 @@ public:
         return found ? found : menu(2).item(QLatin1String(name));
     }
 
-    // Whether the enlarged view is open and shown.
-    bool viewShown() const { return form->enlargedView().box() && form->enlargedView().box()->isVisible(); }
-
-    // The undo item of pane `pane`'s menu, as that menu's opening rule leaves it.
-    TMenuItem &undoItem(int pane) const
-    {
-        if (pane == 1) {
-            form->PopupMenu1Popup();
-            return *form->paneMenus->pane1.rule.undo;
-        }
-        form->PopupMenu2Popup();
-        return *form->paneMenus->pane2.rule.undo;
-    }
-
-    // The window's own widgets, by pane (1 or 2).
-    TFileListBox &list(int pane) const { return pane == 1 ? *form->filtre_rep : *form->filtre_rep2; }
-    TExtDirectoryListBox &folders(int pane) const
-    {
-        return pane == 1 ? *form->repert_list : *form->repert_list2;
-    }
-    TPopupMenu &menu(int pane) const { return pane == 1 ? *form->PopupMenu1 : *form->PopupMenu2; }
-    TImage &image(int pane) const { return pane == 1 ? *form->Image1 : *form->Image2; }
-
     // Pane 1 on `one`, then pane 2 on `two`, as the folder lists open them.
     void setFolders(const QString &one, const QString &two) const
     {
@@ -159,6 +136,31 @@ public:
     {
         folders(pane).setDirectory(drives.a);
         folders(3 - pane).setDirectory(drives.b);
+    }
+
+    // The window's own parts: the only lines of the fixture that name its members.
+    TFileListBox &list(int pane) const { return pane == 1 ? *form->filtre_rep : *form->filtre_rep2; }
+    TExtDirectoryListBox &folders(int pane) const
+    {
+        return pane == 1 ? *form->repert_list : *form->repert_list2;
+    }
+    TPopupMenu &menu(int pane) const { return pane == 1 ? *form->PopupMenu1 : *form->PopupMenu2; }
+    TImage &image(int pane) const { return pane == 1 ? *form->Image1 : *form->Image2; }
+    // A double click on pane `pane`'s picture, which opens or closes the enlarged view.
+    void doubleClickPicture(int pane) const { form->Image1DblClick(&image(pane)); }
+    bool inView(const TImage &picture) const { return form->enlargedView().inView(picture); }
+    // Whether the enlarged view is open and shown.
+    bool viewShown() const { return form->enlargedView().box() && form->enlargedView().box()->isVisible(); }
+
+    // The undo item of pane `pane`'s menu, as that menu's opening rule leaves it.
+    TMenuItem &undoItem(int pane) const
+    {
+        if (pane == 1) {
+            form->PopupMenu1Popup();
+            return *form->paneMenus->pane1.rule.undo;
+        }
+        form->PopupMenu2Popup();
+        return *form->paneMenus->pane2.rule.undo;
     }
 
 private:
