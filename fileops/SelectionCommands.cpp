@@ -8,6 +8,7 @@
 #include "platform/dialogs/TSavePictureDialog.h"
 #include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/FileAttributes.h"
+#include "platform/sysutils/FileNames.h"
 #include "platform/sysutils/FileSystem.h"
 #include "platform/sysutils/Trash.h"
 
@@ -181,7 +182,7 @@ static void renameOrFail(const QString &from, const QString &to, UndoHistory::Re
 void renameSelection(Pane &from, TSavePictureDialog &dialog, JobRunner &jobs, UndoHistory *history)
 {
     // Taken once from the current file; every dialog of the command shows it.
-    const QString extension = PanePreview::extensionOf(from.fileList.fileName());
+    const QString extension = FileNames::extensionOf(from.fileList.fileName());
     dialog.InitialDir = from.fileList.directory();
     dialog.DefaultExt = extension;
     dialog.Filter = extension + QStringLiteral("|*") + extension;

@@ -11,6 +11,7 @@
 #include "platform/graphics/TJPEGImage.h"
 #include "platform/sysutils/Drives.h"
 #include "platform/sysutils/Exceptions.h"
+#include "platform/sysutils/FileNames.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -20,17 +21,6 @@
 #include <cmath>
 
 namespace PanePreview {
-
-QString extensionOf(const QString &path)
-{
-    const int dot = path.lastIndexOf(QLatin1Char('.'));
-    return dot > path.lastIndexOf(QLatin1Char('/')) ? path.mid(dot) : QString();
-}
-
-QString upperExtension(const QString &path)
-{
-    return extensionOf(path).toUpper();
-}
 
 static bool anySelected(const TFileListBox &list)
 {
@@ -126,7 +116,7 @@ void showSelection(Pane &pane, QLabel *pathLabel)
         QStringList({QStringLiteral(".GIF"), QStringLiteral(".PNG"), QStringLiteral(".WEBP"),
                         QStringLiteral(".HEIC"), QStringLiteral(".HEIF"), QStringLiteral(".AVIF"),
                         QStringLiteral(".TIF"), QStringLiteral(".TIFF"), QStringLiteral(".JXL")})
-            .contains(upperExtension(fileName)));
+            .contains(FileNames::upperExtension(fileName)));
     if (fileName.isEmpty() || !anySelected(pane.fileList)) {
         readAround(pane);
         return;
@@ -157,7 +147,7 @@ void openDroppedFile(Pane &pane, const QString &fileName)
     pane.lecteur.setDrive(pane.lecteur.drives().driveOf(pane.fileList.directory()));
     pane.repertList.setDirectory(pane.fileList.directory());
 
-    const QString extension = upperExtension(fileName);
+    const QString extension = FileNames::upperExtension(fileName);
     if (!extension.isEmpty()
         && QStringLiteral(".BMP.JPG.ICO.JPEG.GIF.PNG.WEBP.HEIC.HEIF.AVIF.TIF.TIFF.JXL").contains(extension)) {
         pane.image.picture().clear();

@@ -11,11 +11,6 @@ class QLabel;
 
 namespace PanePreview {
 
-// The extension of a path as spelled, from the last dot of its name, dot included; empty when none.
-QString extensionOf(const QString &path);
-// The upper-cased extension of a path, dot included (".JPG"); empty when it has none.
-QString upperExtension(const QString &path);
-
 // Whether a picture of `natural` size is stretched in a frame of outer size `frame`.
 bool stretches(QSize natural, QSize frame);
 // The scale n/8 at which the pane will draw a JPEG picture of a given natural size, as a

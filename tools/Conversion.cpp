@@ -11,6 +11,7 @@
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TIcon.h"
 #include "platform/sysutils/FileAttributes.h"
+#include "platform/sysutils/FileNames.h"
 #include "platform/sysutils/SafeFileWriter.h"
 #include "platform/sysutils/Trash.h"
 
@@ -20,8 +21,6 @@
 namespace Conversion {
 
 namespace {
-
-constexpr int JpegQuality = 90;
 
 const QString jpegFilter = QStringLiteral("Fichiers image (*.jpg)|*.JPG");
 const QString bitmapFilter = QStringLiteral("Fichiers image (*.bmp)|*.BMP");
@@ -99,7 +98,8 @@ void bitmapToJpeg(
         dialog, jpegFilter, replaceExtension(path, QStringLiteral(".JPG")), QStringLiteral(".JPG"), progress);
     if (!name.isEmpty())
         writeConverted(
-            name, [&](QIODevice &device) { picture.writeJpeg(device, JpegQuality, progress); }, record);
+            name, [&](QIODevice &device) { picture.writeJpeg(device, JpegCodec::DefaultQuality, progress); },
+            record);
 }
 
 void jpegToBitmap(
@@ -149,31 +149,16 @@ void pictureToJpeg(
                         rows[i] = alpha ? band.constScanLine(i) : rgb.constScanLine(top + i);
                     progress.bytesDone(top + count, image.height());
                 },
-                device, JpegQuality, picture.carried);
+                device, JpegCodec::DefaultQuality, picture.carried);
         },
         record);
 }
 
 } // namespace
 
-QString extensionOf(const QString &path)
-{
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    return dot > path.lastIndexOf(QLatin1Char('/')) ? path.mid(dot) : QString();
-}
-
-QString upperExtension(const QString &path)
-{
-    QString extension = extensionOf(path);
-    for (QChar &c : extension)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
-    return extension;
-}
-
 QString replaceExtension(const QString &path, const QString &extension)
 {
-    return path.left(path.size() - extensionOf(path).size()) + extension;
+    return path.left(path.size() - FileNames::extensionOf(path).size()) + extension;
 }
 
 void convert(const QString &path, TSavePictureDialog &dialog, UndoHistory *history)
@@ -186,7 +171,7 @@ void convert(const QString &path, TSavePictureDialog &dialog, UndoHistory *histo
 void convert(
     const QString &path, TSavePictureDialog &dialog, JobProgress &progress, UndoHistory::Record *record)
 {
-    const QString extension = upperExtension(path);
+    const QString extension = FileNames::upperExtension(path);
     if (extension == QLatin1String(".BMP"))
         bitmapToJpeg(path, dialog, progress, record);
     else if (extension == QLatin1String(".JPG") || extension == QLatin1String(".JPEG"))
@@ -197,7 +182,7 @@ void convert(
 
 void convertico(const QString &path, TSavePictureDialog &dialog, UndoHistory *history)
 {
-    if (upperExtension(path) != QLatin1String(".ICO"))
+    if (FileNames::upperExtension(path) != QLatin1String(".ICO"))
         return;
     const std::unique_ptr<TIcon> icon = ConversionReader::readIcon(path);
     QImage bitmap(TIcon::StandardSize, TIcon::StandardSize, QImage::Format_RGB32);

@@ -16,10 +16,6 @@ class TSavePictureDialog;
 
 namespace Conversion {
 
-// The extension of a path, dot included, from the last dot of its file name; empty when none.
-QString extensionOf(const QString &path);
-// The same with its ASCII letters in upper case (".JPG").
-QString upperExtension(const QString &path);
 // `path` with its extension replaced by `extension`, or with `extension` appended when it has none.
 QString replaceExtension(const QString &path, const QString &extension);
 

@@ -19,6 +19,14 @@ namespace {
 
 using PaneView = EnlargedView::PaneView;
 
+// One zoom step scales each side by 105/100 in and by 100/105 out: fine enough for a touchpad's
+// notches, and a step out undoes a step in to the pixel's rounding.
+constexpr qint64 ZoomStepNumerator = 105;
+constexpr qint64 ZoomStepDenominator = 100;
+// Zooming in stops once the picture is shown at more than this many times its own height: the
+// view is a widget of the shown size, which would otherwise grow with every notch of the wheel.
+constexpr int LargestZoom = 3;
+
 bool anySelected(const TFileListBox &list)
 {
     for (int i = 0; i < list.count(); ++i)
@@ -227,12 +235,12 @@ void EnlargedView::releaseOverPicture()
 
 int EnlargedView::zoomedIn(int side)
 {
-    return int(qint64(side) * 105 / 100);
+    return int(qint64(side) * ZoomStepNumerator / ZoomStepDenominator);
 }
 
 int EnlargedView::zoomedOut(int side)
 {
-    return int(qint64(side) * 100 / 105);
+    return int(qint64(side) * ZoomStepDenominator / ZoomStepNumerator);
 }
 
 void EnlargedView::zoom(Pane &pane, QChar key)
@@ -247,7 +255,7 @@ void EnlargedView::zoomPicture(TImage &image, bool in)
     image.setStretch(true);
     image.setAutoSize(false);
     if (in) {
-        if (image.height() > 3 * image.picture().height())
+        if (image.height() > LargestZoom * image.picture().height())
             return;
         image.resize(zoomedIn(image.width()), zoomedIn(image.height()));
     } else {

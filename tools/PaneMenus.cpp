@@ -9,6 +9,7 @@
 #include "platform/controls/TPopupMenu.h"
 #include "platform/desktop/ErrorBox.h"
 #include "platform/graphics/PictureKinds.h"
+#include "platform/sysutils/FileNames.h"
 
 #include <QKeyEvent>
 
@@ -73,7 +74,7 @@ void applyOpeningRule(Pane &pane, const RuleItems &items, std::initializer_list<
         items.undo->setEnabled(!caption.isEmpty());
     }
     items.print->setVisible(!SelectionCommands::selectedNames(pane.fileList).isEmpty());
-    const QString extension = PanePreview::upperExtension(pane.fileList.fileName());
+    const QString extension = FileNames::upperExtension(pane.fileList.fileName());
     const bool icon = extension == QLatin1String(".ICO");
     const bool jpg = extension == QLatin1String(".JPG");
     const bool bmp = extension == QLatin1String(".BMP");

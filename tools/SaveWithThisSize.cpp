@@ -9,6 +9,7 @@
 #include "platform/graphics/PictureDrawing.h"
 #include "platform/graphics/PictureKinds.h"
 #include "platform/graphics/PictureWriter.h"
+#include "platform/sysutils/FileNames.h"
 #include "tools/Conversion.h"
 #include "tools/EnlargedView.h"
 
@@ -19,7 +20,7 @@ namespace {
 // Runs the dialog for the pane's kind of file; the chosen name, or empty when cancelled.
 QString chooseName(TSavePictureDialog &dialog, const QString &currentFile)
 {
-    const QString extension = PanePreview::upperExtension(currentFile);
+    const QString extension = FileNames::upperExtension(currentFile);
     if (extension == QLatin1String(".JPG")) {
         dialog.DefaultExt = QStringLiteral("JPG");
         dialog.Filter = QStringLiteral("jpeg|*.jpg");

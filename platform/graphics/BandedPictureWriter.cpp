@@ -19,8 +19,6 @@ namespace BandedPictureWriter {
 
 namespace {
 
-constexpr int JpegQuality = 90;
-
 // Rows top .. top + count of the drawing over white, as the whole canvas would hold them: the
 // painter is moved up by `top`, so the drawing's own geometry (and its smoothing, which reads the
 // source picture on both sides of a band's edge) is untouched.
@@ -90,7 +88,7 @@ void writeJpeg(const PictureDrawing &drawing, QSize size, int rowsPerBand, QIODe
             for (int i = 0; i < count; ++i)
                 rows[i] = band.constScanLine(i);
         },
-        device, JpegQuality, carried);
+        device, JpegCodec::DefaultQuality, carried);
     progress.bytesDone(size.height(), size.height());
     progress.stopIfCancelled();
 }

@@ -23,6 +23,10 @@ class PictureFile;
 
 namespace JpegCodec {
 
+// The quality of every JPEG the program writes: conversions, saves with this size and the
+// wallpaper copy alike.
+constexpr int DefaultQuality = 90;
+
 // Where the compressed bytes come from: bytes in memory, or an opened file read from its
 // start at every decode as the decoder asks (a file shortened meanwhile reads as cut short).
 class Source {
@@ -110,11 +114,12 @@ using BandSink = std::function<void(int top, int count, const uchar *rows, qsize
 int decodeStoredBands(const Source &data, int bandRows, const BandSink &sink, DecodeInfo *info = nullptr);
 
 // Baseline colour JPEG with the library's defaults at `quality`.
-QByteArray encode(const QImage &image, int quality = 90);
+QByteArray encode(const QImage &image, int quality = DefaultQuality);
 // The same, streamed into `device` as the rows are compressed, carrying `carried` from the
 // photo it was made from (its EXIF block told that the picture is upright at its new size). A
 // device that refuses bytes keeps its own error for its owner to report.
-void encodeTo(const QImage &image, QIODevice &device, int quality = 90, const Markers &carried = {});
+void encodeTo(
+    const QImage &image, QIODevice &device, int quality = DefaultQuality, const Markers &carried = {});
 
 // Rows handed to the encoder a band at a time, top to bottom: the call sets `rows[i]` to where
 // row `top + i` begins, each valid until the next call. An exception from it ends the encoding.
@@ -124,7 +129,7 @@ using BandSource = std::function<void(int top, int count, const uchar **rows)>;
 // time, laid out as `format` (RGB888, BGR888 or RGB32: the library reads them as they are),
 // streamed into `device`. Neither side ever holds the whole picture.
 void encodeBands(QSize size, QImage::Format format, int bandRows, const BandSource &source, QIODevice &device,
-    int quality = 90, const Markers &carried = {});
+    int quality = DefaultQuality, const Markers &carried = {});
 
 // Hands `image` to `use` a strip of rows at a time in `format`, from the top (or, with
 // `bottomUp`, from the bottom, each strip's rows in that order too), so that a writer never

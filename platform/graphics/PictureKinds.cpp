@@ -1,5 +1,7 @@
 #include "platform/graphics/PictureKinds.h"
 
+#include "platform/sysutils/FileNames.h"
+
 #include <QStringList>
 
 namespace PictureKinds {
@@ -40,7 +42,7 @@ Kind sniff(const QByteArray &head)
 
 Kind ofExtension(const QString &extension)
 {
-    const QString upper = extension.toUpper();
+    const QString upper = FileNames::upperAscii(extension);
     if (upper == QLatin1String("BMP"))
         return Kind::Bitmap;
     if (upper == QLatin1String("JPG") || upper == QLatin1String("JPEG"))

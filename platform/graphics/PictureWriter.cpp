@@ -19,7 +19,6 @@ namespace PictureWriter {
 
 namespace {
 
-constexpr int JpegQuality = 90;
 constexpr int GifColours = 256;
 
 extern "C" int writeToDevice(GifFileType *gif, const GifByteType *bytes, int length)
@@ -130,7 +129,7 @@ void save(const QImage &image, const QString &path, const JpegCodec::Markers &ca
     writer.open();
     bool written = true;
     switch (kind) {
-    case Kind::Jpeg: JpegCodec::encodeTo(image, writer.device(), JpegQuality, carried); break;
+    case Kind::Jpeg: JpegCodec::encodeTo(image, writer.device(), JpegCodec::DefaultQuality, carried); break;
     case Kind::Gif: written = writeGif(image, writer.device()); break;
     case Kind::Icon: written = writeIcon(image, writer.device()); break;
     case Kind::Png: writePng(image, writer.device()); break;

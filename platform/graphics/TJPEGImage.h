@@ -29,7 +29,7 @@ class TJPEGImage : public TGraphic {
     Q_OBJECT
 
 public:
-    static constexpr int DefaultQuality = 90;
+    static constexpr int DefaultQuality = JpegCodec::DefaultQuality;
 
     int width() const override { return m_size.width(); }
     int height() const override { return m_size.height(); }

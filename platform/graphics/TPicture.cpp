@@ -10,6 +10,7 @@
 #include "platform/graphics/TMetafile.h"
 #include "platform/graphics/TRasterImage.h"
 #include "platform/sysutils/Exceptions.h"
+#include "platform/sysutils/FileNames.h"
 #include "platform/sysutils/PictureFile.h"
 
 namespace {
@@ -58,13 +59,14 @@ const std::vector<TPicture::FileFormat> &libraryTable()
 
 const TPicture::FileFormat *findFormat(const QString &extension)
 {
+    const QString upper = FileNames::upperAscii(extension);
     const auto &table = formatTable();
     for (auto it = table.rbegin(); it != table.rend(); ++it) {
-        if (it->extension.compare(extension, Qt::CaseInsensitive) == 0)
+        if (FileNames::upperAscii(it->extension) == upper)
             return &*it;
     }
     for (const TPicture::FileFormat &format : libraryTable()) {
-        if (format.extension.compare(extension, Qt::CaseInsensitive) == 0)
+        if (FileNames::upperAscii(format.extension) == upper)
             return &format;
     }
     return nullptr;
@@ -119,9 +121,7 @@ void TPicture::registerFileFormat(const QString &extension, const QString &descr
 
 QString TPicture::extensionOf(const QString &path)
 {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    return dot > slash ? path.mid(dot + 1) : QString();
+    return FileNames::extensionOf(path).mid(1);
 }
 
 void TPicture::loadFromFile(const QString &path)

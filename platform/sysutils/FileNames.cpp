@@ -140,4 +140,24 @@ bool hasStandIns(QStringView name)
     return false;
 }
 
+QString extensionOf(QStringView path)
+{
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot > path.lastIndexOf(QLatin1Char('/')) ? path.mid(dot).toString() : QString();
+}
+
+QString upperExtension(QStringView path)
+{
+    return upperAscii(extensionOf(path));
+}
+
+QString upperAscii(QStringView text)
+{
+    QString upper = text.toString();
+    for (QChar &c : upper)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    return upper;
+}
+
 } // namespace FileNames

@@ -32,4 +32,16 @@ constexpr char16_t LastStandIn = 0xDCFF;
 // Whether `name` holds a byte that is not UTF-8, which Qt's own file classes cannot pass on.
 bool hasStandIns(QStringView name);
 
+// The extension of `path` as spelled, from the last dot of its file name, dot included (".JpEg");
+// empty when the name has no dot.
+QString extensionOf(QStringView path);
+
+// The same in upper case (".JPEG"): the one form in which the program compares extensions.
+QString upperExtension(QStringView path);
+
+// `text` with its ASCII letters in upper case and every other character as it is. Every extension
+// the program knows is ASCII, so a name that would spell one only through Unicode's casing (a
+// dotless i, a ligature: "x.t\u0131f") names none, in the loader, the preview and the commands alike.
+QString upperAscii(QStringView text);
+
 } // namespace FileNames

@@ -11,9 +11,10 @@
 #include "platform/desktop/JobRunner.h"
 #include "platform/graphics/PictureWriter.h"
 #include "tests/support/FileLists.h"
+#include "tests/support/JobWait.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestMain.h"
-#include "tests/support/TwoDrives.h"
+#include "tests/support/TestWindow.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -142,14 +143,6 @@ QString describe(const QList<double> &times)
     return shown.join(QLatin1Char(' '));
 }
 
-QWidget *shownProgressWindow()
-{
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (window->objectName() == QLatin1String("ProgressWindow") && window->isVisible())
-            return window;
-    return nullptr;
-}
-
 // Holds the window's thread in turns of 250 ms for two seconds, as a command done in it would.
 class HeldThread {
 public:
@@ -180,25 +173,19 @@ struct OtherDisk {
 };
 
 // Pane 1 on drive A; pane 2 on drive B, or on `otherDisk` when it is given.
-struct Window {
-    TwoDrives drives;
-    std::unique_ptr<TForm2> form;
-
+// The window reads its drives from the system's mount table, where the RAM disk is one.
+struct Window : TestWindow {
     explicit Window(const OtherDisk *otherDisk = nullptr)
     {
-        form = std::make_unique<TForm2>();
-        form->resize(800, 600);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->repert_list->setDirectory(drives.a);
-        form->repert_list2->setDirectory(otherDisk ? otherDisk->dir.path() : drives.b);
-        form->filtre_rep->update();
+        shownSize = {800, 600};
+        openOver(nullptr, Placing::Shown, drives.a, otherDisk ? otherDisk->dir.path() : drives.b);
+        list(1).update();
     }
 
     void select(const QString &name)
     {
-        form->filtre_rep->update();
-        FileLists::select(*form->filtre_rep, {name}, name);
+        list(1).update();
+        FileLists::select(list(1), {name}, name);
     }
 };
 
@@ -257,7 +244,7 @@ private Q_SLOTS:
         QStringList bytesShown;
         while (form.jobs().busy()) {
             QTest::qWait(10); // samples the progress window as the job runs, 100 times a second
-            if (QWidget *progress = shownProgressWindow()) {
+            if (QWidget *progress = JobWait::progressWindow()) {
                 if (auto *cancel = progress->findChild<QAbstractButton *>(QStringLiteral("cancelButton")))
                     cancelText = cancel->text();
                 auto *bytes = progress->findChild<QLabel *>(QStringLiteral("bytesLabel"));

@@ -16,8 +16,9 @@
 #include "resources/ProgramPictures.h"
 #include "tests/fileops/x11/ShownCursor.h"
 #include "tests/support/FileLists.h"
+#include "tests/support/RealInput.h"
 #include "tests/support/TestMain.h"
-#include "tests/support/TwoDrives.h"
+#include "tests/support/TestWindow.h"
 #include "tools/EnlargedView.h"
 
 #include <QAbstractButton>
@@ -32,19 +33,7 @@
 
 namespace {
 
-// Runs xdotool with `steps` while the event loop goes on; the test waits for finished().
-class Input {
-public:
-    explicit Input(const QStringList &steps) { m_process.start(QStringLiteral("xdotool"), steps); }
-    bool finished() const
-    {
-        return m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::NormalExit
-            && m_process.exitCode() == 0;
-    }
-
-private:
-    QProcess m_process;
-};
+using namespace RealInput;
 
 qreal ratio()
 {
@@ -54,19 +43,6 @@ qreal ratio()
 bool integerRatio()
 {
     return ratio() == std::floor(ratio());
-}
-
-// A point in the program's coordinates as the X server counts it (xdotool's pixels).
-QPoint device(const QPoint &global)
-{
-    return {int(std::lround(global.x() * ratio())), int(std::lround(global.y() * ratio()))};
-}
-
-QStringList moveTo(const QPoint &global)
-{
-    const QPoint at = device(global);
-    return {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-        QStringLiteral("sleep"), QStringLiteral("0.15")};
 }
 
 // The whole screen as shown, one pixel per device pixel.
@@ -179,10 +155,7 @@ QImage folderGlyph(const char *const xpm[])
     return art;
 }
 
-struct Window {
-    TwoDrives drives;
-    std::unique_ptr<TForm2> form;
-
+struct Window : TestWindow {
     explicit Window(const std::function<void(TwoDrives &)> &files = {})
     {
         drives.dir.makeImage(QStringLiteral("A/a.bmp"), TestDir::pattern(40, 30));
@@ -191,14 +164,9 @@ struct Window {
             drives.dir.makeImage(QLatin1String(name), TestDir::pattern(20, 20));
         if (files)
             files(drives);
-        form = std::make_unique<TForm2>(drives.table);
-        form->setGeometry(40, 40, 760, 560);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->activateWindow();
-        QTRY_VERIFY(form->isActiveWindow());
-        form->repert_list->setDirectory(drives.a);
-        form->repert_list2->setDirectory(drives.b);
+        open(Placing::OnDisplay);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(shownOnScreen(*form), "the screen never showed the window as it paints itself");
     }
 
@@ -209,20 +177,12 @@ struct Window {
 
     void enlarge(const QString &name) const
     {
-        select(*form->filtre_rep, name);
-        form->Image1DblClick(form->Image1);
-        QVERIFY(form->enlargedView().inView(*form->Image1));
+        TestWindow::enlarge(name);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(shownOnScreen(*form), "the screen never showed the enlarged view");
     }
 };
-
-QPoint rowCentre(TFileListBox &list, const QString &name)
-{
-    for (int i = 0; i < list.count(); ++i)
-        if (list.item(i) == name)
-            return list.viewport()->mapToGlobal(list.visualRect(list.model()->index(i, 0)).center());
-    return {};
-}
 
 // The controls a user sees and uses, each a leaf of the layout.
 QList<QWidget *> controlsOf(const TForm2 &form)

@@ -16,7 +16,7 @@
 #include "tests/support/TestDir.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
-#include "tests/support/TwoDrives.h"
+#include "tests/support/TestWindow.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -42,9 +42,7 @@ int selectedCount(const TFileListBox &list)
 }
 
 // The shown window with pane 1 on folder A (a, b, c) and pane 2 on folder B (z).
-struct Window {
-    TwoDrives drives;
-    std::unique_ptr<TForm2> form;
+struct Window : TestWindow {
     int rereads1 = 0;
     int rereads2 = 0;
 
@@ -52,14 +50,9 @@ struct Window {
     {
         for (const char *name : {"A/a.jpg", "A/b.jpg", "A/c.jpg", "B/z.jpg"})
             drives.dir.makeFile(QLatin1String(name), QByteArray(name));
-        form = std::make_unique<TForm2>(drives.table);
-        form->resize(640, 480);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->repert_list->setDirectory(drives.a);
-        form->repert_list2->setDirectory(drives.b);
-        countRereads(*form->filtre_rep, rereads1);
-        countRereads(*form->filtre_rep2, rereads2);
+        open(Placing::Shown);
+        countRereads(list(1), rereads1);
+        countRereads(list(2), rereads2);
     }
 
     // A re-read ends with the change event and leaves nothing selected.

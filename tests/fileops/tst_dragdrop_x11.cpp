@@ -14,9 +14,10 @@
 #include "tests/fileops/x11/ShownCursor.h"
 #include "tests/support/FileLists.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/RealInput.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
-#include "tests/support/TwoDrives.h"
+#include "tests/support/TestWindow.h"
 #include "tools/EnlargedView.h"
 
 #include <QAbstractButton>
@@ -36,33 +37,7 @@ namespace {
 using namespace TestFiles;
 using FileLists::selectOnly;
 
-// Runs xdotool with `steps` while the program's event loop goes on (a drag runs its own loop).
-class Input {
-public:
-    explicit Input(const QStringList &steps) { m_process.start(QStringLiteral("xdotool"), steps); }
-    bool finished()
-    {
-        return m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::NormalExit
-            && m_process.exitCode() == 0;
-    }
-
-private:
-    QProcess m_process;
-};
-
-// xdotool counts the screen's device pixels; the program counts its own units, fewer on a scaled screen.
-QPoint devicePoint(const QPoint &global)
-{
-    const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
-    return {qRound(global.x() * ratio), qRound(global.y() * ratio)};
-}
-
-QStringList moveTo(const QPoint &logical)
-{
-    const QPoint global = devicePoint(logical);
-    return {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
-        QStringLiteral("sleep"), QStringLiteral("0.15")};
-}
+using namespace RealInput;
 
 // Press at `from`, travel in a few steps (past the drag threshold) to `to`, let go there.
 QStringList dragSteps(const QPoint &from, const QPoint &to)
@@ -161,28 +136,12 @@ QStringList returnPressedAndLetGo()
         QStringLiteral("0.3"), QStringLiteral("keyup"), QStringLiteral("Return")};
 }
 
-bool viewShown(const TForm2 &form)
-{
-    return form.enlargedView().box() && form.enlargedView().box()->isVisible();
-}
-
-QPoint rowCentre(TFileListBox &list, const QString &name)
-{
-    for (int i = 0; i < list.count(); ++i)
-        if (list.item(i) == name)
-            return list.viewport()->mapToGlobal(list.visualRect(list.model()->index(i, 0)).center());
-    return {};
-}
-
 QPoint centreOf(QWidget *widget)
 {
     return widget->mapToGlobal(widget->rect().center());
 }
 
-struct Window {
-    TwoDrives drives;
-    std::unique_ptr<TForm2> form;
-
+struct Window : TestWindow {
     Window()
     {
         // Real pictures: a press selects, and the selection is shown.
@@ -190,25 +149,17 @@ struct Window {
         drives.dir.makeImage(QStringLiteral("A/b.jpg"), TestDir::pattern(30, 40));
         drives.dir.makeImage(QStringLiteral("A/wide.bmp"), TestDir::pattern(2400, 300));
         drives.dir.makeImage(QStringLiteral("B/z.jpg"), TestDir::pattern(20, 20));
-        form = std::make_unique<TForm2>(drives.table);
-        form->setGeometry(40, 40, 760, 560);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->activateWindow();
-        QTRY_VERIFY(form->isActiveWindow());
-        form->repert_list->setDirectory(drives.a);
-        form->repert_list2->setDirectory(drives.b);
+        open(Placing::OnDisplay);
         QTest::qWait(200); // the window manager settles the frame
     }
 
     // A click on pane 1's row `name`: the row is selected and the list has the keyboard.
     void clickRow(const QString &name)
     {
-        Input click(
-            moveTo(rowCentre(*form->filtre_rep, name)) << QStringLiteral("click") << QStringLiteral("1"));
+        Input click(moveTo(rowCentre(list(1), name)) << QStringLiteral("click") << QStringLiteral("1"));
         QTRY_VERIFY_WITH_TIMEOUT(click.finished(), 10000);
-        QTRY_COMPARE(form->filtre_rep->fileName(), drives.onA(name));
-        QTRY_VERIFY(form->filtre_rep->hasFocus());
+        QTRY_COMPARE(list(1).fileName(), drives.onA(name));
+        QTRY_VERIFY(list(1).hasFocus());
     }
 };
 
@@ -447,7 +398,7 @@ private Q_SLOTS:
         // The drop's place is the pointer's, the cursor's hot spot; the tip stands there too. The
         // screen shows the cursor in device pixels, which the arrow's picture has as many of.
         const qreal ratio = expected.pixmap().devicePixelRatio();
-        const QPoint pointer = devicePoint(dropAt);
+        const QPoint pointer = device(dropAt);
         const QPoint tipOnScreen = pointer - shown.hotSpot + *arrowAt + expected.hotSpot() * ratio;
         QVERIFY2(tipOnScreen == pointer,
             qPrintable(QStringLiteral("dropped at %1,%2 while the arrow's tip pointed at %3,%4")
@@ -477,7 +428,7 @@ private Q_SLOTS:
         QVERIFY(boxShown.done());
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(releases.returnsActed, 0);
-        QVERIFY(!viewShown(form));
+        QVERIFY(!w.viewShown());
     }
 
     void returnThatRanAMenuItemDoesNothingInTheList()
@@ -499,7 +450,7 @@ private Q_SLOTS:
         QVERIFY(menuShown.done());
         QCOMPARE(filesIn(w.drives.b), QStringList({"a.jpg", "z.jpg"})); // Copy ran
         QCOMPARE(releases.returnsActed, 0);
-        QVERIFY(!viewShown(form));
+        QVERIFY(!w.viewShown());
     }
 
     // Escape that closes the list's menu over the open view leaves the view open.
@@ -509,7 +460,7 @@ private Q_SLOTS:
         TForm2 &form = *w.form;
         w.clickRow(QStringLiteral("a.jpg"));
         Input enter({QStringLiteral("key"), QStringLiteral("Return")});
-        QTRY_VERIFY_WITH_TIMEOUT(viewShown(form), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.viewShown(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(enter.finished(), 10000);
         Releases releases(*form.filtre_rep);
         Input menuKey({QStringLiteral("key"), QStringLiteral("Menu")});
@@ -524,7 +475,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(releases.shiftReleases > 0, 20000);
         QVERIFY(menuShown.done());
         QVERIFY(!QApplication::activePopupWidget());
-        QVERIFY(viewShown(form));
+        QVERIFY(w.viewShown());
         QVERIFY(form.enlargedView().inView(*form.Image1));
     }
 
@@ -541,7 +492,7 @@ private Q_SLOTS:
             << thenShift());
         QTRY_VERIFY_WITH_TIMEOUT(releases.shiftReleases > 0, 20000);
         QCOMPARE(releases.returnsActed, 1);
-        QVERIFY(viewShown(form));
+        QVERIFY(w.viewShown());
         QVERIFY(form.enlargedView().inView(*form.Image1));
     }
 

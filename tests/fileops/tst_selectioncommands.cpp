@@ -19,7 +19,7 @@
 #include "tests/support/SaveDialogAnswer.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
-#include "tests/support/TwoDrives.h"
+#include "tests/support/TestWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -63,19 +63,14 @@ void runCommand(TForm2 &form, int pane, const QString &command)
 }
 
 // Pane 1 on drive A, pane 2 on drive B (or both on A), each with its files.
-struct Window {
-    TwoDrives drives;
-    std::unique_ptr<TForm2> form;
-
+struct Window : TestWindow {
     Window(const QStringList &onA, const QStringList &onB, bool bothOnA = false)
     {
         for (const QString &name : onA)
             drives.dir.makeFile(QStringLiteral("A/") + name, "A:" + name.toUtf8());
         for (const QString &name : onB)
             drives.dir.makeFile(QStringLiteral("B/") + name, "B:" + name.toUtf8());
-        form = std::make_unique<TForm2>(drives.table);
-        form->repert_list->setDirectory(drives.a);
-        form->repert_list2->setDirectory(bothOnA ? drives.a : drives.b);
+        open(Placing::Hidden, drives.a, bothOnA ? drives.a : drives.b);
     }
     QString folder(int pane) const { return pane == 1 ? drives.a : drives.b; }
     QString file(int pane, const QString &name) const { return folder(pane) + QLatin1Char('/') + name; }

@@ -16,9 +16,10 @@
 #include "tests/support/TestDir.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/TestWindow.h"
 #include "tests/support/TrashEntries.h"
 #include "tests/support/TrashFiles.h"
-#include "tests/support/TwoDrives.h"
+#include "tests/support/TrashKills.h"
 
 #include <QCheckBox>
 #include <QProcess>
@@ -32,33 +33,15 @@ namespace {
 using namespace FileLists;
 using namespace TrashFiles;
 
-constexpr char KillFolder[] = "BRINDLEWICK_TRASH_KILL_FOLDER";
-constexpr char KillHome[] = "BRINDLEWICK_TRASH_KILL_HOME";
-
-// Pane 1 on `folder` (drive A unless given), pane 2 on drive B.
-struct Window {
-    TwoDrives drives;
-    std::unique_ptr<TForm2> form;
-
+// Pane 1 on `folder` (drive A unless given) with `names`, each holding "photo <name>"; pane 2 on
+// drive B.
+struct Window : TestWindow {
     explicit Window(const QList<QByteArray> &names, const QString &folder = {})
     {
         const QString one = folder.isEmpty() ? drives.a : folder;
         for (const QByteArray &name : names)
             writeNamed(FileNames::encode(one) + '/' + name, "photo " + name);
-        form = std::make_unique<TForm2>(drives.table);
-        form->repert_list->setDirectory(one);
-        form->repert_list2->setDirectory(drives.b);
-    }
-    QByteArray file(const QByteArray &name) const
-    {
-        return FileNames::encode(form->filtre_rep->directory()) + '/' + name;
-    }
-    void selectAll(const QList<QByteArray> &names) const
-    {
-        QStringList texts;
-        for (const QByteArray &name : names)
-            texts << FileNames::decode(name);
-        select(*form->filtre_rep, texts, texts.first());
+        open(Placing::Hidden, one);
     }
 };
 
@@ -91,7 +74,7 @@ private Q_SLOTS:
         Window window({name, "other.jpg"});
         TForm2 &form = *window.form;
         form.Warning->setChecked(false);
-        window.selectAll({name});
+        window.selectNamed({name});
         const auto noBox = ModalAnswerer::pressButton(QStringLiteral("OK"));
         if (how == QLatin1String("key"))
             QTest::keyClick(form.filtre_rep, Qt::Key_Delete);
@@ -104,11 +87,11 @@ private Q_SLOTS:
         QVERIFY(JobWait::ended(form));
         QCOMPARE(noBox->answered(), 0);
 
-        QVERIFY(!existsNamed(window.file(name)));
+        QVERIFY(!existsNamed(window.namedInPane(1, name)));
         QCOMPARE(items(*form.filtre_rep), QStringList {QStringLiteral("other.jpg")});
         const auto entries = TrashEntries::entries(homeTrash());
         QCOMPARE(entries.size(), 1);
-        QCOMPARE(entries.first().path, window.file(name));
+        QCOMPARE(entries.first().path, window.namedInPane(1, name));
         QCOMPARE(TrashEntries::readAll(homeTrash() + "/files/" + entries.first().name), "photo " + name);
         QVERIFY(TrashEntries::unpaired(homeTrash()).isEmpty());
     }
@@ -119,17 +102,17 @@ private Q_SLOTS:
         Window window({"a.jpg", "b.jpg"});
         TForm2 &form = *window.form;
         form.Warning->setChecked(true);
-        window.selectAll({"a.jpg", "b.jpg"});
+        window.selectNamed({"a.jpg", "b.jpg"});
         const auto answers = ModalAnswerer::pressButtons({QStringLiteral("Annuler"), QStringLiteral("OK")});
         QTest::keyClick(form.filtre_rep, Qt::Key_Delete);
         QVERIFY(JobWait::ended(form));
         QCOMPARE(answers->seenTexts().size(), 2);
         QCOMPARE(answers->seenTexts().at(0),
-            QStringLiteral("delete \n\n") + QString::fromUtf8(window.file("a.jpg")) + " ?");
-        QVERIFY(existsNamed(window.file("a.jpg")));
+            QStringLiteral("delete \n\n") + QString::fromUtf8(window.namedInPane(1, "a.jpg")) + " ?");
+        QVERIFY(existsNamed(window.namedInPane(1, "a.jpg")));
         const auto entries = TrashEntries::entries(homeTrash());
         QCOMPARE(entries.size(), 1);
-        QCOMPARE(entries.first().path, window.file("b.jpg"));
+        QCOMPARE(entries.first().path, window.namedInPane(1, "b.jpg"));
     }
 
     // Shift+Delete deletes for good, and asks first whatever the warning box says.
@@ -149,16 +132,16 @@ private Q_SLOTS:
         Window window({"a.jpg", "b.jpg"});
         TForm2 &form = *window.form;
         form.Warning->setChecked(warning);
-        window.selectAll({"a.jpg"});
+        window.selectNamed({"a.jpg"});
         const auto answers = ModalAnswerer::pressButton(answer, 2);
         QTest::keyClick(form.filtre_rep, Qt::Key_Delete, Qt::ShiftModifier);
         QVERIFY(JobWait::ended(form));
         QCOMPARE(answers->seenTexts(),
             QStringList {
                 QStringLiteral("Supprimer définitivement \n\n%1 ?\n\nIl ne pourra pas être récupéré.")
-                    .arg(QString::fromUtf8(window.file("a.jpg")))});
-        QCOMPARE(existsNamed(window.file("a.jpg")), answer != QLatin1String("OK"));
-        QVERIFY(existsNamed(window.file("b.jpg")));
+                    .arg(QString::fromUtf8(window.namedInPane(1, "a.jpg")))});
+        QCOMPARE(existsNamed(window.namedInPane(1, "a.jpg")), answer != QLatin1String("OK"));
+        QVERIFY(existsNamed(window.namedInPane(1, "b.jpg")));
         QVERIFY(TrashEntries::namesIn(homeTrash() + "/files").isEmpty());
         QCOMPARE(items(*form.filtre_rep).size(), answer == QLatin1String("OK") ? 1 : 2);
     }
@@ -170,8 +153,8 @@ private Q_SLOTS:
         Window window({"gone.jpg", "here.jpg"});
         TForm2 &form = *window.form;
         form.Warning->setChecked(false);
-        window.selectAll({"gone.jpg", "here.jpg"});
-        QCOMPARE(::unlink(window.file("gone.jpg").constData()), 0);
+        window.selectNamed({"gone.jpg", "here.jpg"});
+        QCOMPARE(::unlink(window.namedInPane(1, "gone.jpg").constData()), 0);
         const auto noBox = ModalAnswerer::pressButton(QStringLiteral("OK"));
         QTest::keyClick(form.filtre_rep, Qt::Key_Delete);
         QVERIFY(JobWait::ended(form));
@@ -196,13 +179,13 @@ private Q_SLOTS:
         Window window({"locked.jpg"});
         TForm2 &form = *window.form;
         form.Warning->setChecked(false);
-        TestFiles::makeReadOnly(QString::fromUtf8(window.file("locked.jpg")));
-        window.selectAll({"locked.jpg"});
+        TestFiles::makeReadOnly(QString::fromUtf8(window.namedInPane(1, "locked.jpg")));
+        window.selectNamed({"locked.jpg"});
         const auto boxes = ModalAnswerer::pressButton(QStringLiteral("OK"), 2);
         QTest::keyClick(form.filtre_rep, Qt::Key_Delete, modifiers);
         QVERIFY(JobWait::ended(form));
         QCOMPARE(boxes->answered(), questions);
-        QVERIFY(existsNamed(window.file("locked.jpg")));
+        QVERIFY(existsNamed(window.namedInPane(1, "locked.jpg")));
         QCOMPARE(items(*form.filtre_rep), QStringList {QStringLiteral("locked.jpg")});
         QVERIFY(TrashEntries::namesIn(homeTrash() + "/files").isEmpty());
     }
@@ -224,13 +207,13 @@ private Q_SLOTS:
         Window window({}, card.root());
         TForm2 &form = *window.form;
         form.Warning->setChecked(false);
-        window.selectAll({"DSC_1.JPG"});
+        window.selectNamed({"DSC_1.JPG"});
         const auto noBox = ModalAnswerer::pressButton(QStringLiteral("OK"));
         QTest::keyClick(form.filtre_rep, Qt::Key_Delete);
         QVERIFY(JobWait::ended(form));
         QCOMPARE(noBox->answered(), 0);
         QCOMPARE(items(*form.filtre_rep), QStringList {QStringLiteral("DSC_2.JPG")});
-        const QByteArray own = FileNames::encode(card.root()) + "/.Trash-" + QByteArray::number(::geteuid());
+        const QByteArray own = volumeTrash(FileNames::encode(card.root()));
         const auto entries = TrashEntries::entries(own);
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries.first().path, QByteArray("DSC_1.JPG"));
@@ -262,7 +245,7 @@ private Q_SLOTS:
         Window window({"a.jpg", "b.jpg"}, ram);
         TForm2 &form = *window.form;
         form.Warning->setChecked(warning);
-        window.selectAll({"a.jpg", "b.jpg"});
+        window.selectNamed({"a.jpg", "b.jpg"});
         const auto answers = ModalAnswerer::pressButton(answer, 3);
         QTest::keyClick(form.filtre_rep, Qt::Key_Delete);
         QVERIFY(JobWait::ended(form));
@@ -285,80 +268,35 @@ private Q_SLOTS:
     {
         const quint32 seed = TestMain::killSeed();
         QRandomGenerator random(seed);
-        TestDir dir;
-        const QByteArray folder = FileNames::encode(dir.makeDir(QStringLiteral("photos")));
-        const QByteArray home = FileNames::encode(dir.makeDir(QStringLiteral("home")));
-        const QByteArray trash = home + "/data/Trash";
-        QList<QByteArray> names;
-        for (int i = 0; i < 2000; ++i) {
-            names << QByteArray("IMG_%1.JPG").replace("%1", QByteArray::number(i).rightJustified(4, '0'));
-            dir.makeFile(QStringLiteral("photos/") + QString::fromLatin1(names.last()), names.last());
-        }
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QLatin1String(KillFolder), QString::fromLocal8Bit(folder));
-        environment.insert(QLatin1String(KillHome), QString::fromLocal8Bit(home));
-        environment.insert(QStringLiteral("TMPDIR"), dir.makeDir(QStringLiteral("scratch")));
-
+        const TrashKills::Photos photos(2000);
         const auto check = [&](const QString &where, bool afterKill) {
             QSet<QByteArray> trashed;
-            for (const TrashEntries::Entry &entry : TrashEntries::entries(trash)) {
-                QVERIFY2(entry.path.startsWith(folder + '/'),
-                    qPrintable(where + QString::fromLocal8Bit(entry.path)));
-                trashed << entry.path.mid(folder.size() + 1);
-                QCOMPARE(
-                    TrashEntries::readAll(trash + "/files/" + entry.name), entry.path.mid(folder.size() + 1));
-            }
-            for (const QByteArray &name : names) {
-                const bool inPlace = existsNamed(folder + '/' + name);
+            TrashKills::trashedPhotos(photos, where, trashed);
+            if (QTest::currentTestFailed())
+                return;
+            for (const QByteArray &name : photos.names) {
+                const bool inPlace = existsNamed(photos.folder + '/' + name);
                 QVERIFY2(inPlace != trashed.contains(name), qPrintable(where + QString::fromLatin1(name)));
             }
             // Only a kill between an info and its file's move leaves an info alone, the file in its place.
-            for (const QByteArray &odd : TrashEntries::unpaired(trash)) {
-                const bool inTheWindow = afterKill && odd.startsWith("info/")
-                    && existsNamed(folder + '/' + odd.mid(5).left(odd.indexOf(".trashinfo") - 5));
+            for (const QByteArray &odd : TrashEntries::unpaired(photos.trash)) {
+                const bool inTheWindow = afterKill && TrashKills::infoOfAPhotoInPlace(photos, odd);
                 QVERIFY2(inTheWindow, qPrintable(where + QString::fromLocal8Bit(odd)));
             }
         };
-        const auto runChild = [&](bool kill) {
-            QProcess child;
-            child.setProcessEnvironment(environment);
-            child.setProcessChannelMode(QProcess::MergedChannels);
-            child.start(QCoreApplication::applicationFilePath(), TestMain::childArguments("delete-all"));
-            QVERIFY(child.waitForStarted());
-            if (kill) {
-                QByteArray said;
-                while (!said.contains("deleting\n")) {
-                    QVERIFY2(child.waitForReadyRead(60000), said.constData());
-                    said += child.readAll();
-                }
-                QTest::qSleep(int(random.bounded(1000))); // the random moment, not a wait for anything
-                child.kill();
-                QVERIFY(child.waitForFinished());
-            } else {
-                QVERIFY(child.waitForFinished(120000));
-                QVERIFY2(child.exitCode() == 0, child.readAll().constData());
-            }
-        };
-        // What a kill left is older than any trashing in progress by the time of the next delete.
-        const auto timePasses = [&] {
-            for (const QByteArray &info : TrashEntries::namesIn(trash + "/info")) {
-                const utimbuf times {::time(nullptr) - 120, ::time(nullptr) - 120};
-                QCOMPARE(::utime((trash + "/info/" + info).constData(), &times), 0);
-            }
-        };
         for (int kill = 0; kill < 6; ++kill) {
-            runChild(true);
+            TrashKills::killWhenBegun(photos, "delete-all", "deleting\n", random, 1000);
             if (QTest::currentTestFailed())
                 return;
             check(QStringLiteral("kill %1, seed %2: ").arg(kill).arg(seed), true);
             if (QTest::currentTestFailed())
                 return;
-            timePasses();
+            TrashKills::ageInfos(photos.trash);
         }
-        runChild(false);
+        TrashKills::runToEnd(photos, "delete-all");
         check(QStringLiteral("the last delete, seed %1: ").arg(seed), false);
-        QCOMPARE(TrashEntries::entries(trash).size(), names.size());
-        QVERIFY(TrashEntries::unpaired(trash).isEmpty());
+        QCOMPARE(TrashEntries::entries(photos.trash).size(), photos.names.size());
+        QVERIFY(TrashEntries::unpaired(photos.trash).isEmpty());
     }
 };
 
@@ -368,21 +306,18 @@ namespace {
 // deletes to the Trash of the home it is given, all at once.
 int deleteAll()
 {
-    const QByteArray home = qgetenv(KillHome);
-    const QString folder = qEnvironmentVariable(KillFolder);
-    if (home.isEmpty() || folder.isEmpty())
+    const QString folder = TrashKills::childFolder();
+    if (folder.isEmpty())
         return 2;
-    // Before anything asks GIO, which keeps the first home it sees.
-    qputenv("HOME", home);
-    qputenv("XDG_DATA_HOME", home + "/data");
     Drives table {{DriveInfo {folder, QStringLiteral("alpha"), DriveKind::Fixed}}};
     table.current().set(folder);
-    TForm2 form(table);
-    form.repert_list->setDirectory(folder);
+    TestWindow window;
+    window.openOver(&table, TestWindow::Placing::Hidden, folder, folder);
+    TForm2 &form = *window.form;
     form.Warning->setChecked(false);
-    const QStringList all = items(*form.filtre_rep);
+    const QStringList all = items(window.list(1));
     if (!all.isEmpty()) {
-        select(*form.filtre_rep, all, all.first());
+        select(window.list(1), all, all.first());
         form.effecer1Click();
     }
     std::printf("deleting\n");

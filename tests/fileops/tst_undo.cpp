@@ -19,9 +19,10 @@
 #include "tests/support/SaveDialogAnswer.h"
 #include "tests/support/TestDir.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/TestWindow.h"
 #include "tests/support/TrashEntries.h"
 #include "tests/support/TrashFiles.h"
-#include "tests/support/TwoDrives.h"
+#include "tests/support/TrashKills.h"
 #include "tools/PaneMenus.h"
 
 #include <QAbstractButton>
@@ -39,9 +40,6 @@ namespace {
 using namespace FileLists;
 using namespace TrashFiles;
 
-constexpr char KillFolder[] = "BRINDLEWICK_UNDO_KILL_FOLDER";
-constexpr char KillHome[] = "BRINDLEWICK_UNDO_KILL_HOME";
-
 // Presses the button of that text in the next modal windows (questions, dialogs, boxes).
 std::unique_ptr<ModalAnswerer> pressEverywhere(const QString &text, int times = 1)
 {
@@ -58,41 +56,17 @@ std::unique_ptr<ModalAnswerer> pressEverywhere(const QString &text, int times = 
 }
 
 // Pane 1 on drive A with `names` (each holding "photo <name>"), pane 2 on drive B with `onB`.
-struct Window {
-    TwoDrives drives;
-    std::unique_ptr<TForm2> form;
-
+struct Window : TestWindow {
     explicit Window(const QList<QByteArray> &names, const QList<QByteArray> &onB = {})
     {
         for (const QByteArray &name : names)
-            writeNamed(a(name), "photo " + name);
+            writeNamed(namedOnA(name), "photo " + name);
         for (const QByteArray &name : onB)
-            writeNamed(b(name), "old photo " + name);
-        form = std::make_unique<TForm2>(drives.table);
-        form->repert_list->setDirectory(drives.a);
-        form->repert_list2->setDirectory(drives.b);
+            writeNamed(namedOnB(name), "old photo " + name);
+        open();
         form->Warning->setChecked(false);
     }
-    QByteArray a(const QByteArray &name) const { return FileNames::encode(drives.a) + '/' + name; }
-    QByteArray b(const QByteArray &name) const { return FileNames::encode(drives.b) + '/' + name; }
-    void select(const QList<QByteArray> &names) const
-    {
-        QStringList texts;
-        for (const QByteArray &name : names)
-            texts << FileNames::decode(name);
-        FileLists::select(*form->filtre_rep, texts, texts.first());
-    }
-    void undoByKey() const { QTest::keyClick(form->filtre_rep, Qt::Key_Z, Qt::ControlModifier); }
-    // The undo item of pane `pane`'s menu as its opening rule leaves it.
-    TMenuItem &undoItem(int pane) const
-    {
-        if (pane == 1) {
-            form->PopupMenu1Popup();
-            return *form->paneMenus->pane1.rule.undo;
-        }
-        form->PopupMenu2Popup();
-        return *form->paneMenus->pane2.rule.undo;
-    }
+    void undoByKey() const { QTest::keyClick(&list(1), Qt::Key_Z, Qt::ControlModifier); }
 };
 
 // Plays the user of the progress window: presses "Annuler" once it has painted.
@@ -136,16 +110,16 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, name);
         Window window({name, "other.jpg"});
-        window.select({name});
+        window.selectNamed({name});
         QTest::keyClick(window.form->filtre_rep, Qt::Key_Delete);
         QVERIFY(JobWait::ended(*window.form));
-        QVERIFY(!existsNamed(window.a(name)));
+        QVERIFY(!existsNamed(window.namedOnA(name)));
         QCOMPARE(TrashEntries::entries(homeTrash()).size(), 1);
         QCOMPARE(window.undoItem(1).caption(), QStringLiteral("Undo Delete of 1 file"));
 
         window.undoByKey();
         QVERIFY(JobWait::ended(*window.form));
-        QCOMPARE(TrashEntries::readAll(window.a(name)), "photo " + name);
+        QCOMPARE(TrashEntries::readAll(window.namedOnA(name)), "photo " + name);
         QVERIFY(TrashEntries::namesIn(homeTrash() + "/files").isEmpty());
         QVERIFY(TrashEntries::namesIn(homeTrash() + "/info").isEmpty());
         QVERIFY(items(*window.form->filtre_rep).contains(FileNames::decode(name)));
@@ -181,22 +155,22 @@ private Q_SLOTS:
         TForm2 &form = *window.form;
         const bool sameBytes = command == QLatin1String("same bytes");
         if (sameBytes)
-            writeNamed(window.b("a.jpg"), "photo a.jpg");
+            writeNamed(window.namedOnB("a.jpg"), "photo a.jpg");
         std::unique_ptr<ModalAnswerer> answers;
         if (command == QLatin1String("rename")) {
-            window.select({"a.jpg"});
+            window.selectNamed({"a.jpg"});
             answers = std::make_unique<ModalAnswerer>(
                 [](QWidget *modal) { SaveDialogAnswer::typeAndSave(modal, QStringLiteral("renamed.jpg")); });
             form.renomer1Click();
         } else if (command == QLatin1String("replace")) {
-            window.select({"a.jpg"});
+            window.selectNamed({"a.jpg"});
             answers = pressEverywhere(QStringLiteral("Replace"));
             QTest::keyClick(form.filtre_rep, Qt::Key_C, Qt::ControlModifier);
         } else if (sameBytes) {
-            window.select({"a.jpg"});
+            window.selectNamed({"a.jpg"});
             QTest::keyClick(form.filtre_rep, Qt::Key_V, Qt::ControlModifier);
         } else {
-            window.select({"a.jpg", "b.jpg"});
+            window.selectNamed({"a.jpg", "b.jpg"});
             QTest::keyClick(form.filtre_rep, command == QLatin1String("copy") ? Qt::Key_C : Qt::Key_V,
                 Qt::ControlModifier);
         }
@@ -209,29 +183,29 @@ private Q_SLOTS:
         const QStringList boxes = JobWait::errorBoxesOf(form, [&] { window.undoByKey(); });
         QCOMPARE(boxes, QStringList());
         // Drive A as it was, whatever the command.
-        QCOMPARE(TrashEntries::readAll(window.a("a.jpg")), "photo a.jpg");
-        QCOMPARE(TrashEntries::readAll(window.a("b.jpg")), "photo b.jpg");
+        QCOMPARE(TrashEntries::readAll(window.namedOnA("a.jpg")), "photo a.jpg");
+        QCOMPARE(TrashEntries::readAll(window.namedOnA("b.jpg")), "photo b.jpg");
         QCOMPARE(items(*form.filtre_rep), QStringList({"a.jpg", "b.jpg"}));
         QVERIFY(TrashEntries::unpaired(homeTrash()).isEmpty());
         const auto trashed = TrashEntries::entries(homeTrash());
         if (command == QLatin1String("copy")) {
             QCOMPARE(trashed.size(), 2);
             for (const TrashEntries::Entry &entry : trashed)
-                QVERIFY(entry.path == window.b("a.jpg") || entry.path == window.b("b.jpg"));
+                QVERIFY(entry.path == window.namedOnB("a.jpg") || entry.path == window.namedOnB("b.jpg"));
             QVERIFY(items(*form.filtre_rep2).isEmpty());
         } else if (command == QLatin1String("replace")) {
-            QCOMPARE(TrashEntries::readAll(window.b("a.jpg")), "old photo a.jpg");
+            QCOMPARE(TrashEntries::readAll(window.namedOnB("a.jpg")), "old photo a.jpg");
             QCOMPARE(trashed.size(), 1);
-            QCOMPARE(trashed.first().path, window.b("a.jpg"));
+            QCOMPARE(trashed.first().path, window.namedOnB("a.jpg"));
             QCOMPARE(TrashEntries::readAll(homeTrash() + "/files/" + trashed.first().name), "photo a.jpg");
         } else if (sameBytes) {
             QVERIFY(trashed.isEmpty());
             QCOMPARE(items(*form.filtre_rep2), QStringList {"a.jpg"});
-            QCOMPARE(TrashEntries::readAll(window.b("a.jpg")), "photo a.jpg");
+            QCOMPARE(TrashEntries::readAll(window.namedOnB("a.jpg")), "photo a.jpg");
         } else {
             QVERIFY(trashed.isEmpty());
             QVERIFY(items(*form.filtre_rep2).isEmpty());
-            QVERIFY(!existsNamed(window.a("renamed.jpg")));
+            QVERIFY(!existsNamed(window.namedOnA("renamed.jpg")));
         }
     }
 
@@ -240,10 +214,10 @@ private Q_SLOTS:
     {
         Window window({"a.jpg", "b.jpg"});
         TForm2 &form = *window.form;
-        window.select({"a.jpg"});
+        window.selectNamed({"a.jpg"});
         QTest::keyClick(form.filtre_rep, Qt::Key_Delete);
         QVERIFY(JobWait::ended(form));
-        window.select({"b.jpg"});
+        window.selectNamed({"b.jpg"});
         QTest::keyClick(form.filtre_rep, Qt::Key_V, Qt::ControlModifier);
         QVERIFY(JobWait::ended(form));
         QCOMPARE(window.undoItem(1).caption(), QStringLiteral("Undo Move of 1 file"));
@@ -255,7 +229,7 @@ private Q_SLOTS:
         window.undoItem(2).click();
         QVERIFY(JobWait::ended(form));
         QCOMPARE(items(*form.filtre_rep), QStringList({"a.jpg", "b.jpg"}));
-        QCOMPARE(TrashEntries::readAll(window.a("a.jpg")), "photo a.jpg");
+        QCOMPARE(TrashEntries::readAll(window.namedOnA("a.jpg")), "photo a.jpg");
         QVERIFY(!window.undoItem(1).isEnabled());
     }
 
@@ -274,35 +248,35 @@ private Q_SLOTS:
         const bool rewritten = change == QLatin1String("rewritten");
         Window window({"a.jpg", "b.jpg"});
         TForm2 &form = *window.form;
-        window.select({"a.jpg", "b.jpg"});
+        window.selectNamed({"a.jpg", "b.jpg"});
         if (rewritten)
             QTest::keyClick(form.filtre_rep, Qt::Key_C, Qt::ControlModifier);
         else
             QTest::keyClick(form.filtre_rep, Qt::Key_Delete);
         QVERIFY(JobWait::ended(form));
         if (rewritten)
-            writeNamed(window.b("a.jpg"), "edited since");
+            writeNamed(window.namedOnB("a.jpg"), "edited since");
         else
-            writeNamed(window.a("a.jpg"), "a new photo");
+            writeNamed(window.namedOnA("a.jpg"), "a new photo");
 
         const QStringList boxes = JobWait::errorBoxesOf(form, [&] { window.undoByKey(); });
         QCOMPARE(boxes.size(), 1);
         if (rewritten) {
-            QVERIFY2(
-                boxes.first().contains(FileNames::decode(window.b("a.jpg")) + QStringLiteral(" a changé")),
+            QVERIFY2(boxes.first().contains(
+                         FileNames::decode(window.namedOnB("a.jpg")) + QStringLiteral(" a changé")),
                 qPrintable(boxes.first()));
-            QCOMPARE(TrashEntries::readAll(window.b("a.jpg")), "edited since");
-            QVERIFY(!existsNamed(window.b("b.jpg")));
+            QCOMPARE(TrashEntries::readAll(window.namedOnB("a.jpg")), "edited since");
+            QVERIFY(!existsNamed(window.namedOnB("b.jpg")));
             QCOMPARE(TrashEntries::entries(homeTrash()).size(), 1);
         } else {
-            QVERIFY2(boxes.first().contains(FileNames::decode(window.a("a.jpg")))
+            QVERIFY2(boxes.first().contains(FileNames::decode(window.namedOnA("a.jpg")))
                     && boxes.first().contains(QStringLiteral("reste dans la corbeille")),
                 qPrintable(boxes.first()));
-            QCOMPARE(TrashEntries::readAll(window.a("a.jpg")), "a new photo");
-            QCOMPARE(TrashEntries::readAll(window.a("b.jpg")), "photo b.jpg");
+            QCOMPARE(TrashEntries::readAll(window.namedOnA("a.jpg")), "a new photo");
+            QCOMPARE(TrashEntries::readAll(window.namedOnA("b.jpg")), "photo b.jpg");
             const auto trashed = TrashEntries::entries(homeTrash());
             QCOMPARE(trashed.size(), 1);
-            QCOMPARE(trashed.first().path, window.a("a.jpg"));
+            QCOMPARE(trashed.first().path, window.namedOnA("a.jpg"));
         }
         QVERIFY(TrashEntries::unpaired(homeTrash()).isEmpty());
         // What was left is no longer offered.
@@ -362,8 +336,7 @@ private Q_SLOTS:
                      form, [&] { QTest::keyClick(form.filtre_rep2, Qt::Key_Z, Qt::ControlModifier); }),
             QStringList());
         QVERIFY(!existsNamed(onCard));
-        const QByteArray cardTrash
-            = FileNames::encode(panes.card->root()) + "/.Trash-" + QByteArray::number(::geteuid());
+        const QByteArray cardTrash = volumeTrash(FileNames::encode(panes.card->root()));
         const auto trashed = TrashEntries::entries(cardTrash);
         QCOMPARE(trashed.size(), 1);
         QCOMPARE(trashed.first().path, QByteArray("a.jpg"));
@@ -413,65 +386,34 @@ private Q_SLOTS:
     {
         const quint32 seed = TestMain::killSeed();
         QRandomGenerator random(seed);
-        TestDir dir;
-        const QByteArray folder = FileNames::encode(dir.makeDir(QStringLiteral("photos")));
-        const QByteArray home = FileNames::encode(dir.makeDir(QStringLiteral("home")));
-        const QByteArray trash = home + "/data/Trash";
-        QList<QByteArray> names;
-        for (int i = 0; i < 2000; ++i) {
-            names << "IMG_" + QByteArray::number(i).rightJustified(4, '0') + ".JPG";
-            dir.makeFile(QStringLiteral("photos/") + QString::fromLatin1(names.last()), names.last());
-        }
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QLatin1String(KillFolder), QString::fromLocal8Bit(folder));
-        environment.insert(QLatin1String(KillHome), QString::fromLocal8Bit(home));
-        environment.insert(QStringLiteral("TMPDIR"), dir.makeDir(QStringLiteral("scratch")));
+        const TrashKills::Photos photos(2000);
         for (int kill = 0; kill < 4; ++kill) {
             const QString where = QStringLiteral("kill %1, seed %2: ").arg(kill).arg(seed);
-            QProcess child;
-            child.setProcessEnvironment(environment);
-            child.setProcessChannelMode(QProcess::MergedChannels);
-            child.start(
-                QCoreApplication::applicationFilePath(), TestMain::childArguments("delete-then-undo"));
-            QVERIFY(child.waitForStarted());
-            QByteArray said;
-            while (!said.contains("undoing\n")) {
-                QVERIFY2(child.waitForReadyRead(60000), said.constData());
-                said += child.readAll();
-            }
-            QTest::qSleep(int(random.bounded(300))); // the random moment, not a wait for anything
-            child.kill();
-            QVERIFY(child.waitForFinished());
+            TrashKills::killWhenBegun(photos, "delete-then-undo", "undoing\n", random, 300);
+            if (QTest::currentTestFailed())
+                return;
 
             QSet<QByteArray> trashed;
-            for (const TrashEntries::Entry &entry : TrashEntries::entries(trash)) {
-                QVERIFY2(entry.path.startsWith(folder + '/'),
-                    qPrintable(where + QString::fromLocal8Bit(entry.path)));
-                trashed << entry.path.mid(folder.size() + 1);
-                QCOMPARE(
-                    TrashEntries::readAll(trash + "/files/" + entry.name), entry.path.mid(folder.size() + 1));
-            }
-            for (const QByteArray &name : names) {
-                const bool inPlace = existsNamed(folder + '/' + name);
+            TrashKills::trashedPhotos(photos, where, trashed);
+            if (QTest::currentTestFailed())
+                return;
+            for (const QByteArray &name : photos.names) {
+                const bool inPlace = existsNamed(photos.folder + '/' + name);
                 QVERIFY2(inPlace != trashed.contains(name), qPrintable(where + QString::fromLatin1(name)));
                 if (inPlace)
-                    QCOMPARE(TrashEntries::readAll(folder + '/' + name), name);
+                    QCOMPARE(TrashEntries::readAll(photos.folder + '/' + name), name);
             }
             // Only a kill between a file's return and the removal of its info leaves an info, whose
             // file is back at its place; never a file in files/ without its info.
-            for (const QByteArray &odd : TrashEntries::unpaired(trash)) {
-                const bool back = odd.startsWith("info/")
-                    && existsNamed(folder + '/' + odd.mid(5).left(odd.indexOf(".trashinfo") - 5));
+            for (const QByteArray &odd : TrashEntries::unpaired(photos.trash)) {
+                const bool back = TrashKills::infoOfAPhotoInPlace(photos, odd);
                 QVERIFY2(back, qPrintable(where + QString::fromLocal8Bit(odd)));
             }
             // What this kill left is older than any trashing in progress by the time the next child
             // deletes: that delete clears it first, as it would a minute later. Left in place, the
             // next delete of its file would take a numbered name beside it, and the info could be
             // seen alone while its file is in the Trash under that name.
-            for (const QByteArray &info : TrashEntries::namesIn(trash + "/info")) {
-                const utimbuf times {::time(nullptr) - 120, ::time(nullptr) - 120};
-                QCOMPARE(::utime((trash + "/info/" + info).constData(), &times), 0);
-            }
+            TrashKills::ageInfos(photos.trash);
         }
     }
 };
@@ -482,21 +424,18 @@ namespace {
 // the Trash of the home it is given, then undoes that delete.
 int deleteThenUndo()
 {
-    const QByteArray home = qgetenv(KillHome);
-    const QString folder = qEnvironmentVariable(KillFolder);
-    if (home.isEmpty() || folder.isEmpty())
+    const QString folder = TrashKills::childFolder();
+    if (folder.isEmpty())
         return 2;
-    // Before anything asks GIO, which keeps the first home it sees.
-    qputenv("HOME", home);
-    qputenv("XDG_DATA_HOME", home + "/data");
     Drives table {{DriveInfo {folder, QStringLiteral("alpha"), DriveKind::Fixed}}};
     table.current().set(folder);
-    TForm2 form(table);
-    form.repert_list->setDirectory(folder);
+    TestWindow window;
+    window.openOver(&table, TestWindow::Placing::Hidden, folder, folder);
+    TForm2 &form = *window.form;
     form.Warning->setChecked(false);
-    const QStringList all = items(*form.filtre_rep);
+    const QStringList all = items(window.list(1));
     if (!all.isEmpty()) {
-        select(*form.filtre_rep, all, all.first());
+        select(window.list(1), all, all.first());
         form.effecer1Click();
         if (!JobWait::ended(form, 120000))
             return 1;

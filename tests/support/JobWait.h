@@ -13,10 +13,20 @@
 #include "platform/desktop/JobRunner.h"
 #include "tests/support/ModalAnswerer.h"
 
+#include <QApplication>
 #include <QStringList>
 #include <QTest>
 
 namespace JobWait {
+
+// The job's progress window while it shows; null otherwise.
+inline QWidget *progressWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->objectName() == QLatin1String("ProgressWindow") && window->isVisible())
+            return window;
+    return nullptr;
+}
 
 // Whether the window's job (if any) has ended within `timeoutMs`.
 inline bool ended(TForm2 &form, int timeoutMs = 60000)

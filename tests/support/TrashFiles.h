@@ -1,8 +1,8 @@
 #pragma once
 
 // Files by their raw names, as the Trash suites see them: names of any bytes (not UTF-8, a
-// newline) that QString would not carry back exactly, and the home Trash of the suite's own data
-// folder.
+// newline) that QString would not carry back exactly, the home Trash of the suite's own data
+// folder and a volume's own Trash.
 
 #include <QByteArray>
 #include <QProcess>
@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace TrashFiles {
 
@@ -17,6 +18,12 @@ namespace TrashFiles {
 inline QByteArray homeTrash()
 {
     return qgetenv("XDG_DATA_HOME") + "/Trash";
+}
+
+// The Trash that a volume mounted at `root` (the system's bytes) keeps for this user at its top.
+inline QByteArray volumeTrash(const QByteArray &root)
+{
+    return root + "/.Trash-" + QByteArray::number(::geteuid());
 }
 
 inline bool existsNamed(const QByteArray &name)

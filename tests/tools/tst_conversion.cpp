@@ -12,6 +12,7 @@
 #include "platform/dialogs/TSavePictureDialog.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/sysutils/Exceptions.h"
+#include "platform/sysutils/FileNames.h"
 #include "tests/support/ExpectError.h"
 #include "tests/support/FileLists.h"
 #include "tests/support/FileSizeLimit.h"
@@ -23,8 +24,8 @@
 #include "tests/support/SaveDialogAnswer.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/TestWindow.h"
 #include "tests/support/TrashEntries.h"
-#include "tests/support/TwoDrives.h"
 #include "tools/Conversion.h"
 
 #include <QAbstractButton>
@@ -257,41 +258,13 @@ struct DialogAnswers {
     }
 };
 
-// Chooses `itemName` in the pane's context menu as the user does: the menu opens over the file
-// list, runs its opening rule, and the item's command runs guarded, errors going to the error box.
-void chooseFromMenu(TPopupMenu &menu, TFileListBox &list, const QString &itemName)
-{
-    QTimer::singleShot(0, [&menu, itemName] {
-        auto *shown = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        QVERIFY(shown);
-        TMenuItem *item = menu.item(itemName);
-        QVERIFY(item && item->isVisible());
-        shown->setActiveAction(item);
-        QTest::keyClick(shown, Qt::Key_Return);
-    });
-    menu.popup(list.mapToGlobal(QPoint(5, 5)));
-}
-
-struct Window {
-    TwoDrives drives;
-    std::unique_ptr<TForm2> form;
-
+struct Window : TestWindow {
     explicit Window(const QList<std::pair<QString, QByteArray>> &onA)
     {
         for (const auto &[name, bytes] : onA)
             drives.dir.makeFile(QStringLiteral("A/") + name, bytes);
-        form = std::make_unique<TForm2>(drives.table);
-        form->repert_list->setDirectory(drives.a);
-        form->repert_list2->setDirectory(drives.b);
+        open();
     }
-    // Pane `pane` on drive A, the other on B.
-    void showOn(int pane)
-    {
-        (pane == 1 ? form->repert_list : form->repert_list2)->setDirectory(drives.a);
-        (pane == 1 ? form->repert_list2 : form->repert_list)->setDirectory(drives.b);
-    }
-    TFileListBox &list(int pane) { return pane == 1 ? *form->filtre_rep : *form->filtre_rep2; }
-    TPopupMenu &menu(int pane) { return pane == 1 ? *form->PopupMenu1 : *form->PopupMenu2; }
     QString onA(const QString &name) const { return drives.onA(name); }
 };
 
@@ -331,6 +304,8 @@ private Q_SLOTS:
                                       << "/p/a.JPG";
         QTest::newRow("only ASCII letters change")
             << QStringLiteral("/p/a.\u0131co") << QStringLiteral(".\u0131CO") << "/p/a.JPG";
+        QTest::newRow("a ligature stays one character")
+            << QStringLiteral("/p/a.ti\uFB00") << QStringLiteral(".TI\uFB00") << "/p/a.JPG";
         QTest::newRow("empty") << ""
                                << ""
                                << ".JPG";
@@ -376,7 +351,7 @@ void TestConversion::extensionRules()
     QFETCH(QString, path);
     QFETCH(QString, upper);
     QFETCH(QString, replaced);
-    QCOMPARE(Conversion::upperExtension(path), upper);
+    QCOMPARE(FileNames::upperExtension(path), upper);
     QCOMPARE(Conversion::replaceExtension(path, QStringLiteral(".JPG")), replaced);
 }
 
@@ -399,8 +374,8 @@ void TestConversion::fiveSelectedFilesGiveThreeDialogsInListOrder()
     select(list, {"a.bmp", "b.JPG", "c.Jpeg", "d.gif", "e.ico"}, QStringLiteral("a.bmp"));
     window.drives.dir.makeFile(QStringLiteral("B/late.bmp"), bitmap);
     DialogAnswers answers({"", "", ""});
-    chooseFromMenu(window.menu(pane), list,
-        pane == 1 ? QStringLiteral("ConvertBmpJPG1") : QStringLiteral("ConvertBmpJPG2"));
+    window.chooseFromMenu(
+        pane, pane == 1 ? QStringLiteral("ConvertBmpJPG1") : QStringLiteral("ConvertBmpJPG2"));
     QVERIFY(JobWait::ended(*window.form));
 
     QCOMPARE(answers.answerer->answered(), 3);
@@ -486,8 +461,8 @@ void TestConversion::iconCommandConvertsOnlyTheCurrentEntry()
     select(list, {"i1.ico", "i2.ico", "i3.ico"}, QStringLiteral("i2.ico"));
     window.drives.dir.makeFile(QStringLiteral("A/late.ico"), iconOf(16));
     DialogAnswers answers({""});
-    chooseFromMenu(window.menu(pane), list,
-        pane == 1 ? QStringLiteral("ConvertIcoBmp1") : QStringLiteral("convertIcoBmp2"));
+    window.chooseFromMenu(
+        pane, pane == 1 ? QStringLiteral("ConvertIcoBmp1") : QStringLiteral("convertIcoBmp2"));
     QCOMPARE(answers.answerer->answered(), 1);
     QCOMPARE(answers.seen.at(0).proposed, QStringLiteral("i2.BMP"));
     QCOMPARE(answers.seen.at(0).folder, window.drives.a);
@@ -583,7 +558,7 @@ void TestConversion::errorReachesTheErrorBoxFromTheMenu()
     window.showOn(2);
     select(*window.form->filtre_rep2, {"bad.ico"}, QStringLiteral("bad.ico"));
     DialogAnswers answers({}, 1);
-    chooseFromMenu(*window.form->PopupMenu2, *window.form->filtre_rep2, QStringLiteral("convertIcoBmp2"));
+    window.chooseFromMenu(2, QStringLiteral("convertIcoBmp2"));
     QCOMPARE(answers.answerer->answered(), 1);
     QCOMPARE(answers.questions, QStringList {"Image icône incorrecte."});
     QCOMPARE(answers.answerer->seenTitles(), QStringList {QCoreApplication::applicationName()});
@@ -901,7 +876,7 @@ void TestConversion::confirmedNameIsWrittenAsItStands()
     QFETCH(QString, answer);
     QFETCH(QString, written);
     const QByteArray bytes
-        = Conversion::upperExtension(source) == QLatin1String(".BMP") ? bitmapOf(picture) : jpegOf(picture);
+        = FileNames::upperExtension(source) == QLatin1String(".BMP") ? bitmapOf(picture) : jpegOf(picture);
     // The names a list of quoted names makes of these exist: nothing may replace them.
     Window window({{source, bytes}, {"x.JPG", "decoy"}, {"q.JPG", "decoy"}, {"q.bmp", "decoy"}});
     QVERIFY2(items(*window.form->filtre_rep).contains(source),
@@ -918,7 +893,7 @@ void TestConversion::confirmedNameIsWrittenAsItStands()
                 typeAndSave(modal, answer);
         },
         2));
-    chooseFromMenu(*window.form->PopupMenu1, *window.form->filtre_rep, QStringLiteral("ConvertBmpJPG1"));
+    window.chooseFromMenu(1, QStringLiteral("ConvertBmpJPG1"));
     QVERIFY(JobWait::ended(*window.form));
     QCOMPARE(answerer->answered(), 1);
     QStringList expected {source, written, "x.JPG", "q.JPG", "q.bmp"};

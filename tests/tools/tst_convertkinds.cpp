@@ -18,7 +18,7 @@
 #include "tests/support/SaveDialogAnswer.h"
 #include "tests/support/TaggedPhoto.h"
 #include "tests/support/TestMain.h"
-#include "tests/support/TwoDrives.h"
+#include "tests/support/TestWindow.h"
 
 #include <QApplication>
 #include <QColorSpace>
@@ -39,20 +39,6 @@ QByteArray contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Opens the pane's menu over its list (its opening rule runs) and chooses `itemName`.
-void chooseFromMenu(TPopupMenu &menu, TFileListBox &list, const QString &itemName)
-{
-    QTimer::singleShot(0, [&menu, itemName] {
-        auto *shown = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        QVERIFY(shown);
-        TMenuItem *item = menu.item(itemName);
-        QVERIFY(item && item->isVisible());
-        shown->setActiveAction(item);
-        QTest::keyClick(shown, Qt::Key_Return);
-    });
-    menu.popup(list.mapToGlobal(QPoint(5, 5)));
-}
-
 QByteArray exiftool(const QString &path, const QStringList &arguments)
 {
     QProcess tool;
@@ -62,16 +48,8 @@ QByteArray exiftool(const QString &path, const QStringList &arguments)
     return tool.readAllStandardOutput();
 }
 
-struct Window {
-    TwoDrives drives;
-    std::unique_ptr<TForm2> form;
-
-    Window()
-    {
-        form = std::make_unique<TForm2>(drives.table);
-        form->repert_list->setDirectory(drives.a);
-        form->repert_list2->setDirectory(drives.b);
-    }
+struct Window : TestWindow {
+    Window() { open(); }
     // Selects `names` in pane 1, `current` the current entry, then converts them from its menu,
     // confirming each proposed name; the names the dialogs proposed and their filters.
     QStringList convert(const QStringList &names, const QString &current, QStringList *filters = nullptr)
@@ -95,7 +73,7 @@ struct Window {
                 SaveDialogAnswer::saveAsProposed(modal);
             },
             int(names.size()));
-        chooseFromMenu(*form->PopupMenu1, *form->filtre_rep, QStringLiteral("ConvertBmpJPG1"));
+        chooseFromMenu(1, QStringLiteral("ConvertBmpJPG1"));
         [&] { QVERIFY(JobWait::ended(*form)); }();
         return proposed;
     }

@@ -13,7 +13,7 @@
 #include "tests/support/FileLists.h"
 #include "tests/support/TaggedPhoto.h"
 #include "tests/support/TestMain.h"
-#include "tests/support/TwoDrives.h"
+#include "tests/support/TestWindow.h"
 #include "tools/EnlargedView.h"
 
 #include <QCheckBox>
@@ -57,35 +57,21 @@ bool isNear(QRgb pixel, QColor colour)
 }
 
 // The shown window, 640 x 480, pane 1 on folder A and pane 2 on folder B.
-struct Window {
-    TwoDrives drives;
-    std::unique_ptr<TForm2> form;
-
+struct Window : TestWindow {
     Window(const QList<std::pair<QString, QSize>> &pictures = {{QStringLiteral("A/a.bmp"), {300, 200}},
                {QStringLiteral("A/b.bmp"), {60, 40}}, {QStringLiteral("B/c.bmp"), {120, 90}}})
     {
         for (const auto &[name, size] : pictures)
             drives.dir.makeImage(name, TestDir::pattern(size.width(), size.height()));
-        form = std::make_unique<TForm2>(drives.table);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         // 640 x 480 outside, frame included.
-        form->resize(QSize(640, 480) - (form->frameGeometry().size() - form->size()));
-        QTRY_COMPARE(form->frameGeometry().size(), QSize(640, 480));
-        form->repert_list->setDirectory(drives.a);
-        form->repert_list2->setDirectory(drives.b);
+        open(Placing::Outside);
     }
 
-    TMenuItem *item(const char *name) const
-    {
-        TMenuItem *found = form->PopupMenu1->item(QLatin1String(name));
-        return found ? found : form->PopupMenu2->item(QLatin1String(name));
-    }
     // The four view-only items, in the order print21, Savewiththissize1, PrintReal1, Savewiththissize2.
     QList<bool> viewItems() const
     {
-        return {item("print21")->isVisible(), item("Savewiththissize1")->isVisible(),
-            item("PrintReal1")->isVisible(), item("Savewiththissize2")->isVisible()};
+        return {menuItem("print21")->isVisible(), menuItem("Savewiththissize1")->isVisible(),
+            menuItem("PrintReal1")->isVisible(), menuItem("Savewiththissize2")->isVisible()};
     }
     bool fills(TImage *image, QFrame *frame) const
     {

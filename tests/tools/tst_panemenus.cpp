@@ -15,7 +15,7 @@
 #include "tests/support/SaveDialogAnswer.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
-#include "tests/support/TwoDrives.h"
+#include "tests/support/TestWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -60,17 +60,12 @@ RuleItems ruleItems(TForm2 &form, int pane)
 }
 
 // The window with pane `pane` on a folder holding `files`, the other pane on an empty one.
-struct Window {
-    TwoDrives drives;
-    std::unique_ptr<TForm2> form;
-
+struct Window : TestWindow {
     Window(int pane, const QStringList &files)
     {
         for (const QString &name : files)
             drives.dir.makeFile(QStringLiteral("A/") + name, name.toUtf8());
-        form = std::make_unique<TForm2>(drives.table);
-        (pane == 1 ? form->repert_list : form->repert_list2)->setDirectory(drives.a);
-        (pane == 1 ? form->repert_list2 : form->repert_list)->setDirectory(drives.b);
+        openShowing(pane);
     }
 };
 

@@ -20,7 +20,7 @@
 #include "tests/support/TaggedPhoto.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
-#include "tests/support/TwoDrives.h"
+#include "tests/support/TestWindow.h"
 #include "tools/EnlargedView.h"
 
 #include <QBuffer>
@@ -106,10 +106,7 @@ QImage decoded(const QString &path)
 }
 
 // Pane 1 on folder A with `name`, its picture opened in the enlarged view.
-struct Window {
-    TwoDrives drives;
-    std::unique_ptr<TForm2> form;
-
+struct Window : TestWindow {
     // `bytes`: the file's content; a drawing written as its name says when there are none.
     explicit Window(const QString &name, const QByteArray &bytes = {})
     {
@@ -119,15 +116,9 @@ struct Window {
             QFile file(drives.onA(name));
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
         }
-        form = std::make_unique<TForm2>(drives.table);
-        form->resize(640, 480);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->repert_list->setDirectory(drives.a);
-        form->repert_list2->setDirectory(drives.b);
-        select(*form->filtre_rep, name);
-        form->Image1DblClick(form->Image1);
-        QVERIFY(form->enlargedView().inView(*form->Image1));
+        open(Placing::Shown);
+        if (!QTest::currentTestFailed())
+            enlarge(name);
     }
 };
 

@@ -10,9 +10,10 @@
 #include "tests/support/FileLists.h"
 #include "tests/support/JobWait.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/RealInput.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
-#include "tests/support/TwoDrives.h"
+#include "tests/support/TestWindow.h"
 #include "tools/EnlargedView.h"
 
 #include <QCheckBox>
@@ -59,19 +60,7 @@ private:
     bool m_letGo = false;
 };
 
-// Runs xdotool with `steps`; whether it has ended well.
-class Input {
-public:
-    explicit Input(const QStringList &steps) { m_process.start(QStringLiteral("xdotool"), steps); }
-    bool finished()
-    {
-        return m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::NormalExit
-            && m_process.exitCode() == 0;
-    }
-
-private:
-    QProcess m_process;
-};
+using RealInput::Input;
 
 // Keys as a user types them, each pressed and let go.
 bool typeKeys(const QStringList &keys)
@@ -80,40 +69,21 @@ bool typeKeys(const QStringList &keys)
     return QTest::qWaitFor([&] { return input.finished(); }, 10000);
 }
 
-QWidget *progressWindow()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == QLatin1String("ProgressWindow") && widget->isVisible())
-            return widget;
-    return nullptr;
-}
+using JobWait::progressWindow;
 
-bool viewShown(const TForm2 &form)
-{
-    return form.enlargedView().box() && form.enlargedView().box()->isVisible();
-}
-
-struct Window {
-    TwoDrives drives;
-    std::unique_ptr<TForm2> form;
-
+struct Window : TestWindow {
     Window()
     {
         drives.dir.makeImage(QStringLiteral("A/a.jpg"), TestDir::pattern(40, 30));
         drives.dir.makeImage(QStringLiteral("A/b.jpg"), TestDir::pattern(30, 40));
         drives.dir.makeImage(QStringLiteral("B/z.jpg"), TestDir::pattern(20, 20));
-        form = std::make_unique<TForm2>(drives.table);
-        form->setGeometry(40, 40, 760, 560);
+        open(Placing::OnDisplay);
+        if (QTest::currentTestFailed())
+            return;
         form->Warning->setChecked(false);
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->activateWindow();
-        QTRY_VERIFY(form->isActiveWindow());
-        form->repert_list->setDirectory(drives.a);
-        form->repert_list2->setDirectory(drives.b);
-        FileLists::clickItem(*form->filtre_rep, QStringLiteral("a.jpg"));
-        form->filtre_rep->setFocus();
-        QTRY_VERIFY(form->filtre_rep->hasFocus());
+        FileLists::clickItem(list(1), QStringLiteral("a.jpg"));
+        list(1).setFocus();
+        QTRY_VERIFY(list(1).hasFocus());
         // The progress window shows as soon as a job starts.
         form->jobs().setShowDelayMs(0);
     }
@@ -152,9 +122,9 @@ private Q_SLOTS:
         QVERIFY(form.filtre_rep->hasFocus());
 
         QVERIFY(typeKeys({QStringLiteral("Return")}));
-        QTRY_VERIFY(viewShown(form));
+        QTRY_VERIFY(w.viewShown());
         QVERIFY(typeKeys({QStringLiteral("Escape")}));
-        QTRY_VERIFY(!viewShown(form));
+        QTRY_VERIFY(!w.viewShown());
         QVERIFY(form.jobs().busy());
 
         job.letGo();

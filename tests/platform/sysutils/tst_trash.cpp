@@ -11,6 +11,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TrashEntries.h"
+#include "tests/support/TrashFiles.h"
 
 #include <QDir>
 #include <QProcess>
@@ -22,16 +23,7 @@
 
 namespace {
 
-QByteArray homeTrash()
-{
-    return qgetenv("XDG_DATA_HOME") + "/Trash";
-}
-
-bool existsNamed(const QByteArray &name)
-{
-    struct stat status { };
-    return ::lstat(name.constData(), &status) == 0;
-}
+using namespace TrashFiles;
 
 int refusalCode(const QString &path, QString *message = nullptr)
 {
@@ -66,10 +58,7 @@ private Q_SLOTS:
     }
 
     // QDir cannot name every entry a case leaves there (a Latin-1 name).
-    void cleanup()
-    {
-        QVERIFY(runTool(QStringLiteral("rm"), {QStringLiteral("-rf"), QString::fromLocal8Bit(homeTrash())}));
-    }
+    void cleanup() { QVERIFY(removeTree(homeTrash())); }
 
     void namesComeBackExactly_data()
     {
@@ -233,8 +222,7 @@ private Q_SLOTS:
             QVERIFY(Trash::available(photo));
             Trash::moveToTrash(photo);
             QVERIFY(!QFileInfo::exists(photo));
-            const QByteArray own
-                = FileNames::encode(card.root()) + "/.Trash-" + QByteArray::number(::geteuid());
+            const QByteArray own = volumeTrash(FileNames::encode(card.root()));
             QCOMPARE(Trash::folderFor(card.root()), FileNames::decode(own));
             const auto entries = TrashEntries::entries(own);
             QCOMPARE(entries.size(), 1);
@@ -249,8 +237,8 @@ private Q_SLOTS:
         const auto unmount = qScopeGuard([&] {
             runTool(QStringLiteral("fusermount"), {QStringLiteral("-u"), QString::fromLocal8Bit(elsewhere)});
         });
-        QTRY_VERIFY(existsNamed(elsewhere + "/.Trash-" + QByteArray::number(::geteuid())));
-        const QByteArray own = elsewhere + "/.Trash-" + QByteArray::number(::geteuid());
+        QTRY_VERIFY(existsNamed(volumeTrash(elsewhere)));
+        const QByteArray own = volumeTrash(elsewhere);
         const auto entries = TrashEntries::entries(own);
         QCOMPARE(entries.size(), 1);
         QCOMPARE(::rename((own + "/files/" + entries.first().name).constData(),
