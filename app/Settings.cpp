@@ -44,22 +44,6 @@ const PlacementValue placementValues[] = {
     {"PlaceNormPosB", &WindowPlacement::normalBottom},
 };
 
-// The stored defaults name a drive and folder of another system; here they name nothing,
-// so a first start falls back to the folder the program was started from.
-void requireListedDrive(const TDriveComboBox &selector, const QString &root)
-{
-    for (int i = 0; i < selector.count(); ++i)
-        if (selector.itemRoot(i) == root)
-            return;
-    throw makeInOutError(root, ENOENT);
-}
-
-void requireAbsoluteFolder(const QString &folder)
-{
-    if (!folder.startsWith(QLatin1Char('/')))
-        throw makeInOutError(folder, ENOENT);
-}
-
 // Until the window is first shown its columns are not laid out and report a made-up height;
 // docked to the full height of the client area, they are as high as the window's client area.
 int columnHeight(const QWidget *column, const QWidget *window)
@@ -134,23 +118,13 @@ void restoreFolderListHeight(
 
 } // namespace
 
-void TForm2::restorePane(Pane pane, const QString &suffix, TRegistry &registry)
+void TForm2::restorePane(Pane &pane, const QString &suffix, TRegistry &registry)
 {
     const QString drive
         = registry.readString(chemin, QStringLiteral("lecteur") + suffix, QStringLiteral("c"));
-    try {
-        requireListedDrive(pane.lecteur, drive);
-        pane.lecteur.setDrive(drive);
-        const QString folder
-            = registry.readString(chemin, QStringLiteral("repertoire") + suffix, QStringLiteral("c:\\"));
-        requireAbsoluteFolder(folder);
-        pane.repertList.setDirectory(folder);
-    } catch (const Exception &) {
-        // Whatever the failed steps left as the current folder is where the pane opens, silently.
-        const QString current = pane.lecteur.drives().current().get();
-        pane.lecteur.setDrive(pane.lecteur.drives().driveOf(current));
-        pane.repertList.setDirectory(current);
-    }
+    const QString folder
+        = registry.readString(chemin, QStringLiteral("repertoire") + suffix, QStringLiteral("c:\\"));
+    pane.open(drive, folder);
 }
 
 void TForm2::readini()
@@ -186,10 +160,10 @@ void TForm2::writeini()
     // sections too, and rewriting it once per value made a close take minutes.
     registry.beginUpdate();
 
-    registry.writeString(chemin, QStringLiteral("lecteur1"), lecteur->drive());
-    registry.writeString(chemin, QStringLiteral("repertoire1"), repert_list->directory());
-    registry.writeString(chemin, QStringLiteral("lecteur2"), lecteur2->drive());
-    registry.writeString(chemin, QStringLiteral("repertoire2"), repert_list2->directory());
+    registry.writeString(chemin, QStringLiteral("lecteur1"), m_pane1->drive());
+    registry.writeString(chemin, QStringLiteral("repertoire1"), m_pane1->folder());
+    registry.writeString(chemin, QStringLiteral("lecteur2"), m_pane2->drive());
+    registry.writeString(chemin, QStringLiteral("repertoire2"), m_pane2->folder());
 
     registry.writeBool(preference, QStringLiteral("warningdelete"), Warning->isChecked());
     registry.writeInteger(preference, QStringLiteral("heightdir1"), repert_list->height());
