@@ -310,6 +310,11 @@ void Pane::markForPrint(bool marked)
     m_picture->Tag = marked ? 1 : 0;
 }
 
+bool Pane::markedForPrint() const
+{
+    return m_picture->Tag == 1;
+}
+
 bool Pane::isFileList(const QObject *object) const
 {
     return object && object == m_files;

@@ -161,6 +161,7 @@ public:
     PictureDrawing pictureDrawing() const;
     // Marks the picture as the one the print preview prints.
     void markForPrint(bool marked);
+    bool markedForPrint() const;
 
     // Drags, keys and the menu of the pane's list.
     // Whether `object`, a drag's source, is this pane's file list.

@@ -167,7 +167,7 @@ int main(int argc, char **argv)
     picture.save(path, "BMP");
 
     TForm2 form(printers);
-    TPreviewForm preview(printers, *form.Image1, *form.Image2, form);
+    TPreviewForm preview(printers, form.pane1(), form.pane2(), form);
     form.Image1->picture().loadFromFile(path);
     form.Image1->Tag = 1;
     preview.Scale = 1;
