@@ -3,18 +3,13 @@
 
 #include "app/TForm2.h"
 #include "panes/HideDirectoryListBox.h"
-#include "platform/controls/TDriveComboBox.h"
 #include "platform/controls/TRadioGroup.h"
 #include "platform/desktop/WindowPlacement.h"
 #include "platform/registry/TRegistry.h"
-#include "platform/sysutils/CurrentFolder.h"
-#include "platform/sysutils/Drives.h"
-#include "platform/sysutils/Exceptions.h"
 
 #include <QCheckBox>
 #include <QEvent>
 #include <QSplitter>
-#include <cerrno>
 #include <limits>
 
 namespace {

@@ -247,6 +247,8 @@ private:
     void setApplicationOptions();
     void fillFolderMemories();
     void restorePane(Pane &pane, const QString &suffix, TRegistry &registry);
+    // The pane whose picture control `picture` is: pane 2's unless it is pane 1's.
+    Pane &paneOfPicture(const QObject *picture) const;
 
     std::unique_ptr<Printers> m_ownPrinters;
     Printers *m_printers;

@@ -17,6 +17,11 @@ EnlargedView::PaneView TForm2::paneView(int pane)
     return {pane2(), {paneMenus->pane2.printForm, paneMenus->pane2.saveWithThisSize}};
 }
 
+Pane &TForm2::paneOfPicture(const QObject *picture) const
+{
+    return m_pane1->isPicture(picture) ? *m_pane1 : *m_pane2;
+}
+
 void TForm2::connectViewHandlers()
 {
     connect(m_enlargedView.get(), &EnlargedView::backgroundClicked, this,
@@ -35,7 +40,7 @@ void TForm2::connectViewHandlers()
 
 void TForm2::Image1DblClick(TImage *sender)
 {
-    const int pane = m_pane1->isPicture(sender) ? 1 : 2;
+    const int pane = &paneOfPicture(sender) == m_pane1.get() ? 1 : 2;
     auto target = paneView(pane), other = paneView(3 - pane);
     m_enlargedView->toggle(target, other);
 }
@@ -58,17 +63,12 @@ void TForm2::Image2MouseDown(QMouseEvent *event)
 
 void TForm2::Image1MouseMove(TImage *sender, QMouseEvent *event)
 {
-    // A press on the picture in its frame may have begun a drag of the pane's list.
-    Pane &pane = m_pane1->isPicture(sender) ? *m_pane1 : *m_pane2;
-    pane.followPendingDrag(event->globalPosition().toPoint(), event->buttons());
-    m_enlargedView->moveOverPicture(pane, event);
+    m_enlargedView->moveOverPicture(paneOfPicture(sender), event);
 }
 
 void TForm2::Image1MouseUp(TImage *sender, QMouseEvent *event)
 {
-    Pane &pane = m_pane1->isPicture(sender) ? *m_pane1 : *m_pane2;
-    pane.followPendingDrag(event->globalPosition().toPoint(), event->buttons()); // a click, no drag
-    m_enlargedView->releaseOverPicture();
+    m_enlargedView->releaseOverPicture(paneOfPicture(sender), event);
 }
 
 void TForm2::Savewiththissize1Click()

@@ -69,16 +69,13 @@ TRadioGroup *extensionChoice(QWidget *parent, const char *name)
 Pane::Pane(Drives &drives, const PaneDesign &design, QWidget &frames, PaneWidgets &made)
     : m_readAhead(std::make_shared<PictureReadAhead>())
 {
-    makeColumn(drives, design);
+    makeColumn(drives, design, made);
     makePicture(frames, design);
-    made.column = m_drive->parentWidget()->parentWidget();
-    made.header = qobject_cast<QFrame *>(m_drive->parentWidget());
     made.drive = m_drive;
     made.root = m_root;
     made.parentFolder = m_parentFolder;
     made.stretch = m_stretch;
     made.extensions = m_extensions;
-    made.splitter = qobject_cast<QSplitter *>(m_folders->parentWidget());
     made.folders = m_folders;
     made.files = m_files;
     made.folderMemory = m_folderMemory;
@@ -101,14 +98,16 @@ Pane::~Pane()
 // The column: its header (drive selector, root and parent buttons, Stretch box, extension choice
 // docked at the bottom), then the folder list over the file list; the splitter drags the height
 // of the folder list and the file list takes what remains.
-void Pane::makeColumn(Drives &drives, const PaneDesign &design)
+void Pane::makeColumn(Drives &drives, const PaneDesign &design, PaneWidgets &made)
 {
     auto *column = named(new QWidget, design.panelName);
+    made.column = column;
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
 
     QFrame *header = PaneLayout::panel(column, design.headerName, QFrame::Panel);
+    made.header = header;
     header->setFixedHeight(design.headerHeight);
     const int left = design.headerLeft;
     m_drive = named(new TDriveComboBox(drives, header), design.headerControls[0]);
@@ -126,6 +125,7 @@ void Pane::makeColumn(Drives &drives, const PaneDesign &design)
     layout->addWidget(header);
 
     auto *splitter = named(new QSplitter(Qt::Vertical, column), design.splitterName);
+    made.splitter = splitter;
     splitter->setHandleWidth(3);
     splitter->setChildrenCollapsible(false);
     m_folders = named(new TExtDirectoryListBox(drives, splitter), design.folderListName);

@@ -179,7 +179,7 @@ public:
     void watchListKeys(QObject &filter);
 
 private:
-    void makeColumn(Drives &drives, const PaneDesign &design);
+    void makeColumn(Drives &drives, const PaneDesign &design, PaneWidgets &made);
     void makePicture(QWidget &frames, const PaneDesign &design);
     void fillFolderMemory(const QHash<QString, QString> &rememberedByRoot);
     void loadShown(const QString &fileName);

@@ -162,8 +162,9 @@ void EnlargedView::pressOnPicture(Pane &pane, QMouseEvent *event)
     m_lastMouse = event->position().toPoint();
 }
 
-void EnlargedView::moveOverPicture(const Pane &pane, QMouseEvent *event)
+void EnlargedView::moveOverPicture(Pane &pane, QMouseEvent *event)
 {
+    pane.followPendingDrag(event->globalPosition().toPoint(), event->buttons());
     const QPoint pos = event->position().toPoint();
     if (!(event->buttons() & Qt::LeftButton)) {
         showDefaultCursor(m_hand);
@@ -177,8 +178,9 @@ void EnlargedView::moveOverPicture(const Pane &pane, QMouseEvent *event)
     m_lastMouse = pos;
 }
 
-void EnlargedView::releaseOverPicture()
+void EnlargedView::releaseOverPicture(Pane &pane, QMouseEvent *event)
 {
+    pane.followPendingDrag(event->globalPosition().toPoint(), event->buttons());
     showDefaultCursor(m_hand);
 }
 

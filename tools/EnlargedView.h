@@ -67,10 +67,11 @@ public:
     // A press on the pane's picture: in its frame the left button begins a drag of the
     // pane's list; otherwise the press is remembered for panning.
     void pressOnPicture(Pane &pane, QMouseEvent *event);
-    // A move over the pane's picture: pans the view while the left button is held over a
-    // picture larger than the window.
-    void moveOverPicture(const Pane &pane, QMouseEvent *event);
-    void releaseOverPicture();
+    // A move over the pane's picture: follows the drag a press in its frame may have begun, and
+    // pans the view while the left button is held over a picture larger than the window.
+    void moveOverPicture(Pane &pane, QMouseEvent *event);
+    // The release: a press in the frame that began no drag was a click.
+    void releaseOverPicture(Pane &pane, QMouseEvent *event);
 
     // "+" and "-" typed in a pane's list while its picture is in the view.
     void zoom(Pane &pane, QChar key);
