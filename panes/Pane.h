@@ -86,7 +86,7 @@ public:
     void setButtonIcons(const QIcon &root, const QIcon &parentFolder);
 
     // The pane's folder, with a trailing separator.
-    const QString &path() const { return m_path; }
+    QString path() const { return m_path; }
     // The folder the folder list is on, and the one whose files the file list shows, as each spells it.
     QString folder() const;
     QString filesFolder() const;
