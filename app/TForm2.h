@@ -1,9 +1,10 @@
 #pragma once
 
 // The main window: both panes, the two picture frames between them, the delete
-// bin strip and the pane menus. It owns the controls and declares every named
-// handler; the handlers are defined in app/, one file per topic, each calling
-// a subsystem (panes/, fileops/, tools/, print/) with the panes' roles set.
+// bin strip and the pane menus. It makes the two Panes, which make their own
+// controls, and declares every named handler; the handlers are defined in app/,
+// one file per topic, each calling a subsystem (panes/, fileops/, tools/, print/)
+// with the panes' roles set.
 // Its making and wiring are in TForm2Startup.cpp, its layout in TForm2Layout.cpp.
 
 #include "panes/Pane.h"
@@ -254,6 +255,7 @@ private:
     Printers *m_printers;
     std::unique_ptr<Drives> m_ownDrives;
     Drives *m_drives;
+    // Before the view and the runner, which work over them and go first.
     std::unique_ptr<Pane> m_pane1;
     std::unique_ptr<Pane> m_pane2;
     std::unique_ptr<EnlargedView> m_enlargedView;

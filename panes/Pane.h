@@ -137,7 +137,7 @@ public:
     // Opens the folder of a dropped file and shows the file's picture.
     void openDroppedFile(const QString &fileName);
 
-    // The picture, for the enlarged view, the print and "Save with this size" (PanePicture.cpp).
+    // The picture, for the enlarged view, the print and "Save with this size".
     // Whether `object` is this pane's picture control, and whether that control sits in `parent`.
     bool isPicture(const QObject *object) const;
     bool pictureIn(const QWidget &parent) const;
