@@ -198,6 +198,3 @@ private:
     QString m_path;
     std::shared_ptr<PictureReadAhead> m_readAhead;
 };
-
-// The pane path of a folder: the folder with a trailing separator, a root staying as it is.
-QString panePathOf(const QString &folder);

@@ -17,12 +17,13 @@
 #include <QHash>
 #include <cerrno>
 
+namespace {
+
+// The pane path of a folder: the folder with a trailing separator, a root staying as it is.
 QString panePathOf(const QString &folder)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
-
-namespace {
 
 // The entry that means "nothing remembered for this drive".
 const QString nothingRemembered = QStringLiteral(" ");
