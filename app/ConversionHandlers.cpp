@@ -1,7 +1,7 @@
 // The conversion handlers of the main window.
 
 #include "app/TForm2.h"
-#include "platform/controls/TFileListBox.h"
+#include "panes/Pane.h"
 #include "tools/Conversion.h"
 
 void TForm2::convert(const QString &path)
@@ -16,22 +16,20 @@ void TForm2::convertico(const QString &path)
 
 void TForm2::ConvertBmpJPG1Click()
 {
-    auto pane = pane1(), other = pane2();
-    Conversion::convertSelection(*SavePictureDialog1, pane, other, jobs(), &undoHistory());
+    Conversion::convertSelection(*SavePictureDialog1, *m_pane1, *m_pane2, jobs(), &undoHistory());
 }
 
 void TForm2::ConvertBmpJPG2Click()
 {
-    auto pane = pane2(), other = pane1();
-    Conversion::convertSelection(*SavePictureDialog1, pane, other, jobs(), &undoHistory());
+    Conversion::convertSelection(*SavePictureDialog1, *m_pane2, *m_pane1, jobs(), &undoHistory());
 }
 
 void TForm2::ConvertIcoBmp1Click()
 {
-    convertico(filtre_rep->fileName());
+    convertico(m_pane1->currentFile());
 }
 
 void TForm2::convertIcoBmp2Click()
 {
-    convertico(filtre_rep2->fileName());
+    convertico(m_pane2->currentFile());
 }

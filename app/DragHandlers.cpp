@@ -33,14 +33,10 @@ void TForm2::connectDragHandlers()
         filtre_rep, &TFileListBox::mousePressed, this, &TForm2::filtre_repMouseDown, Qt::DirectConnection);
     connect(
         filtre_rep2, &TFileListBox::mousePressed, this, &TForm2::filtre_rep2MouseDown, Qt::DirectConnection);
-    connect(filtre_rep, &TFileListBox::dragStarting, this, [this](QDrag *drag) {
-        auto pane = pane1();
-        DragDrop::prepareDrag(pane, *drag);
-    });
-    connect(filtre_rep2, &TFileListBox::dragStarting, this, [this](QDrag *drag) {
-        auto pane = pane2();
-        DragDrop::prepareDrag(pane, *drag);
-    });
+    connect(filtre_rep, &TFileListBox::dragStarting, this,
+        [this](QDrag *drag) { DragDrop::prepareDrag(*m_pane1, *drag); });
+    connect(filtre_rep2, &TFileListBox::dragStarting, this,
+        [this](QDrag *drag) { DragDrop::prepareDrag(*m_pane2, *drag); });
     connect(filtre_rep, &TFileListBox::dragOver, this, [this](QObject *source, const QPoint &, bool &accept) {
         guarded([&] { accept = filtre_repDragOver(source); });
     });
@@ -88,14 +84,12 @@ bool TForm2::filtre_rep2DragOver(QObject *source)
 
 void TForm2::filtre_repDragDrop(QObject *source)
 {
-    auto target = pane1(), other = pane2();
-    DragDrop::dropOnList(target, other, source, jobs(), &undoHistory());
+    DragDrop::dropOnList(*m_pane1, *m_pane2, source, jobs(), &undoHistory());
 }
 
 void TForm2::filtre_rep2DragDrop(QObject *source)
 {
-    auto target = pane2(), other = pane1();
-    DragDrop::dropOnList(target, other, source, jobs(), &undoHistory());
+    DragDrop::dropOnList(*m_pane2, *m_pane1, source, jobs(), &undoHistory());
 }
 
 // The bin takes the window's own file lists only; the pointer keeps the cursor the lists set.
@@ -106,13 +100,10 @@ bool TForm2::Image3DragOver(QObject *source)
 
 void TForm2::Image3DragDrop(QObject *source)
 {
-    if (source == filtre_rep) {
-        auto from = pane1(), other = pane2();
-        DragDrop::dropOnBin(from, other, Warning->isChecked(), jobs(), &undoHistory());
-    } else if (source == filtre_rep2) {
-        auto from = pane2(), other = pane1();
-        DragDrop::dropOnBin(from, other, Warning->isChecked(), jobs(), &undoHistory());
-    }
+    if (m_pane1->isFileList(source))
+        DragDrop::dropOnBin(*m_pane1, *m_pane2, Warning->isChecked(), jobs(), &undoHistory());
+    else if (m_pane2->isFileList(source))
+        DragDrop::dropOnBin(*m_pane2, *m_pane1, Warning->isChecked(), jobs(), &undoHistory());
 }
 
 void TForm2::Image3Click()

@@ -12,7 +12,6 @@ void TForm2::createPaneMenus()
 {
     // Runs a handler of this window; commands that come with later tools have none yet.
     auto run = [this](void (TForm2::*handler)()) { return [this, handler] { (this->*handler)(); }; };
-    auto first = pane1(), second = pane2();
     paneMenus = std::make_unique<PaneMenus::Menus>();
     paneMenus->pane1 = PaneMenus::create(*this, "PopupMenu1",
         {
@@ -35,7 +34,7 @@ void TForm2::createPaneMenus()
             {"Update2", "Update", ShortCut::F5, true, run(&TForm2::Update2Click)},
             {"Undo1", "Undo", ctrl('Z'), true, run(&TForm2::UndoClick), Role::Undo},
         },
-        first);
+        *m_pane1);
     paneMenus->pane2 = PaneMenus::create(*this, "PopupMenu2",
         {
             {"effacer2", "Delete", ShortCut::DeleteKey, true, run(&TForm2::effacer2Click)},
@@ -58,7 +57,7 @@ void TForm2::createPaneMenus()
             {"Update1", "Update", ShortCut::F5, true, run(&TForm2::Update1Click)},
             {"Undo2", "Undo", ctrl('Z'), true, run(&TForm2::UndoClick), Role::Undo},
         },
-        second);
+        *m_pane2);
     PopupMenu1 = paneMenus->pane1.menu;
     PopupMenu2 = paneMenus->pane2.menu;
     // Unguarded: the menu guards its popup, and a shortcut's failure goes to the list's key handler.
@@ -68,13 +67,11 @@ void TForm2::createPaneMenus()
 
 void TForm2::PopupMenu1Popup()
 {
-    auto pane = pane1();
-    PaneMenus::applyOpeningRule(pane, paneMenus->pane1.rule,
+    PaneMenus::applyOpeningRule(*m_pane1, paneMenus->pane1.rule,
         {paneMenus->pane1.saveWithThisSize, paneMenus->pane2.saveWithThisSize}, &undoHistory());
 }
 
 void TForm2::PopupMenu2Popup()
 {
-    auto pane = pane2();
-    PaneMenus::applyOpeningRule(pane, paneMenus->pane2.rule, {}, &undoHistory());
+    PaneMenus::applyOpeningRule(*m_pane2, paneMenus->pane2.rule, {}, &undoHistory());
 }

@@ -1,38 +1,32 @@
 // The preview handlers of the main window, and the drop from the file manager (pane 2 only).
 
 #include "app/TForm2.h"
-#include "panes/PanePreview.h"
 #include "platform/desktop/ErrorBox.h"
 #include "platform/desktop/FileDrop.h"
 
 void TForm2::filtre_repChange()
 {
-    auto pane = pane1();
-    PanePreview::showSelection(pane, enlargedView().pathLabel());
+    m_pane1->showSelection(enlargedView().pathLabel());
 }
 
 void TForm2::filtre_rep2Change()
 {
-    auto pane = pane2();
-    PanePreview::showSelection(pane, enlargedView().pathLabel());
+    m_pane2->showSelection(enlargedView().pathLabel());
 }
 
 void TForm2::OptionStretchClick()
 {
-    auto pane = pane1();
-    PanePreview::applyStretchBox(pane);
+    m_pane1->applyStretchBox();
 }
 
 void TForm2::OptionStretch2Click()
 {
-    auto pane = pane2();
-    PanePreview::applyStretchBox(pane);
+    m_pane2->applyStretchBox();
 }
 
 void TForm2::dropFilesOnPane2(const QString &firstFileName)
 {
-    auto pane = pane2();
-    PanePreview::openDroppedFile(pane, firstFileName);
+    m_pane2->openDroppedFile(firstFileName);
 }
 
 bool TForm2::filesDropped(const QMimeData *data)

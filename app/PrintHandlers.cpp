@@ -10,7 +10,7 @@
 TPreviewForm &TForm2::previewForm()
 {
     if (!PreviewForm) {
-        PreviewForm = new TPreviewForm(printers(), *Image1, *Image2, *this);
+        PreviewForm = new TPreviewForm(printers(), *m_pane1, *m_pane2, *this);
         PreviewForm->setJobs(&jobs());
     }
     return *PreviewForm;
@@ -19,20 +19,20 @@ TPreviewForm &TForm2::previewForm()
 void TForm2::Printimage1Click()
 {
     jobs().refuseWhileBusy();
-    auto pane = pane1(), other = pane2();
-    PrintCommands::previewPicture(previewForm(), pane, other, PrintCommands::PreviewOrder::ResetTrackBar);
+    PrintCommands::previewPicture(
+        previewForm(), *m_pane1, *m_pane2, PrintCommands::PreviewOrder::ResetTrackBar);
 }
 
 void TForm2::Printpicture2Click()
 {
     jobs().refuseWhileBusy();
-    auto pane = pane2(), other = pane1();
-    PrintCommands::previewPicture(previewForm(), pane, other, PrintCommands::PreviewOrder::KeepTrackBar);
+    PrintCommands::previewPicture(
+        previewForm(), *m_pane2, *m_pane1, PrintCommands::PreviewOrder::KeepTrackBar);
 }
 
 void TForm2::print21Click()
 {
-    PrintCommands::printForm(*this, enlargedView(), *Image1, *Image2, printers(), jobs());
+    PrintCommands::printForm(*this, enlargedView(), *m_pane1, *m_pane2, printers(), jobs());
 }
 
 // The preview and the printer setup use the printer service, which a running print job holds.

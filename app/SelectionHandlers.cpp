@@ -8,54 +8,45 @@
 
 void TForm2::Copier1Click()
 {
-    auto from = pane1(), to = pane2();
-    SelectionCommands::copySelection(from, to, jobs(), &undoHistory());
+    SelectionCommands::copySelection(*m_pane1, *m_pane2, jobs(), &undoHistory());
 }
 
 void TForm2::Copier2Click()
 {
-    auto from = pane2(), to = pane1();
-    SelectionCommands::copySelection(from, to, jobs(), &undoHistory());
+    SelectionCommands::copySelection(*m_pane2, *m_pane1, jobs(), &undoHistory());
 }
 
 void TForm2::deplacer1Click()
 {
-    auto from = pane1(), to = pane2();
-    SelectionCommands::moveSelection(from, to, jobs(), &undoHistory());
+    SelectionCommands::moveSelection(*m_pane1, *m_pane2, jobs(), &undoHistory());
 }
 
 void TForm2::Deplacer2Click()
 {
-    auto from = pane2(), to = pane1();
-    SelectionCommands::moveSelection(from, to, jobs(), &undoHistory());
+    SelectionCommands::moveSelection(*m_pane2, *m_pane1, jobs(), &undoHistory());
 }
 
 void TForm2::effecer1Click()
 {
-    auto from = pane1(), other = pane2();
-    SelectionCommands::deleteSelection(from, other, Warning->isChecked(), jobs(), {}, &undoHistory());
+    SelectionCommands::deleteSelection(*m_pane1, *m_pane2, Warning->isChecked(), jobs(), {}, &undoHistory());
 }
 
 void TForm2::effacer2Click()
 {
-    auto from = pane2(), other = pane1();
-    SelectionCommands::deleteSelection(from, other, Warning->isChecked(), jobs(), {}, &undoHistory());
+    SelectionCommands::deleteSelection(*m_pane2, *m_pane1, Warning->isChecked(), jobs(), {}, &undoHistory());
 }
 
 void TForm2::renomer1Click()
 {
-    auto from = pane1();
-    SelectionCommands::renameSelection(from, *SavePictureDialog1, jobs(), &undoHistory());
+    SelectionCommands::renameSelection(*m_pane1, *SavePictureDialog1, jobs(), &undoHistory());
 }
 
 void TForm2::Renomer2Click()
 {
-    auto from = pane2();
-    SelectionCommands::renameSelection(from, *SavePictureDialog1, jobs(), &undoHistory());
+    SelectionCommands::renameSelection(*m_pane2, *SavePictureDialog1, jobs(), &undoHistory());
 }
 
 void TForm2::UndoClick()
 {
-    auto first = pane1(), second = pane2();
-    SelectionCommands::undoLast(first, second, jobs(), undoHistory());
+    SelectionCommands::undoLast(*m_pane1, *m_pane2, jobs(), undoHistory());
 }

@@ -3,18 +3,13 @@
 
 #include "app/TForm2.h"
 #include "panes/HideDirectoryListBox.h"
-#include "platform/controls/TDriveComboBox.h"
 #include "platform/controls/TRadioGroup.h"
 #include "platform/desktop/WindowPlacement.h"
 #include "platform/registry/TRegistry.h"
-#include "platform/sysutils/CurrentFolder.h"
-#include "platform/sysutils/Drives.h"
-#include "platform/sysutils/Exceptions.h"
 
 #include <QCheckBox>
 #include <QEvent>
 #include <QSplitter>
-#include <cerrno>
 #include <limits>
 
 namespace {
@@ -43,22 +38,6 @@ const PlacementValue placementValues[] = {
     {"PlaceNormPosR", &WindowPlacement::normalRight},
     {"PlaceNormPosB", &WindowPlacement::normalBottom},
 };
-
-// The stored defaults name a drive and folder of another system; here they name nothing,
-// so a first start falls back to the folder the program was started from.
-void requireListedDrive(const TDriveComboBox &selector, const QString &root)
-{
-    for (int i = 0; i < selector.count(); ++i)
-        if (selector.itemRoot(i) == root)
-            return;
-    throw makeInOutError(root, ENOENT);
-}
-
-void requireAbsoluteFolder(const QString &folder)
-{
-    if (!folder.startsWith(QLatin1Char('/')))
-        throw makeInOutError(folder, ENOENT);
-}
 
 // Until the window is first shown its columns are not laid out and report a made-up height;
 // docked to the full height of the client area, they are as high as the window's client area.
@@ -134,23 +113,13 @@ void restoreFolderListHeight(
 
 } // namespace
 
-void TForm2::restorePane(Pane pane, const QString &suffix, TRegistry &registry)
+void TForm2::restorePane(Pane &pane, const QString &suffix, TRegistry &registry)
 {
     const QString drive
         = registry.readString(chemin, QStringLiteral("lecteur") + suffix, QStringLiteral("c"));
-    try {
-        requireListedDrive(pane.lecteur, drive);
-        pane.lecteur.setDrive(drive);
-        const QString folder
-            = registry.readString(chemin, QStringLiteral("repertoire") + suffix, QStringLiteral("c:\\"));
-        requireAbsoluteFolder(folder);
-        pane.repertList.setDirectory(folder);
-    } catch (const Exception &) {
-        // Whatever the failed steps left as the current folder is where the pane opens, silently.
-        const QString current = pane.lecteur.drives().current().get();
-        pane.lecteur.setDrive(pane.lecteur.drives().driveOf(current));
-        pane.repertList.setDirectory(current);
-    }
+    const QString folder
+        = registry.readString(chemin, QStringLiteral("repertoire") + suffix, QStringLiteral("c:\\"));
+    pane.open(drive, folder);
 }
 
 void TForm2::readini()
@@ -186,10 +155,10 @@ void TForm2::writeini()
     // sections too, and rewriting it once per value made a close take minutes.
     registry.beginUpdate();
 
-    registry.writeString(chemin, QStringLiteral("lecteur1"), lecteur->drive());
-    registry.writeString(chemin, QStringLiteral("repertoire1"), repert_list->directory());
-    registry.writeString(chemin, QStringLiteral("lecteur2"), lecteur2->drive());
-    registry.writeString(chemin, QStringLiteral("repertoire2"), repert_list2->directory());
+    registry.writeString(chemin, QStringLiteral("lecteur1"), m_pane1->drive());
+    registry.writeString(chemin, QStringLiteral("repertoire1"), m_pane1->folder());
+    registry.writeString(chemin, QStringLiteral("lecteur2"), m_pane2->drive());
+    registry.writeString(chemin, QStringLiteral("repertoire2"), m_pane2->folder());
 
     registry.writeBool(preference, QStringLiteral("warningdelete"), Warning->isChecked());
     registry.writeInteger(preference, QStringLiteral("heightdir1"), repert_list->height());

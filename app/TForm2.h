@@ -1,9 +1,10 @@
 #pragma once
 
 // The main window: both panes, the two picture frames between them, the delete
-// bin strip and the pane menus. It owns the controls and declares every named
-// handler; the handlers are defined in app/, one file per topic, each calling
-// a subsystem (panes/, fileops/, tools/, print/) with the panes' roles set.
+// bin strip and the pane menus. It makes the two Panes, which make their own
+// controls, and declares every named handler; the handlers are defined in app/,
+// one file per topic, each calling a subsystem (panes/, fileops/, tools/, print/)
+// with the panes' roles set.
 // Its making and wiring are in TForm2Startup.cpp, its layout in TForm2Layout.cpp.
 
 #include "panes/Pane.h"
@@ -22,6 +23,7 @@ class QMimeData;
 class QFrame;
 class QSplitter;
 class QToolButton;
+class DeleteKey;
 class Drives;
 class JobRunner;
 class UndoHistory;
@@ -71,13 +73,14 @@ public:
     // The window's font at `pixelSize` (11 is 8 points at 96 dots per inch).
     static QFont designFont(int pixelSize);
 
-    // The two panes, each a set of references to its own members.
-    Pane pane1();
-    Pane pane2();
+    // The two panes, made with the window; each owns its controls, folder and read-ahead.
+    Pane &pane1() const { return *m_pane1; }
+    Pane &pane2() const { return *m_pane2; }
     // Pane 1 or 2 with the view-only items of its menu.
     EnlargedView::PaneView paneView(int pane);
 
-    // Layout (design names).
+    // Layout (design names). The panes' controls are theirs; these name them for the layout
+    // and the tests, and no subsystem uses them.
     QWidget *Panel1 = nullptr;
     QWidget *Panel6 = nullptr;
     QSplitter *Splitter1 = nullptr;
@@ -127,13 +130,9 @@ public:
     TPrinterSetupDialog *PrinterSetupDialog1 = nullptr;
     TPreviewForm *PreviewForm = nullptr;
 
-    // Pane paths: each pane's folder with a trailing separator.
-    QString PanePath1;
-    QString PanePath2;
-
-    // Each pane's next pictures, decoded while its current one is shown.
-    std::shared_ptr<PictureReadAhead> ReadAhead1;
-    std::shared_ptr<PictureReadAhead> ReadAhead2;
+    // Each pane's next pictures, decoded while its current one is shown: the panes' own.
+    PictureReadAhead *ReadAhead1 = nullptr;
+    PictureReadAhead *ReadAhead2 = nullptr;
 
     // Start-up and close.
     void FormCreate();
@@ -238,9 +237,8 @@ private:
     TForm2(std::unique_ptr<Printers> ownPrinters, Printers *printers, std::unique_ptr<Drives> ownDrives,
         Drives *drives, QWidget *parent);
     void createLayout();
-    void createPane1Column();
     void createCentreColumn();
-    void createPane2Column();
+    void createPanes();
     void createComponents();
     void connectHandlers();
     void connectViewHandlers();
@@ -249,13 +247,21 @@ private:
     void createPaneMenus();
     void setApplicationOptions();
     void fillFolderMemories();
-    void restorePane(Pane pane, const QString &suffix, TRegistry &registry);
+    void restorePane(Pane &pane, const QString &suffix, TRegistry &registry);
+    // The pane whose picture control `picture` is: pane 2's unless it is pane 1's.
+    Pane &paneOfPicture(const QObject *picture) const;
 
     std::unique_ptr<Printers> m_ownPrinters;
     Printers *m_printers;
     std::unique_ptr<Drives> m_ownDrives;
     Drives *m_drives;
+    // Before the view and the runner, which work over them and go first.
+    std::unique_ptr<Pane> m_pane1;
+    std::unique_ptr<Pane> m_pane2;
     std::unique_ptr<EnlargedView> m_enlargedView;
+    // The Delete key of each pane's list; the window owns them.
+    DeleteKey *m_deleteKey1 = nullptr;
+    DeleteKey *m_deleteKey2 = nullptr;
     // Before the runner: a running undo still reads it while the runner stops it.
     std::unique_ptr<UndoHistory> m_undoHistory;
     // Last, so that a running job stops before any control it may still ask goes.

@@ -6,7 +6,6 @@
 #include "app/TForm2.h"
 #include "fileops/UndoHistory.h"
 #include "panes/HideDirectoryListBox.h"
-#include "panes/PaneNavigation.h"
 #include "platform/controls/TDriveComboBox.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
@@ -16,7 +15,6 @@
 #include "platform/desktop/JobRunner.h"
 #include "platform/dialogs/PrintDialogs.h"
 #include "platform/dialogs/TSavePictureDialog.h"
-#include "platform/graphics/PictureReadAhead.h"
 #include "platform/printers/Printers.h"
 #include "platform/sysutils/Drives.h"
 #include "resources/ProgramPictures.h"
@@ -53,8 +51,6 @@ TForm2::TForm2(QWidget *parent)
 TForm2::TForm2(std::unique_ptr<Printers> ownPrinters, Printers *printers, std::unique_ptr<Drives> ownDrives,
     Drives *drives, QWidget *parent)
     : QWidget(parent)
-    , ReadAhead1(std::make_shared<PictureReadAhead>())
-    , ReadAhead2(std::make_shared<PictureReadAhead>())
     , m_ownPrinters(std::move(ownPrinters))
     , m_printers(printers ? printers : m_ownPrinters.get())
     , m_ownDrives(std::move(ownDrives))
@@ -79,14 +75,14 @@ TForm2::TForm2(std::unique_ptr<Printers> ownPrinters, Printers *printers, std::u
 TForm2::~TForm2()
 {
     // The workers read files only, but nothing is decoded once the window is going.
-    ReadAhead1->stop();
-    ReadAhead2->stop();
+    m_pane1->stopReadAhead();
+    m_pane2->stopReadAhead();
 }
 
 void TForm2::createComponents()
 {
     // Cursor number 1: the flat hand used for panning.
-    m_enlargedView = std::make_unique<EnlargedView>(*this, ProgramPictures::handCursor());
+    m_enlargedView = std::make_unique<EnlargedView>(*this, *m_pane1, *m_pane2, ProgramPictures::handCursor());
     createPaneMenus();
     SavePictureDialog1 = new TSavePictureDialog(this);
     SavePictureDialog1->setObjectName(QStringLiteral("SavePictureDialog1"));
@@ -100,16 +96,6 @@ void TForm2::createComponents()
 
 void TForm2::connectHandlers()
 {
-    // Each pane's chain: the drive selector drives the folder list, which drives the file list.
-    lecteur->setDirList(repert_list);
-    repert_list->setDriveCombo(lecteur);
-    repert_list->setFileList(filtre_rep);
-    filtre_rep->setDirList(repert_list);
-    lecteur2->setDirList(repert_list2);
-    repert_list2->setDriveCombo(lecteur2);
-    repert_list2->setFileList(filtre_rep2);
-    filtre_rep2->setDirList(repert_list2);
-
     connect(lecteur, &TDriveComboBox::entered, this, guardedSlot(this, &TForm2::lecteurEnter));
     connect(lecteur2, &TDriveComboBox::entered, this, guardedSlot(this, &TForm2::lecteur2Enter));
     connect(lecteur, &TDriveComboBox::drivesListed, this, guardedSlot(this, &TForm2::lecteurListChange));
@@ -163,18 +149,17 @@ void TForm2::FormCreate()
     // A restore that ends early is shown, and start-up still completes below, so that
     // no command can ever build a file name from an unset pane path.
     guarded([this] { readini(); });
-    PanePath1 = panePathOf(repert_list->directory());
-    PanePath2 = panePathOf(repert_list2->directory());
-    BtnRacine2->setIcon(BtnRacine->icon());
-    BtnPrecRep2->setIcon(BtnPrecRep->icon());
+    m_pane1->followFolderList();
+    m_pane2->followFolderList();
+    m_pane2->setButtonIcons(BtnRacine->icon(), BtnPrecRep->icon());
     fillFolderMemories();
     // The lists read their folders once they are placed: a list still on its first folder reads it now.
     // A start in a folder that cannot be read says so once; the lists then show its path.
     guarded([this] {
         std::exception_ptr first;
-        for (TExtDirectoryListBox *folders : {repert_list, repert_list2}) {
+        for (Pane *pane : {m_pane1.get(), m_pane2.get()}) {
             try {
-                folders->readPendingFolder();
+                pane->readPendingFolder();
             } catch (const Exception &) {
                 if (!first)
                     first = std::current_exception();
@@ -183,17 +168,15 @@ void TForm2::FormCreate()
         if (first)
             std::rethrow_exception(first);
     });
-    for (TFileListBox *files : {filtre_rep, filtre_rep2})
-        files->readPending();
+    for (Pane *pane : {m_pane1.get(), m_pane2.get()})
+        pane->readPendingFiles();
 }
 
 void TForm2::fillFolderMemories()
 {
     // One blank entry per drive, plus one: nothing is remembered yet.
-    auto first = pane1();
-    auto second = pane2();
-    PaneNavigation::fillFolderMemory(first);
-    PaneNavigation::fillFolderMemory(second);
+    m_pane1->fillFolderMemory();
+    m_pane2->fillFolderMemory();
 }
 
 void TForm2::closeEvent(QCloseEvent *event)
@@ -217,6 +200,6 @@ void TForm2::FormClose()
         m_enlargedView->discard();
     }
     // A closed window needs no pictures ahead.
-    ReadAhead1->stop();
-    ReadAhead2->stop();
+    m_pane1->stopReadAhead();
+    m_pane2->stopReadAhead();
 }

@@ -3,7 +3,6 @@
 // this size", which closes the view after.
 
 #include "app/TForm2.h"
-#include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
 #include "platform/desktop/ErrorBox.h"
 #include "tools/PaneMenus.h"
@@ -16,6 +15,11 @@ EnlargedView::PaneView TForm2::paneView(int pane)
     if (pane == 1)
         return {pane1(), {paneMenus->pane1.printForm, paneMenus->pane1.saveWithThisSize}};
     return {pane2(), {paneMenus->pane2.printForm, paneMenus->pane2.saveWithThisSize}};
+}
+
+Pane &TForm2::paneOfPicture(const QObject *picture) const
+{
+    return m_pane1->isPicture(picture) ? *m_pane1 : *m_pane2;
 }
 
 void TForm2::connectViewHandlers()
@@ -36,7 +40,7 @@ void TForm2::connectViewHandlers()
 
 void TForm2::Image1DblClick(TImage *sender)
 {
-    const int pane = sender == Image1 ? 1 : 2;
+    const int pane = &paneOfPicture(sender) == m_pane1.get() ? 1 : 2;
     auto target = paneView(pane), other = paneView(3 - pane);
     m_enlargedView->toggle(target, other);
 }
@@ -49,39 +53,32 @@ void TForm2::ScrollBox1Click()
 
 void TForm2::Image1MouseDown(QMouseEvent *event)
 {
-    auto pane = pane1();
-    m_enlargedView->pressOnPicture(pane, event);
+    m_enlargedView->pressOnPicture(*m_pane1, event);
 }
 
 void TForm2::Image2MouseDown(QMouseEvent *event)
 {
-    auto pane = pane2();
-    m_enlargedView->pressOnPicture(pane, event);
+    m_enlargedView->pressOnPicture(*m_pane2, event);
 }
 
 void TForm2::Image1MouseMove(TImage *sender, QMouseEvent *event)
 {
-    // A press on the picture in its frame may have begun a drag of the pane's list.
-    TFileListBox &list = sender == Image1 ? *filtre_rep : *filtre_rep2;
-    list.followPendingDrag(event->globalPosition().toPoint(), event->buttons());
-    m_enlargedView->moveOverPicture(*sender, event);
+    m_enlargedView->moveOverPicture(paneOfPicture(sender), event);
 }
 
 void TForm2::Image1MouseUp(TImage *sender, QMouseEvent *event)
 {
-    TFileListBox &list = sender == Image1 ? *filtre_rep : *filtre_rep2;
-    list.followPendingDrag(event->globalPosition().toPoint(), event->buttons()); // a click, no drag
-    m_enlargedView->releaseOverPicture();
+    m_enlargedView->releaseOverPicture(paneOfPicture(sender), event);
 }
 
 void TForm2::Savewiththissize1Click()
 {
-    auto pane = pane1();
-    SaveWithThisSize::save(*m_enlargedView, *SavePictureDialog1, pane, jobs(), [this] { ScrollBox1Click(); });
+    SaveWithThisSize::save(
+        *m_enlargedView, *SavePictureDialog1, *m_pane1, jobs(), [this] { ScrollBox1Click(); });
 }
 
 void TForm2::Savewiththissize2Click()
 {
-    auto pane = pane2();
-    SaveWithThisSize::save(*m_enlargedView, *SavePictureDialog1, pane, jobs(), [this] { ScrollBox1Click(); });
+    SaveWithThisSize::save(
+        *m_enlargedView, *SavePictureDialog1, *m_pane2, jobs(), [this] { ScrollBox1Click(); });
 }

@@ -1,8 +1,7 @@
 #include "fileops/DragDrop.h"
 
 #include "fileops/SelectionCommands.h"
-#include "panes/HideDirectoryListBox.h"
-#include "platform/controls/TFileListBox.h"
+#include "panes/Pane.h"
 #include "platform/sysutils/FileUrls.h"
 #include "resources/ProgramPictures.h"
 
@@ -65,8 +64,8 @@ void showDragCursor(QDrag &drag, int number)
 QList<QUrl> selectedUrls(const Pane &pane)
 {
     QList<QUrl> urls;
-    for (const QString &name : SelectionCommands::selectedNames(pane.fileList))
-        urls << FileUrls::fromPath(pane.panePath + name);
+    for (const QString &name : pane.selectedNames())
+        urls << FileUrls::fromPath(pane.path() + name);
     return urls;
 }
 
@@ -75,36 +74,35 @@ void prepareDrag(Pane &pane, QDrag &drag)
     // Another program gets the files as addresses and may only copy them: a move
     // would take them from under the pane that shows them.
     drag.mimeData()->setUrls(selectedUrls(pane));
-    showDragCursor(drag, pane.fileList.DragCursor);
+    showDragCursor(drag, pane.dragCursor());
 }
 
-const Pane *sourcePane(const Pane &first, const Pane &second, QObject *source)
+Pane *sourcePane(Pane &first, Pane &second, QObject *source)
 {
-    if (source == &first.fileList)
+    if (first.isFileList(source))
         return &first;
-    if (source == &second.fileList)
+    if (second.isFileList(source))
         return &second;
     return nullptr;
 }
 
-bool acceptOverList(const Pane &first, const Pane &second, QObject *source, QDrag *running)
+bool acceptOverList(Pane &first, Pane &second, QObject *source, QDrag *running)
 {
-    const Pane *from = sourcePane(first, second, source);
+    Pane *from = sourcePane(first, second, source);
     if (!from)
         return false;
-    from->fileList.DragCursor
-        = SelectionCommands::selectedNames(from->fileList).size() < 2 ? crDrag : crMultiDrag;
+    from->setDragCursor(from->selectedNames().size() < 2 ? crDrag : crMultiDrag);
     if (running)
-        showDragCursor(*running, from->fileList.DragCursor);
+        showDragCursor(*running, from->dragCursor());
     return true;
 }
 
 void dropOnList(Pane &target, Pane &other, QObject *source, JobRunner &jobs, UndoHistory *history)
 {
-    if (source == &target.fileList || source != &other.fileList)
+    if (target.isFileList(source) || !other.isFileList(source))
         return;
     // The folder texts as the folder lists show them, case included.
-    if (target.repertList.directory() == other.repertList.directory())
+    if (target.folder() == other.folder())
         return;
     // The one place a drop copies: it runs as the Copy command does.
     SelectionCommands::copySelection(other, target, jobs, history);
@@ -113,7 +111,7 @@ void dropOnList(Pane &target, Pane &other, QObject *source, JobRunner &jobs, Und
 void dropOnBin(Pane &from, Pane &other, bool confirmEach, JobRunner &jobs, UndoHistory *history)
 {
     SelectionCommands::deleteSelection(
-        from, other, confirmEach, jobs, [from] { from.fileList.update(); }, history);
+        from, other, confirmEach, jobs, [source = &from] { source->reread(); }, history);
 }
 
 } // namespace DragDrop

@@ -6,11 +6,10 @@
 // files' addresses, for another program to copy; drops from other programs are
 // refused on the lists and the bin.
 
-#include "panes/Pane.h"
-
 #include <QUrl>
 
 class JobRunner;
+class Pane;
 class UndoHistory;
 class QDrag;
 class QObject;
@@ -31,13 +30,13 @@ void prepareDrag(Pane &pane, QDrag &drag);
 
 // Drag over a file list: only the window's own file lists are accepted; the source list's
 // drag cursor follows the number of its selected files.
-bool acceptOverList(const Pane &first, const Pane &second, QObject *source, QDrag *running);
+bool acceptOverList(Pane &first, Pane &second, QObject *source, QDrag *running);
 // Drop on `target`'s list from `other`'s list: copies the other pane's selection here.
 void dropOnList(Pane &target, Pane &other, QObject *source, JobRunner &jobs, UndoHistory *history = nullptr);
 // The selection of `from` dropped on the bin: the Delete command, then its list read once more.
 void dropOnBin(Pane &from, Pane &other, bool confirmEach, JobRunner &jobs, UndoHistory *history = nullptr);
 
 // The pane whose list `source` is, or nullptr.
-const Pane *sourcePane(const Pane &first, const Pane &second, QObject *source);
+Pane *sourcePane(Pane &first, Pane &second, QObject *source);
 
 } // namespace DragDrop

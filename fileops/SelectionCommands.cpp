@@ -1,8 +1,8 @@
 #include "fileops/SelectionCommands.h"
 
 #include "fileops/FileTransfers.h"
+#include "panes/Pane.h"
 #include "panes/PanePreview.h"
-#include "platform/controls/TFileListBox.h"
 #include "platform/desktop/JobRunner.h"
 #include "platform/dialogs/MessageBoxes.h"
 #include "platform/dialogs/TSavePictureDialog.h"
@@ -17,18 +17,10 @@
 
 namespace SelectionCommands {
 
-QStringList selectedNames(const TFileListBox &list)
-{
-    QStringList names;
-    for (int row : list.selectedRows())
-        names << list.item(row);
-    return names;
-}
-
 // Two panes show one folder when their file lists' folder texts are equal, case included.
 static bool sameFolder(const Pane &first, const Pane &second)
 {
-    return first.fileList.directory() == second.fileList.directory();
+    return first.filesFolder() == second.filesFolder();
 }
 
 // Each command runs as a job: the files are worked on a worker thread, the boxes and dialogs
@@ -43,8 +35,8 @@ static std::shared_ptr<UndoHistory::Record> recordIn(UndoHistory *history, UndoH
 
 void copySelection(Pane &from, Pane &to, JobRunner &jobs, UndoHistory *history)
 {
-    const QStringList names = selectedNames(from.fileList);
-    const QString source = from.panePath, target = to.panePath;
+    const QStringList names = from.selectedNames();
+    const QString source = from.path(), target = to.path();
     const auto record = recordIn(history, UndoHistory::Command::Copy);
     jobs.start(
         JobKind::Copy, int(names.size()),
@@ -55,13 +47,13 @@ void copySelection(Pane &from, Pane &to, JobRunner &jobs, UndoHistory *history)
                 transfers.transfer(source + names.at(i), target + names.at(i));
             }
         },
-        [to] { to.fileList.update(); });
+        [target = &to] { target->reread(); });
 }
 
 void moveSelection(Pane &from, Pane &to, JobRunner &jobs, UndoHistory *history)
 {
-    const QStringList names = selectedNames(from.fileList);
-    const QString source = from.panePath, target = to.panePath;
+    const QStringList names = from.selectedNames();
+    const QString source = from.path(), target = to.path();
     const auto record = recordIn(history, UndoHistory::Command::Move);
     jobs.start(
         JobKind::Move, int(names.size()),
@@ -72,9 +64,9 @@ void moveSelection(Pane &from, Pane &to, JobRunner &jobs, UndoHistory *history)
                 transfers.transfer(source + names.at(i), target + names.at(i));
             }
         },
-        [from, to] {
-            from.fileList.update();
-            to.fileList.update();
+        [source = &from, target = &to] {
+            source->reread();
+            target->reread();
         });
 }
 
@@ -124,8 +116,8 @@ static void deleteOne(const QString &fileName, bool forGood, bool confirmEach, J
 static void deleteFiles(Pane &from, Pane &other, bool forGood, bool confirmEach, JobRunner &jobs,
     const std::function<void()> &thenAlso, UndoHistory *history)
 {
-    const QStringList names = selectedNames(from.fileList);
-    const QString folder = from.panePath;
+    const QStringList names = from.selectedNames();
+    const QString folder = from.path();
     const auto record = forGood ? nullptr : recordIn(history, UndoHistory::Command::Delete);
     jobs.start(
         JobKind::Delete, int(names.size()),
@@ -138,12 +130,12 @@ static void deleteFiles(Pane &from, Pane &other, bool forGood, bool confirmEach,
                 deleteOne(folder + names.at(i), forGood, confirmEach, progress, record.get());
             }
         },
-        [from, other, thenAlso] {
-            from.fileList.update();
+        [source = &from, other = &other, thenAlso] {
+            source->reread();
             // Asked now, not when the job began: the other pane may have gone to this folder, or
             // left it, while the files were deleted.
-            if (sameFolder(from, other))
-                other.fileList.update();
+            if (sameFolder(*source, *other))
+                other->reread();
             if (thenAlso)
                 thenAlso();
         });
@@ -182,12 +174,12 @@ static void renameOrFail(const QString &from, const QString &to, UndoHistory::Re
 void renameSelection(Pane &from, TSavePictureDialog &dialog, JobRunner &jobs, UndoHistory *history)
 {
     // Taken once from the current file; every dialog of the command shows it.
-    const QString extension = FileNames::extensionOf(from.fileList.fileName());
-    dialog.InitialDir = from.fileList.directory();
+    const QString extension = FileNames::extensionOf(from.currentFile());
+    dialog.InitialDir = from.filesFolder();
     dialog.DefaultExt = extension;
     dialog.Filter = extension + QStringLiteral("|*") + extension;
-    const QStringList names = selectedNames(from.fileList);
-    const QString folder = from.panePath;
+    const QStringList names = from.selectedNames();
+    const QString folder = from.path();
     TSavePictureDialog *nameDialog = &dialog;
     const auto record = recordIn(history, UndoHistory::Command::Rename);
     jobs.start(
@@ -203,14 +195,14 @@ void renameSelection(Pane &from, TSavePictureDialog &dialog, JobRunner &jobs, Un
                     renameOrFail(folder + names.at(i), newName, record.get());
             }
         },
-        [from] { from.fileList.update(); });
+        [source = &from] { source->reread(); });
 }
 
 void undoLast(Pane &first, Pane &second, JobRunner &jobs, UndoHistory &history)
 {
-    history.undoLast(jobs, [first, second] {
-        first.fileList.update();
-        second.fileList.update();
+    history.undoLast(jobs, [one = &first, two = &second] {
+        one->reread();
+        two->reread();
     });
 }
 

@@ -5,18 +5,14 @@
 // and handles each selected file once.
 
 #include "fileops/UndoHistory.h"
-#include "panes/Pane.h"
 
 #include <functional>
 
 class JobRunner;
-class QCheckBox;
+class Pane;
 class TSavePictureDialog;
 
 namespace SelectionCommands {
-
-// The names of the selected items, top to bottom.
-QStringList selectedNames(const TFileListBox &list);
 
 // Each command starts a job on `jobs` and returns; the lists are read again when it has ended.
 // Each step it does is recorded in `history`, when given, also when "Annuler" or a failure ends

@@ -1,6 +1,10 @@
+// How a pane moves: drive choice with a folder remembered per drive, root and parent buttons, the
+// folder list, the extension choice, and the opening at start-up.
+
 #include "panes/PaneNavigation.h"
 
 #include "panes/HideDirectoryListBox.h"
+#include "panes/Pane.h"
 #include "platform/controls/TDriveComboBox.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TRadioGroup.h"
@@ -11,16 +15,38 @@
 
 #include <QComboBox>
 #include <QHash>
+#include <cerrno>
 
+namespace {
+
+// The pane path of a folder: the folder with a trailing separator, a root staying as it is.
 QString panePathOf(const QString &folder)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
-namespace PaneNavigation {
-
 // The entry that means "nothing remembered for this drive".
-static const QString nothingRemembered = QStringLiteral(" ");
+const QString nothingRemembered = QStringLiteral(" ");
+
+// The stored defaults name a drive and folder of another system; here they name nothing, so a
+// first start falls back to the folder the program was started from.
+void requireListedDrive(const TDriveComboBox &selector, const QString &root)
+{
+    for (int i = 0; i < selector.count(); ++i)
+        if (selector.itemRoot(i) == root)
+            return;
+    throw makeInOutError(root, ENOENT);
+}
+
+void requireAbsoluteFolder(const QString &folder)
+{
+    if (!folder.startsWith(QLatin1Char('/')))
+        throw makeInOutError(folder, ENOENT);
+}
+
+} // namespace
+
+namespace PaneNavigation {
 
 QString maskForExtensionItem(int itemIndex)
 {
@@ -34,100 +60,120 @@ QString maskForExtensionItem(int itemIndex)
     return itemIndex >= 0 && itemIndex < masks.size() ? masks.at(itemIndex) : QString();
 }
 
-// Rebuilds the memory in the selector's order from what was remembered per drive root.
-static void fillFolderMemory(Pane &pane, const QHash<QString, QString> &rememberedByRoot)
+} // namespace PaneNavigation
+
+void Pane::open(const QString &drive, const QString &folder)
 {
-    pane.listPath.clear();
-    for (int i = 0; i < pane.lecteur.count(); ++i) {
-        const QString root = pane.lecteur.itemRoot(i);
-        pane.listPath.addItem(rememberedByRoot.value(root, nothingRemembered), root);
+    try {
+        requireListedDrive(*m_drive, drive);
+        m_drive->setDrive(drive);
+        requireAbsoluteFolder(folder);
+        m_folders->setDirectory(folder);
+    } catch (const Exception &) {
+        // Whatever the failed steps left as the current folder is where the pane opens, silently.
+        const QString current = m_drive->drives().current().get();
+        m_drive->setDrive(m_drive->drives().driveOf(current));
+        m_folders->setDirectory(current);
     }
-    pane.listPath.addItem(nothingRemembered);
 }
 
-void fillFolderMemory(Pane &pane)
+void Pane::readPendingFolder()
 {
-    fillFolderMemory(pane, {});
+    m_folders->readPendingFolder();
 }
 
-void keepFolderMemoryWithDrives(Pane &pane)
+void Pane::readPendingFiles()
+{
+    m_files->readPending();
+}
+
+// Rebuilds the memory in the selector's order from what was remembered per drive root.
+void Pane::fillFolderMemory(const QHash<QString, QString> &rememberedByRoot)
+{
+    m_folderMemory->clear();
+    for (int i = 0; i < m_drive->count(); ++i) {
+        const QString root = m_drive->itemRoot(i);
+        m_folderMemory->addItem(rememberedByRoot.value(root, nothingRemembered), root);
+    }
+    m_folderMemory->addItem(nothingRemembered);
+}
+
+void Pane::fillFolderMemory()
+{
+    fillFolderMemory({});
+}
+
+void Pane::keepFolderMemoryWithDrives()
 {
     // Before start-up fills it the memory has no entry, and keeps none.
-    if (pane.listPath.count() == 0)
+    if (m_folderMemory->count() == 0)
         return;
     QHash<QString, QString> rememberedByRoot;
-    for (int i = 0; i < pane.listPath.count(); ++i) {
-        const QString root = pane.listPath.itemData(i).toString();
+    for (int i = 0; i < m_folderMemory->count(); ++i) {
+        const QString root = m_folderMemory->itemData(i).toString();
         if (!root.isEmpty())
-            rememberedByRoot.insert(root, pane.listPath.itemText(i));
+            rememberedByRoot.insert(root, m_folderMemory->itemText(i));
     }
-    fillFolderMemory(pane, rememberedByRoot);
+    fillFolderMemory(rememberedByRoot);
 }
 
-void rememberFolderOfDrive(Pane &pane)
+void Pane::rememberFolderOfDrive()
 {
-    const int index = pane.lecteur.itemIndex();
-    if (index < 0 || index >= pane.listPath.count())
+    const int index = m_drive->itemIndex();
+    if (index < 0 || index >= m_folderMemory->count())
         return;
-    pane.listPath.setItemText(index, pane.repertList.directory());
-    pane.listPath.setItemData(index, pane.lecteur.itemRoot(index));
+    m_folderMemory->setItemText(index, m_folders->directory());
+    m_folderMemory->setItemData(index, m_drive->itemRoot(index));
 }
 
-void returnToRememberedFolder(Pane &pane)
+void Pane::returnToRememberedFolder()
 {
-    const int index = pane.lecteur.itemIndex();
+    const int index = m_drive->itemIndex();
     // An index without an entry reads as the empty text, which the folder list ignores.
     const QString remembered
-        = index >= 0 && index < pane.listPath.count() ? pane.listPath.itemText(index) : QString();
+        = index >= 0 && index < m_folderMemory->count() ? m_folderMemory->itemText(index) : QString();
     if (remembered == nothingRemembered)
         return;
     try {
-        pane.repertList.setDirectory(remembered);
+        m_folders->setDirectory(remembered);
     } catch (const Exception &) {
         // The remembered folder is gone: land on the drive's root instead.
-        pane.repertList.setDirectory(pane.lecteur.drive());
+        m_folders->setDirectory(m_drive->drive());
     }
 }
 
-void goToRoot(Pane &pane)
+void Pane::goToRoot()
 {
-    pane.repertList.setDirectory(pane.lecteur.drive());
+    m_folders->setDirectory(m_drive->drive());
 }
 
-void goToParent(Pane &pane)
+void Pane::goToParent()
 {
-    CurrentFolder &current = pane.lecteur.drives().current();
-    current.set(pane.repertList.directory());
+    CurrentFolder &current = m_drive->drives().current();
+    current.set(m_folders->directory());
     current.set(QStringLiteral(".."));
-    pane.repertList.setDirectory(current.get());
+    m_folders->setDirectory(current.get());
 }
 
-void recoverFromMissingFile(Pane &pane)
+void Pane::recoverFromMissingFile()
 {
-    const QString fileName = pane.fileList.fileName();
+    const QString fileName = m_files->fileName();
     if (fileName.isEmpty() || pathExists(fileName))
         return;
     // The current folder is where either pane moved or re-read last.
-    const QString folder = pane.lecteur.drives().current().get();
-    pane.lecteur.setDrive(pane.lecteur.drives().driveOf(folder));
-    pane.repertList.setDirectory(folder);
+    const QString folder = m_drive->drives().current().get();
+    m_drive->setDrive(m_drive->drives().driveOf(folder));
+    m_folders->setDirectory(folder);
 }
 
-void followFolderList(Pane &pane)
+void Pane::followFolderList()
 {
-    pane.panePath = panePathOf(pane.repertList.directory());
+    m_path = panePathOf(m_folders->directory());
 }
 
-void applyExtensionChoice(Pane &pane)
+void Pane::applyExtensionChoice()
 {
-    const QString mask = maskForExtensionItem(pane.radioExt.itemIndex());
+    const QString mask = PaneNavigation::maskForExtensionItem(m_extensions->itemIndex());
     if (!mask.isEmpty())
-        pane.fileList.setMask(mask);
+        m_files->setMask(mask);
 }
-
-void refresh(Pane &pane)
-{
-    pane.fileList.update();
-}
-
-} // namespace PaneNavigation

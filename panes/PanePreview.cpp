@@ -1,6 +1,10 @@
+// The picture of the file selected in a pane, the read-around of its neighbours, and files dropped
+// on the window.
+
 #include "panes/PanePreview.h"
 
 #include "panes/HideDirectoryListBox.h"
+#include "panes/Pane.h"
 #include "platform/controls/TDriveComboBox.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
@@ -22,20 +26,20 @@
 
 namespace PanePreview {
 
-static bool anySelected(const TFileListBox &list)
+bool stretches(QSize natural, QSize frame)
 {
-    for (int i = 0; i < list.count(); ++i)
-        if (list.selected(i))
-            return true;
-    return false;
+    // Only a picture larger than its frame, border included, is stretched.
+    return natural.height() > frame.height() || natural.width() > frame.width();
 }
+
+} // namespace PanePreview
 
 // Loads `fileName` into the pane's picture. A JPEG picture reads its pixels only when it is drawn
 // (in the frame or in the enlarged view), inside a paint where no error may pass: a failure there
 // comes back once the paint is over and shows the error box, as a file the loader refuses does.
-static void loadShown(Pane &pane, const QString &fileName)
+void Pane::loadShown(const QString &fileName)
 {
-    TPicture &picture = pane.image.picture();
+    TPicture &picture = m_picture->picture();
     {
         // The kinds decoded whole check their header here; their pixels are made off the
         // window's thread by the read-ahead, and the picture shows when they come.
@@ -44,7 +48,7 @@ static void loadShown(Pane &pane, const QString &fileName)
     }
     if (const auto *decoded = qobject_cast<const TDecodedImage *>(picture.graphic())) {
         QObject::connect(
-            decoded, &TDecodedImage::decodeFailed, &pane.image,
+            decoded, &TDecodedImage::decodeFailed, m_picture,
             [](const QString &message) {
                 ErrorBox::report(std::make_exception_ptr(EInvalidGraphic(message)));
             },
@@ -52,43 +56,37 @@ static void loadShown(Pane &pane, const QString &fileName)
     }
     if (const auto *jpeg = qobject_cast<const TJPEGImage *>(picture.graphic())) {
         QObject::connect(
-            jpeg, &TJPEGImage::drawFailed, &pane.image,
+            jpeg, &TJPEGImage::drawFailed, m_picture,
             [](const QString &message) { ErrorBox::report(std::make_exception_ptr(EJPEG(message))); },
             Qt::QueuedConnection);
     }
 }
 
-bool stretches(QSize natural, QSize frame)
+PictureReadAhead::ScaleRule Pane::shownScale() const
 {
-    // Only a picture larger than its frame, border included, is stretched.
-    return natural.height() > frame.height() || natural.width() > frame.width();
-}
-
-PictureReadAhead::ScaleRule shownScale(const Pane &pane)
-{
-    const QSize frame = pane.frame.size();
+    const QSize frame = m_frame->size();
     // Filling its frame, the control's size is the stretched picture's; anywhere else (the
     // view, or left at its own size in the frame) the picture shows at its own size.
-    const bool fills = pane.image.parentWidget() == &pane.frame && pane.frame.layout()
-        && pane.frame.layout()->indexOf(&pane.image) >= 0;
-    const qreal ratio = pane.image.devicePixelRatioF();
-    const QSize area(int(std::ceil(pane.image.width() * ratio)), int(std::ceil(pane.image.height() * ratio)));
+    const bool fills = m_picture->parentWidget() == m_frame && m_frame->layout()
+        && m_frame->layout()->indexOf(m_picture) >= 0;
+    const qreal ratio = m_picture->devicePixelRatioF();
+    const QSize area(int(std::ceil(m_picture->width() * ratio)), int(std::ceil(m_picture->height() * ratio)));
     return [=](QSize natural) {
-        return fills && stretches(natural, frame) ? JpegCodec::scaleFor(natural, area) : 8;
+        return fills && PanePreview::stretches(natural, frame) ? JpegCodec::scaleFor(natural, area) : 8;
     };
 }
 
-void readAround(Pane &pane)
+void Pane::readAround()
 {
-    const TFileListBox &list = pane.fileList;
+    const TFileListBox &list = *m_files;
     const QString current = list.fileName();
     if (current.isEmpty()) {
         // Nothing shown, nothing ahead: what was kept is let go.
-        pane.readAhead.request(QString(), {}, {});
+        m_readAhead->request(QString(), {}, {});
         return;
     }
     const int index = list.itemIndex();
-    const int ahead = pane.readAhead.travelTo(index);
+    const int ahead = m_readAhead->travelTo(index);
     // The next and the previous entry, then further in the direction of travel.
     QStringList paths;
     for (const int step : {ahead, -ahead, 2 * ahead, 3 * ahead}) {
@@ -97,62 +95,60 @@ void readAround(Pane &pane)
     }
     // Out of its frame (in the enlarged view) a photo shows a part of itself at its own
     // size: that part is painted first, and the whole is made meanwhile for the moves.
-    const bool partShown = pane.image.parentWidget() != &pane.frame;
-    pane.readAhead.request(current, paths, shownScale(pane),
+    const bool partShown = m_picture->parentWidget() != m_frame;
+    m_readAhead->request(current, paths, shownScale(),
         partShown ? PictureReadAhead::Current::DecodeFirst : PictureReadAhead::Current::KeepOnly);
     // A picture already shown takes what is made for it at its new scale.
-    pane.readAhead.supply(pane.image.picture());
+    m_readAhead->supply(m_picture->picture());
 }
 
-void showSelection(Pane &pane, QLabel *pathLabel)
+void Pane::showSelection(QLabel *pathLabel)
 {
-    const QString fileName = pane.fileList.fileName();
+    const QString fileName = m_files->fileName();
     if (pathLabel)
         pathLabel->setText(fileName);
-    pane.image.picture().clear();
-    pane.image.setAutoSize(true);
+    m_picture->picture().clear();
+    m_picture->setAutoSize(true);
     // A GIF's transparent colour and the alpha of the kinds that have one let the pane show through.
-    pane.image.setTransparent(
+    m_picture->setTransparent(
         QStringList({QStringLiteral(".GIF"), QStringLiteral(".PNG"), QStringLiteral(".WEBP"),
                         QStringLiteral(".HEIC"), QStringLiteral(".HEIF"), QStringLiteral(".AVIF"),
                         QStringLiteral(".TIF"), QStringLiteral(".TIFF"), QStringLiteral(".JXL")})
             .contains(FileNames::upperExtension(fileName)));
-    if (fileName.isEmpty() || !anySelected(pane.fileList)) {
-        readAround(pane);
+    if (fileName.isEmpty() || !anySelected()) {
+        readAround();
         return;
     }
 
-    loadShown(pane, fileName);
-    TPicture &picture = pane.image.picture();
+    loadShown(fileName);
+    TPicture &picture = m_picture->picture();
     const QSize natural(picture.width(), picture.height());
-    const bool stretch = stretches(natural, pane.frame.size());
-    pane.optionStretch.setChecked(stretch);
-    pane.image.setStretch(pane.optionStretch.isChecked());
-    pane.image.setVisible(true);
+    const bool stretch = PanePreview::stretches(natural, m_frame->size());
+    m_stretch->setChecked(stretch);
+    m_picture->setStretch(m_stretch->isChecked());
+    m_picture->setVisible(true);
     // Asked once the stretch is decided, so that the kinds decoded whole are made at the size they
     // show; the picture then takes the pixels decoded ahead of this selection, when its file has
     // not changed since.
-    readAround(pane);
+    readAround();
 }
 
-void applyStretchBox(Pane &pane)
+void Pane::applyStretchBox()
 {
-    pane.image.setStretch(pane.optionStretch.isChecked());
+    m_picture->setStretch(m_stretch->isChecked());
 }
 
-void openDroppedFile(Pane &pane, const QString &fileName)
+void Pane::openDroppedFile(const QString &fileName)
 {
     // The whole name counts: Linux paths run far beyond 255 characters.
-    pane.fileList.setFileName(QFileInfo(fileName).absolutePath() + QLatin1Char('/'));
-    pane.lecteur.setDrive(pane.lecteur.drives().driveOf(pane.fileList.directory()));
-    pane.repertList.setDirectory(pane.fileList.directory());
+    m_files->setFileName(QFileInfo(fileName).absolutePath() + QLatin1Char('/'));
+    m_drive->setDrive(m_drive->drives().driveOf(m_files->directory()));
+    m_folders->setDirectory(m_files->directory());
 
     const QString extension = FileNames::upperExtension(fileName);
     if (!extension.isEmpty()
         && QStringLiteral(".BMP.JPG.ICO.JPEG.GIF.PNG.WEBP.HEIC.HEIF.AVIF.TIF.TIFF.JXL").contains(extension)) {
-        pane.image.picture().clear();
-        loadShown(pane, fileName);
+        m_picture->picture().clear();
+        loadShown(fileName);
     }
 }
-
-} // namespace PanePreview

@@ -1,12 +1,13 @@
 #include "print/Preview.h"
 
-#include "platform/controls/TImage.h"
+#include "panes/Pane.h"
 #include "platform/desktop/ErrorBox.h"
 #include "platform/desktop/JobRunner.h"
 #include "platform/dialogs/PrintDialogs.h"
 #include "platform/graphics/PictureDrawing.h"
 #include "platform/graphics/TIcon.h"
 #include "platform/graphics/TJPEGImage.h"
+#include "platform/graphics/TPicture.h"
 #include "platform/printers/PicturePrinting.h"
 #include "platform/printers/Printers.h"
 #include "print/PgSetup.h"
@@ -106,11 +107,11 @@ void TPreviewPage::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
 }
 
-TPreviewForm::TPreviewForm(Printers &printers, TImage &image1, TImage &image2, QWidget &owner)
+TPreviewForm::TPreviewForm(Printers &printers, const Pane &first, const Pane &second, QWidget &owner)
     : QDialog(&owner)
     , m_printers(printers)
-    , m_image1(&image1)
-    , m_image2(&image2)
+    , m_pane1(&first)
+    , m_pane2(&second)
 {
     setObjectName(QStringLiteral("PreviewForm"));
     setWindowTitle(QStringLiteral("Brindlewick 1.02 - Print Preview"));
@@ -127,7 +128,7 @@ TPreviewForm::TPreviewForm(Printers &printers, TImage &image1, TImage &image2, Q
     PageSetupDialog1->Measurements = pmMillimeters;
 
     // A new picture in a pane makes the reduced copy stale.
-    for (TImage *image : {m_image1, m_image2})
+    for (const Pane *image : {m_pane1, m_pane2})
         connect(&image->picture(), &TPicture::changed, this, [this] {
             m_reduced = QImage();
             m_reducing = false;
@@ -304,11 +305,11 @@ QRect TPreviewForm::marginArea() const
     return area.isValid() ? area & printable : QRect();
 }
 
-TImage *TPreviewForm::markedImage() const
+const Pane *TPreviewForm::markedImage() const
 {
-    TImage *marked = nullptr;
-    for (TImage *image : {m_image1, m_image2})
-        if (image->Tag == 1)
+    const Pane *marked = nullptr;
+    for (const Pane *image : {m_pane1, m_pane2})
+        if (image->markedForPrint())
             marked = image;
     return marked;
 }
@@ -411,8 +412,8 @@ void TPreviewForm::DrawPreview()
     if (page.isNull())
         return;
     QRect target(10, 10, 0, 0);
-    for (TImage *image : {m_image1, m_image2})
-        if (image->Tag == 1)
+    for (const Pane *image : {m_pane1, m_pane2})
+        if (image->markedForPrint())
             target = pictureRect(image->picture().width(), image->picture().height(), Scale, 5);
     // A fitted picture stands where it prints, at the page's fifth.
     if (fitsPage())
@@ -421,15 +422,15 @@ void TPreviewForm::DrawPreview()
     QPainter painter(&page);
     // The page is whitened only where an opaque picture will not cover it.
     QRegion white(page.rect());
-    for (TImage *image : {m_image1, m_image2}) {
-        const TGraphic *graphic = image->Tag == 1 ? image->picture().graphic() : nullptr;
+    for (const Pane *image : {m_pane1, m_pane2}) {
+        const TGraphic *graphic = image->markedForPrint() ? image->picture().graphic() : nullptr;
         if (graphic && !graphic->empty() && !qobject_cast<const TIcon *>(graphic))
             white -= target & page.rect();
     }
     for (const QRect &part : white)
         painter.fillRect(part, Qt::white);
-    for (TImage *image : {m_image1, m_image2}) {
-        const TGraphic *graphic = image->Tag == 1 ? image->picture().graphic() : nullptr;
+    for (const Pane *image : {m_pane1, m_pane2}) {
+        const TGraphic *graphic = image->markedForPrint() ? image->picture().graphic() : nullptr;
         if (!graphic || graphic->empty() || target.isEmpty())
             continue;
         if (qobject_cast<const TIcon *>(graphic)) {
@@ -452,7 +453,7 @@ void TPreviewForm::DrawPreview()
 
 void TPreviewForm::FitToPage()
 {
-    TImage *marked = markedImage();
+    const Pane *marked = markedImage();
     const TGraphic *graphic = marked ? marked->picture().graphic() : nullptr;
     if (!graphic || graphic->empty() || graphic->width() <= 0 || graphic->height() <= 0)
         return;
@@ -538,7 +539,7 @@ void TPreviewForm::PrintButtonClick()
     if (!PrintDialog1->Execute())
         return;
     Label3->setText(CurrentPrinterName());
-    TImage *marked = markedImage();
+    const Pane *marked = markedImage();
     const TGraphic *graphic = marked ? marked->picture().graphic() : nullptr;
     if (!graphic || graphic->empty())
         throw EPrinter(QStringLiteral("Aucune image à imprimer"));

@@ -21,7 +21,7 @@ class JobProgress;
 class JobRunner;
 class Printers;
 class TGraphic;
-class TImage;
+class Pane;
 class TPageSetupDialog;
 class TPrintDialog;
 
@@ -46,9 +46,9 @@ private:
 class TPreviewForm : public QDialog {
     Q_OBJECT
 public:
-    // The preview of whichever of `image1` and `image2` is marked (Tag 1), printed through `printers`,
-    // a dialog of `owner`; all three outlive it.
-    TPreviewForm(Printers &printers, TImage &image1, TImage &image2, QWidget &owner);
+    // The preview of whichever of the pictures of `first` and `second` is marked for print, printed
+    // through `printers`, a dialog of `owner`; all four outlive it.
+    TPreviewForm(Printers &printers, const Pane &first, const Pane &second, QWidget &owner);
     ~TPreviewForm() override;
 
     // The window's job runner: the page is then drawn and handed to the printer as a job. Without
@@ -111,8 +111,8 @@ public:
     static QString scaleText(double scale, QChar decimalSeparator);
     // Where the marked picture lies at `scale`: on the page (`divisor` 5) or on paper (1).
     static QRect pictureRect(int width, int height, double scale, int divisor);
-    // The picture the preview shows and prints: that of the pane image whose Tag is 1.
-    TImage *markedImage() const;
+    // The pane whose picture the preview shows and prints: the one marked for print.
+    const Pane *markedImage() const;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -132,8 +132,8 @@ private:
 
     Printers &m_printers;
     JobRunner *m_jobs = nullptr;
-    TImage *m_image1;
-    TImage *m_image2;
+    const Pane *m_pane1;
+    const Pane *m_pane2;
     // The marked picture reduced to the page's scale, and what it was made from; a JPEG picture's
     // copy is made on a worker thread, and only the one last asked for is taken.
     QImage m_reduced;

@@ -1,7 +1,6 @@
 #include "print/PrintCommands.h"
 
-#include "platform/controls/TFileListBox.h"
-#include "platform/controls/TImage.h"
+#include "panes/Pane.h"
 #include "platform/controls/TScrollBox.h"
 #include "platform/desktop/JobRunner.h"
 #include "platform/dialogs/PrintDialogs.h"
@@ -19,10 +18,10 @@ namespace PrintCommands {
 
 void previewPicture(TPreviewForm &preview, Pane &pane, Pane &other, PreviewOrder order)
 {
-    if (pane.fileList.fileName().isEmpty())
+    if (pane.currentFile().isEmpty())
         return;
-    pane.image.Tag = 1;
-    other.image.Tag = 0;
+    pane.markForPrint(true);
+    other.markForPrint(false);
     if (order == PreviewOrder::ResetTrackBar)
         preview.setTrackBarPosition(1);
     else
@@ -82,7 +81,7 @@ struct WindowRestore {
 
 } // namespace
 
-void printForm(QWidget &window, const EnlargedView &enlarged, TImage &image1, TImage &image2,
+void printForm(QWidget &window, const EnlargedView &enlarged, const Pane &first, const Pane &second,
     Printers &printers, JobRunner &jobs)
 {
     jobs.refuseWhileBusy();
@@ -104,7 +103,7 @@ void printForm(QWidget &window, const EnlargedView &enlarged, TImage &image1, TI
     const QLayout::SizeConstraint constraint
         = layout ? layout->sizeConstraint() : QLayout::SetDefaultConstraint;
     const QSize minimum = window.minimumSize();
-    const bool resized = enlarged.inView(image1) || enlarged.inView(image2);
+    const bool resized = enlarged.inView(first) || enlarged.inView(second);
     // At the picture's size the window can be far larger than any screen, and its image on the
     // screen would take the window's whole size in memory (3.6 GB for 30000 x 30000 pixels) and
     // paint the whole picture. The print is made from tiles rendered on their own (FormTiles), so
@@ -117,10 +116,11 @@ void printForm(QWidget &window, const EnlargedView &enlarged, TImage &image1, TI
         layout->setSizeConstraint(QLayout::SetNoConstraint);
         window.setMinimumSize(0, 0);
     }
-    for (TImage *image : {&image1, &image2}) {
-        if (enlarged.inView(*image)) {
-            window.resize(window.width(), image->height());
-            window.resize(image->width(), window.height());
+    for (const Pane *pane : {&first, &second}) {
+        if (enlarged.inView(*pane)) {
+            const QSize picture = pane->pictureSize();
+            window.resize(window.width(), picture.height());
+            window.resize(picture.width(), window.height());
         }
     }
     if (view)

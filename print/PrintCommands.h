@@ -4,13 +4,11 @@
 // pane's picture, the print of the window with the enlarged picture, and the
 // printer setup.
 
-#include "panes/Pane.h"
-
 class EnlargedView;
 class JobRunner;
+class Pane;
 class Printers;
 class QWidget;
-class TImage;
 class TPreviewForm;
 
 namespace PrintCommands {
@@ -24,9 +22,9 @@ enum class PreviewOrder { ResetTrackBar, KeepTrackBar };
 void previewPicture(TPreviewForm &preview, Pane &pane, Pane &other, PreviewOrder order);
 
 // Prints the client area of `window` through `printers` as a job of `jobs`, sized to the picture of
-// `image1` or `image2` shown in `enlarged`, the window's enlarged view; the window gets its size,
+// `first` or `second` shown in `enlarged`, the window's enlarged view; the window gets its size,
 // colour and caption back once the job has ended, whatever its end.
-void printForm(QWidget &window, const EnlargedView &enlarged, TImage &image1, TImage &image2,
+void printForm(QWidget &window, const EnlargedView &enlarged, const Pane &first, const Pane &second,
     Printers &printers, JobRunner &jobs);
 
 } // namespace PrintCommands

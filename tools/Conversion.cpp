@@ -1,7 +1,6 @@
 #include "tools/Conversion.h"
 
-#include "fileops/SelectionCommands.h"
-#include "platform/controls/TFileListBox.h"
+#include "panes/Pane.h"
 #include "platform/desktop/JobRunner.h"
 #include "platform/dialogs/TSavePictureDialog.h"
 #include "platform/graphics/ConversionReader.h"
@@ -208,9 +207,9 @@ void convertico(const QString &path, TSavePictureDialog &dialog, UndoHistory *hi
 void convertSelection(
     TSavePictureDialog &dialog, Pane &pane, Pane &other, JobRunner &jobs, UndoHistory *history)
 {
-    const QStringList names = SelectionCommands::selectedNames(pane.fileList);
+    const QStringList names = pane.selectedNames();
     const auto record = history ? history->begin(UndoHistory::Command::Convert) : nullptr;
-    const QString folder = pane.panePath;
+    const QString folder = pane.path();
     TSavePictureDialog *const asking = &dialog;
     jobs.start(
         JobKind::Convert, int(names.size()),
@@ -220,9 +219,9 @@ void convertSelection(
                 convert(folder + names.at(i), *asking, progress, record.get());
             }
         },
-        [pane, other] {
-            other.fileList.update();
-            pane.fileList.update();
+        [own = &pane, other = &other] {
+            other->reread();
+            own->reread();
         });
 }
 

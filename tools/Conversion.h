@@ -6,12 +6,12 @@
 // file is written whole beside nothing else; the source is never touched.
 
 #include "fileops/UndoHistory.h"
-#include "panes/Pane.h"
 
 #include <QString>
 
 class JobProgress;
 class JobRunner;
+class Pane;
 class TSavePictureDialog;
 
 namespace Conversion {

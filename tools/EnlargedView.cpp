@@ -1,8 +1,6 @@
 #include "tools/EnlargedView.h"
 
-#include "panes/PanePreview.h"
-#include "platform/controls/TFileListBox.h"
-#include "platform/controls/TImage.h"
+#include "panes/Pane.h"
 #include "platform/controls/TMenuItem.h"
 #include "platform/controls/TPopupMenu.h"
 #include "platform/controls/TScrollBox.h"
@@ -27,18 +25,12 @@ constexpr qint64 ZoomStepDenominator = 100;
 // view is a widget of the shown size, which would otherwise grow with every notch of the wheel.
 constexpr int LargestZoom = 3;
 
-bool anySelected(const TFileListBox &list)
-{
-    for (int i = 0; i < list.count(); ++i)
-        if (list.selected(i))
-            return true;
-    return false;
-}
-
 } // namespace
 
-EnlargedView::EnlargedView(QWidget &window, const QCursor &hand)
+EnlargedView::EnlargedView(QWidget &window, Pane &first, Pane &second, const QCursor &hand)
     : m_window(window)
+    , m_first(first)
+    , m_second(second)
     , m_hand(hand)
 { }
 
@@ -79,91 +71,57 @@ void setItemsVisible(std::initializer_list<const PaneView *> panes, bool visible
     }
 }
 
-// Putting the picture from its frame into the view keeps its offset from the frame's inside,
-// border left out: in the view it stands that far from the visible corner, one pixel.
-QPoint offsetInFrame(const Pane &pane)
-{
-    return pane.frame.contentsRect().topLeft();
-}
-
-// Puts the picture into its frame, keeping its visibility. Filling, it joins the frame's
-// layout; otherwise it stays at its own size and position, cut off at the frame's edges.
-void putIntoFrame(Pane &pane, bool fill)
-{
-    TImage &image = pane.image;
-    if (image.parentWidget() != &pane.frame) {
-        const bool visible = !image.isHidden();
-        const QPoint position = image.pos() + offsetInFrame(pane);
-        image.setParent(&pane.frame);
-        image.move(position);
-        image.setVisible(visible);
-    }
-    if (fill && pane.frame.layout()->indexOf(&image) < 0) {
-        pane.frame.layout()->addWidget(&image);
-        // Sized by the frame at once: a paint before the layout's turn would draw, and decode,
-        // the picture at its size in the view.
-        pane.frame.layout()->activate();
-    }
-}
-
-// The current file of the pane: the focused entry joined to the folder when it is selected.
-QString currentPath(const Pane &pane)
-{
-    return pane.fileList.fileName();
-}
-
 } // namespace
 
 // Whether the picture is larger than the main window, frame included.
-bool EnlargedView::largerThanWindow(const TImage &image) const
+bool EnlargedView::largerThanWindow(const Pane &pane) const
 {
     const QRect outer = m_window.frameGeometry();
-    return image.height() > outer.height() || image.width() > outer.width();
+    const QSize size = pane.pictureSize();
+    return size.height() > outer.height() || size.width() > outer.width();
 }
 
 void EnlargedView::liftIntoView(PaneView &target, PaneView &other)
 {
-    TImage &image = target.pane.image;
-    // The same offsets as inside the frame, now from the view's visible corner.
-    const QPoint offset = image.pos() - offsetInFrame(target.pane);
-    const bool visible = !image.isHidden();
-    image.setParent(m_box);
-    image.move(offset);
-    image.setVisible(visible);
-    image.raise();
+    target.pane.liftPictureInto(*m_box);
     setItemsVisible({&target, &other}, true);
-    image.setStretch(false);
-    image.setAutoSize(true);
+    target.pane.showPictureAtOwnSize();
 }
 
-bool EnlargedView::inView(const TImage &image) const
+bool EnlargedView::inView(const Pane &pane) const
 {
-    return m_box && image.parentWidget() == m_box;
+    return m_box && pane.pictureIn(*m_box);
+}
+
+bool EnlargedView::inView(const QWidget &picture) const
+{
+    return m_box && picture.parentWidget() == m_box;
 }
 
 void EnlargedView::toggle(PaneView &target, PaneView &other)
 {
-    if (!anySelected(target.pane.fileList))
+    if (!target.pane.anySelected())
         return;
     if (!m_box)
         create();
-    m_pathLabel->setText(currentPath(target.pane));
+    // The current file of the pane: the focused entry joined to the folder when it is selected.
+    m_pathLabel->setText(target.pane.currentFile());
     m_box->show();
     m_box->raise();
-    if (!inView(target.pane.image)) {
+    if (!inView(target.pane)) {
         liftIntoView(target, other);
         // The neighbours are now wanted at their own size.
-        PanePreview::readAround(target.pane);
+        target.pane.readAround();
         return;
     }
     m_box->hide();
-    putIntoFrame(target.pane, true);
-    putIntoFrame(other.pane, false);
+    target.pane.putPictureIntoFrame(true);
+    other.pane.putPictureIntoFrame(false);
     setItemsVisible({&target, &other}, false);
     for (PaneView *view : {&target, &other})
-        view->pane.image.setStretch(view->pane.optionStretch.isChecked());
-    target.pane.image.setAutoSize(false);
-    PanePreview::readAround(target.pane);
+        view->pane.applyStretchBox();
+    target.pane.setPictureAutoSize(false);
+    target.pane.readAround();
 }
 
 void EnlargedView::close(PaneView &first, PaneView &second)
@@ -173,11 +131,11 @@ void EnlargedView::close(PaneView &first, PaneView &second)
     m_box->hide();
     setItemsVisible({&first, &second}, false);
     for (PaneView *view : {&first, &second}) {
-        if (!inView(view->pane.image))
+        if (!inView(view->pane))
             continue;
-        putIntoFrame(view->pane, true);
-        view->pane.image.setStretch(view->pane.optionStretch.isChecked());
-        PanePreview::readAround(view->pane);
+        view->pane.putPictureIntoFrame(true);
+        view->pane.applyStretchBox();
+        view->pane.readAround();
     }
 }
 
@@ -185,12 +143,12 @@ void EnlargedView::escape(PaneView &own, PaneView &other)
 {
     if (!m_box)
         return;
-    const bool ownInView = inView(own.pane.image);
+    const bool ownInView = inView(own.pane);
     close(own, other);
     if (ownInView)
         return;
-    putIntoFrame(own.pane, true);
-    own.pane.image.setStretch(own.pane.optionStretch.isChecked());
+    own.pane.putPictureIntoFrame(true);
+    own.pane.applyStretchBox();
 }
 
 void EnlargedView::discard()
@@ -200,12 +158,11 @@ void EnlargedView::discard()
 
 void EnlargedView::pressOnPicture(Pane &pane, QMouseEvent *event)
 {
-    TImage &image = pane.image;
-    if (!inView(image) && event->button() == Qt::LeftButton) {
-        pane.fileList.beginDragFrom(event->globalPosition().toPoint());
+    if (!inView(pane) && event->button() == Qt::LeftButton) {
+        pane.beginDragFromPicture(event->globalPosition().toPoint());
         return;
     }
-    if ((event->buttons() & Qt::LeftButton) && largerThanWindow(image)) {
+    if ((event->buttons() & Qt::LeftButton) && largerThanWindow(pane)) {
         showHandCursor(m_hand);
         // The new cursor shows at once, without waiting for the pointer to move.
         QCursor::setPos(QCursor::pos());
@@ -213,12 +170,13 @@ void EnlargedView::pressOnPicture(Pane &pane, QMouseEvent *event)
     m_lastMouse = event->position().toPoint();
 }
 
-void EnlargedView::moveOverPicture(TImage &image, QMouseEvent *event)
+void EnlargedView::moveOverPicture(Pane &pane, QMouseEvent *event)
 {
+    pane.followPendingDrag(event->globalPosition().toPoint(), event->buttons());
     const QPoint pos = event->position().toPoint();
     if (!(event->buttons() & Qt::LeftButton)) {
         showDefaultCursor(m_hand);
-    } else if (largerThanWindow(image) && m_box) {
+    } else if (largerThanWindow(pane) && m_box) {
         showHandCursor(m_hand);
         // Half the pointer's travel, truncated toward zero: the picture follows the pointer slowly.
         TScrollBox &box = *m_box;
@@ -228,8 +186,9 @@ void EnlargedView::moveOverPicture(TImage &image, QMouseEvent *event)
     m_lastMouse = pos;
 }
 
-void EnlargedView::releaseOverPicture()
+void EnlargedView::releaseOverPicture(Pane &pane, QMouseEvent *event)
 {
+    pane.followPendingDrag(event->globalPosition().toPoint(), event->buttons());
     showDefaultCursor(m_hand);
 }
 
@@ -245,48 +204,49 @@ int EnlargedView::zoomedOut(int side)
 
 void EnlargedView::zoom(Pane &pane, QChar key)
 {
-    if (!inView(pane.image) || (key != QLatin1Char('+') && key != QLatin1Char('-')))
+    if (!inView(pane) || (key != QLatin1Char('+') && key != QLatin1Char('-')))
         return;
-    zoomPicture(pane.image, key == QLatin1Char('+'));
+    zoomPicture(pane, key == QLatin1Char('+'));
 }
 
-void EnlargedView::zoomPicture(TImage &image, bool in)
+void EnlargedView::zoomPicture(Pane &pane, bool in)
 {
-    image.setStretch(true);
-    image.setAutoSize(false);
+    const QSize size = pane.pictureSize();
     if (in) {
-        if (image.height() > LargestZoom * image.picture().height())
+        if (size.height() > LargestZoom * pane.naturalPictureSize().height()) {
+            pane.showPictureAt(size);
             return;
-        image.resize(zoomedIn(image.width()), zoomedIn(image.height()));
+        }
+        pane.showPictureAt(QSize(zoomedIn(size.width()), zoomedIn(size.height())));
     } else {
-        image.resize(zoomedOut(image.width()), zoomedOut(image.height()));
+        pane.showPictureAt(QSize(zoomedOut(size.width()), zoomedOut(size.height())));
     }
 }
 
 // The box's children are in stacking order, the top one last.
-TImage *EnlargedView::pictureAt(QPoint at) const
+Pane *EnlargedView::pictureAt(QPoint at) const
 {
-    TImage *top = nullptr;
+    Pane *top = nullptr;
     const QObjectList &children = m_box->children();
     for (auto child = children.rbegin(); child != children.rend(); ++child) {
-        auto *image = qobject_cast<TImage *>(*child);
-        if (!image || image->isHidden())
+        Pane *pane = m_first.isPicture(*child) ? &m_first : m_second.isPicture(*child) ? &m_second : nullptr;
+        if (!pane || !pane->pictureVisible())
             continue;
-        if (image->geometry().contains(at))
-            return image;
+        if (pane->pictureGeometry().contains(at))
+            return pane;
         if (!top)
-            top = image;
+            top = pane;
     }
     return top;
 }
 
 void EnlargedView::zoomByWheel(int notches, QPoint at)
 {
-    TImage *image = m_box ? pictureAt(at) : nullptr;
-    if (!image)
+    Pane *pane = m_box ? pictureAt(at) : nullptr;
+    if (!pane)
         return;
     for (int step = 0; step < qAbs(notches); ++step)
-        zoomPicture(*image, notches > 0);
+        zoomPicture(*pane, notches > 0);
 }
 
 bool EnlargedView::handCursorShown(const QCursor &hand)

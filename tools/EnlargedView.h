@@ -7,7 +7,6 @@
 // view owns its state (the box and its path label, made on first use, the last
 // pointer position and the hand cursor); the window owns one view.
 
-#include "panes/Pane.h"
 #include "platform/controls/TScrollBox.h"
 
 #include <QCursor>
@@ -16,6 +15,7 @@
 #include <QPoint>
 #include <QPointer>
 
+class Pane;
 class QMouseEvent;
 class QWidget;
 class TMenuItem;
@@ -31,12 +31,13 @@ public:
 
     // A pane and what the view needs of it besides its controls.
     struct PaneView {
-        Pane pane;
+        Pane &pane;
         ViewItems items;
     };
 
-    // The view covers `window`, which outlives it; `hand` is the cursor shown while panning.
-    EnlargedView(QWidget &window, const QCursor &hand);
+    // The view covers `window` and shows the pictures of `first` and `second`, which outlive it;
+    // `hand` is the cursor shown while panning.
+    EnlargedView(QWidget &window, Pane &first, Pane &second, const QCursor &hand);
 
     // The scrolling area and its path label: null until the view is first opened.
     TScrollBox *box() const { return m_box; }
@@ -45,7 +46,9 @@ public:
     QPoint lastMouse() const { return m_lastMouse; }
     const QCursor &handCursor() const { return m_hand; }
 
-    bool inView(const TImage &image) const;
+    // Whether the pane's picture is in the view; the second asks it of a picture control.
+    bool inView(const Pane &pane) const;
+    bool inView(const QWidget &picture) const;
 
     // Opens the view for the pane's picture, or closes it when the picture is in it.
     // Nothing happens while the pane's list has no selected entry.
@@ -64,10 +67,11 @@ public:
     // A press on the pane's picture: in its frame the left button begins a drag of the
     // pane's list; otherwise the press is remembered for panning.
     void pressOnPicture(Pane &pane, QMouseEvent *event);
-    // A move over either picture: pans the view while the left button is held over a
-    // picture larger than the window.
-    void moveOverPicture(TImage &image, QMouseEvent *event);
-    void releaseOverPicture();
+    // A move over the pane's picture: follows the drag a press in its frame may have begun, and
+    // pans the view while the left button is held over a picture larger than the window.
+    void moveOverPicture(Pane &pane, QMouseEvent *event);
+    // The release: a press in the frame that began no drag was a click.
+    void releaseOverPicture(Pane &pane, QMouseEvent *event);
 
     // "+" and "-" typed in a pane's list while its picture is in the view.
     void zoom(Pane &pane, QChar key);
@@ -90,11 +94,13 @@ Q_SIGNALS:
 private:
     void create();
     void liftIntoView(PaneView &target, PaneView &other);
-    bool largerThanWindow(const TImage &image) const;
-    TImage *pictureAt(QPoint at) const;
-    static void zoomPicture(TImage &image, bool in);
+    bool largerThanWindow(const Pane &pane) const;
+    Pane *pictureAt(QPoint at) const;
+    static void zoomPicture(Pane &pane, bool in);
 
     QWidget &m_window;
+    Pane &m_first;
+    Pane &m_second;
     QCursor m_hand;
     QPointer<TScrollBox> m_box;
     QPointer<QLabel> m_pathLabel;

@@ -1,17 +1,12 @@
 #include "tools/PaneMenus.h"
 
-#include "fileops/SelectionCommands.h"
 #include "fileops/UndoHistory.h"
+#include "panes/Pane.h"
 #include "panes/PanePreview.h"
-#include "platform/controls/TFileListBox.h"
-#include "platform/controls/TImage.h"
 #include "platform/controls/TMenuItem.h"
 #include "platform/controls/TPopupMenu.h"
-#include "platform/desktop/ErrorBox.h"
 #include "platform/graphics/PictureKinds.h"
 #include "platform/sysutils/FileNames.h"
-
-#include <QKeyEvent>
 
 namespace PaneMenus {
 
@@ -32,17 +27,6 @@ TMenuItem **slotFor(PaneMenu &built, Role role)
     return nullptr;
 }
 
-// The pane's list and picture open its menu; the list runs its shortcuts.
-void attachMenu(TPopupMenu *menu, TFileListBox &list)
-{
-    // The list asks for shortcuts inside its own guard: a failure there leaves the key unhandled.
-    QObject::connect(
-        &list, &TFileListBox::shortCutPressed, menu,
-        [menu](QKeyEvent *event, bool &taken) { taken = menu->isShortCut(event); }, Qt::DirectConnection);
-    QObject::connect(&list, &TFileListBox::contextPopup, menu,
-        [menu](const QPoint &globalPos) { guarded([&] { menu->popup(globalPos); }); });
-}
-
 } // namespace
 
 PaneMenu create(QWidget &owner, const char *name, std::initializer_list<Row> rows, Pane &pane)
@@ -56,25 +40,21 @@ PaneMenu create(QWidget &owner, const char *name, std::initializer_list<Row> row
         if (TMenuItem **slot = slotFor(built, row.role))
             *slot = item;
     }
-    attachMenu(built.menu, pane.fileList);
-    TImage *image = &pane.image;
-    TPopupMenu *menu = built.menu;
-    image->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(image, &QWidget::customContextMenuRequested, image,
-        [image, menu](const QPoint &pos) { menu->popup(image->mapToGlobal(pos)); });
+    // The pane's list and picture open the menu; the list runs its shortcuts.
+    pane.attachMenu(*built.menu);
     return built;
 }
 
-void applyOpeningRule(Pane &pane, const RuleItems &items, std::initializer_list<TMenuItem *> hiddenForIcons,
-    const UndoHistory *history)
+void applyOpeningRule(const Pane &pane, const RuleItems &items,
+    std::initializer_list<TMenuItem *> hiddenForIcons, const UndoHistory *history)
 {
     if (items.undo && history) {
         const QString caption = history->caption();
         items.undo->setCaption(caption.isEmpty() ? QStringLiteral("Undo") : caption);
         items.undo->setEnabled(!caption.isEmpty());
     }
-    items.print->setVisible(!SelectionCommands::selectedNames(pane.fileList).isEmpty());
-    const QString extension = FileNames::upperExtension(pane.fileList.fileName());
+    items.print->setVisible(!pane.selectedNames().isEmpty());
+    const QString extension = FileNames::upperExtension(pane.currentFile());
     const bool icon = extension == QLatin1String(".ICO");
     const bool jpg = extension == QLatin1String(".JPG");
     const bool bmp = extension == QLatin1String(".BMP");

@@ -3,10 +3,9 @@
 // The two pane context menus: fourteen rows each, and the rule that adapts
 // them to the pane's current file each time a menu opens or a shortcut runs.
 
-#include "panes/Pane.h"
-
 #include <functional>
 
+class Pane;
 class QWidget;
 class UndoHistory;
 class TMenuItem;
@@ -59,7 +58,7 @@ PaneMenu create(QWidget &owner, const char *name, std::initializer_list<Row> row
 // (pane 1's rule hides both "Save with this size" items; pane 2's none). The undo item names what
 // `history` would undo; with nothing to undo it stays in its place, disabled, so that the menu
 // keeps its rows where the hand expects them.
-void applyOpeningRule(Pane &pane, const RuleItems &items, std::initializer_list<TMenuItem *> hiddenForIcons,
-    const UndoHistory *history = nullptr);
+void applyOpeningRule(const Pane &pane, const RuleItems &items,
+    std::initializer_list<TMenuItem *> hiddenForIcons, const UndoHistory *history = nullptr);
 
 } // namespace PaneMenus

@@ -1,8 +1,7 @@
 #include "tools/SaveWithThisSize.h"
 
+#include "panes/Pane.h"
 #include "panes/PanePreview.h"
-#include "platform/controls/TFileListBox.h"
-#include "platform/controls/TImage.h"
 #include "platform/desktop/JobRunner.h"
 #include "platform/dialogs/TSavePictureDialog.h"
 #include "platform/graphics/BandedPictureWriter.h"
@@ -46,25 +45,25 @@ QString chooseName(TSavePictureDialog &dialog, const QString &currentFile)
 void save(const EnlargedView &view, TSavePictureDialog &dialog, Pane &pane, JobRunner &jobs,
     const std::function<void()> &thenClose)
 {
-    const auto readAgainAndClose = [pane, thenClose] {
-        pane.fileList.update();
+    const auto readAgainAndClose = [own = &pane, thenClose] {
+        own->reread();
         thenClose();
     };
-    if (!view.inView(pane.image)) {
+    if (!view.inView(pane)) {
         readAgainAndClose();
         return;
     }
-    dialog.InitialDir = pane.fileList.directory();
+    dialog.InitialDir = pane.filesFolder();
     // The content always matches the name: a JPEG current file is written as JPEG, a GIF or an
     // icon as that kind, a bitmap (or a pane without a current file) as a bitmap.
-    const QString name = chooseName(dialog, pane.fileList.fileName());
+    const QString name = chooseName(dialog, pane.currentFile());
     if (name.isEmpty()) {
         readAgainAndClose();
         return;
     }
-    const PictureDrawing drawing = pane.image.drawing();
-    const QSize size = pane.image.size();
-    const JpegCodec::Markers carried = PictureWriter::carriedFrom(pane.image.picture());
+    const PictureDrawing drawing = pane.pictureDrawing();
+    const QSize size = pane.pictureSize();
+    const JpegCodec::Markers carried = PictureWriter::carriedFrom(pane.picture());
     jobs.start(
         JobKind::Save, 1,
         [=](JobProgress &progress) {

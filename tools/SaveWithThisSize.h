@@ -3,12 +3,11 @@
 // "Save with this size": the picture of the enlarged view written at the size the view
 // shows it, to a name chosen in the save dialog, after which the view closes.
 
-#include "panes/Pane.h"
-
 #include <functional>
 
 class EnlargedView;
 class JobRunner;
+class Pane;
 class TSavePictureDialog;
 
 namespace SaveWithThisSize {

@@ -89,7 +89,7 @@ void previewKinds(const QString &runFolder)
         return;
     }
     TFileListBox &list = *form.filtre_rep;
-    const PictureReadAhead::ScaleRule frameRule = PanePreview::shownScale(form.pane1());
+    const PictureReadAhead::ScaleRule frameRule = form.pane1().shownScale();
     const QSize shownSize = JpegCodec::scaledSize(QSize(4000, 3000), frameRule(QSize(4000, 3000)));
     std::printf("\n12 MP photo of each kind, pane's frame, shown from %dx%d pixels (median of 3):\n",
         shownSize.width(), shownSize.height());
@@ -128,7 +128,7 @@ void previewKinds(const QString &runFolder)
             QFile file(QDir(folder).filePath(name));
             file.open(QIODevice::ReadOnly);
             const QByteArray bytes = file.readAll();
-            const PictureReadAhead::ScaleRule rule = PanePreview::shownScale(form.pane1());
+            const PictureReadAhead::ScaleRule rule = form.pane1().shownScale();
             const auto shownFor
                 = [&](QSize natural) { return JpegCodec::scaledSize(natural, rule(natural)); };
             shownDecodes.push_back(Timing::msOf([&] { libraryDecode(bytes, shownFor); }));
@@ -167,7 +167,7 @@ int main(int argc, char **argv)
     picture.save(path, "BMP");
 
     TForm2 form(printers);
-    TPreviewForm preview(printers, *form.Image1, *form.Image2, form);
+    TPreviewForm preview(printers, form.pane1(), form.pane2(), form);
     form.Image1->picture().loadFromFile(path);
     form.Image1->Tag = 1;
     preview.Scale = 1;

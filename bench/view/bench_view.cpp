@@ -102,7 +102,7 @@ int main(int argc, char **argv)
             decodes.push_back(jpeg->decodeCount() * 10 + jpeg->decodedScale());
         for (int step = 0; step < 4; ++step) {
             zoomsIn.push_back(msOf([&] {
-                auto pane = form.pane1();
+                auto &pane = form.pane1();
                 form.enlargedView().zoom(pane, QLatin1Char('+'));
                 paint(form);
             }));
@@ -118,7 +118,7 @@ int main(int argc, char **argv)
         }
         for (int step = 0; step < 4; ++step) {
             zoomsOut.push_back(msOf([&] {
-                auto pane = form.pane1();
+                auto &pane = form.pane1();
                 form.enlargedView().zoom(pane, QLatin1Char('-'));
                 paint(form);
             }));

@@ -212,8 +212,8 @@ private Q_SLOTS:
         QCOMPARE(form.repert_list->directory(), drives.a);
         QCOMPARE(form.lecteur2->drive(), drives.a);
         QCOMPARE(form.repert_list2->directory(), drives.a);
-        QCOMPARE(form.PanePath1, drives.a + QLatin1Char('/'));
-        QCOMPARE(form.PanePath2, drives.a + QLatin1Char('/'));
+        QCOMPARE(form.pane1().path(), drives.a + QLatin1Char('/'));
+        QCOMPARE(form.pane2().path(), drives.a + QLatin1Char('/'));
         QVERIFY(form.Warning->isChecked());
         QCOMPARE(form.RadioExt1->itemIndex(), 0);
         QCOMPARE(form.RadioExt2->itemIndex(), 0);
@@ -289,7 +289,7 @@ private Q_SLOTS:
         QCOMPARE(form.repert_list->directory(), photos);
         QCOMPARE(form.lecteur2->drive(), drives.b);
         QCOMPARE(form.repert_list2->directory(), pictures);
-        QCOMPARE(form.PanePath2, pictures + QLatin1Char('/'));
+        QCOMPARE(form.pane2().path(), pictures + QLatin1Char('/'));
         QVERIFY(!form.Warning->isChecked());
         QCOMPARE(form.RadioExt1->itemIndex(), 2);
         QCOMPARE(form.RadioExt2->itemIndex(), 1);
@@ -409,8 +409,8 @@ private Q_SLOTS:
         const QString folder = panesRestored ? stored : drives.a;
         QCOMPARE(form.repert_list->directory(), folder);
         QCOMPARE(form.repert_list2->directory(), folder);
-        QCOMPARE(form.PanePath1, folder + QLatin1Char('/'));
-        QCOMPARE(form.PanePath2, folder + QLatin1Char('/'));
+        QCOMPARE(form.pane1().path(), folder + QLatin1Char('/'));
+        QCOMPARE(form.pane2().path(), folder + QLatin1Char('/'));
         QCOMPARE(form.Warning->isChecked(), !panesRestored);
         QCOMPARE(form.RadioExt1->itemIndex(), 0);
         QCOMPARE(form.ListPath->count(), form.lecteur->count() + 1);
@@ -506,8 +506,8 @@ private Q_SLOTS:
         QCOMPARE(form.repert_list2->directory(), absolute(pane2));
         QCOMPARE(form.lecteur->drive(), absolute(pane1.left(1)));
         QCOMPARE(form.lecteur2->drive(), absolute(pane2.left(1)));
-        QCOMPARE(form.PanePath1, absolute(pane1) + QLatin1Char('/'));
-        QCOMPARE(form.PanePath2, absolute(pane2) + QLatin1Char('/'));
+        QCOMPARE(form.pane1().path(), absolute(pane1) + QLatin1Char('/'));
+        QCOMPARE(form.pane2().path(), absolute(pane2) + QLatin1Char('/'));
     }
 
     void maximisedCloseStoresTheNormalRectangle()

@@ -117,8 +117,8 @@ private Q_SLOTS:
         // Pane 2's buttons carry pane 1's glyphs; both pane paths end in a separator.
         QVERIFY(!form.BtnRacine2->icon().isNull());
         QVERIFY(!form.BtnPrecRep2->icon().isNull());
-        QVERIFY(form.PanePath1.endsWith(QLatin1Char('/')));
-        QVERIFY(form.PanePath2.endsWith(QLatin1Char('/')));
+        QVERIFY(form.pane1().path().endsWith(QLatin1Char('/')));
+        QVERIFY(form.pane2().path().endsWith(QLatin1Char('/')));
         QCOMPARE(form.ListPath->count(), form.lecteur->count() + 1);
         QCOMPARE(form.ListPath->itemText(0), QStringLiteral(" "));
         QVERIFY(!form.enlargedView().handCursor().pixmap().isNull());
@@ -183,7 +183,7 @@ private Q_SLOTS:
             QCOMPARE(boxes->answered(), 1);
             QVERIFY2(boxes->seenTexts().first().contains(locked), qPrintable(boxes->seenTexts().first()));
             QCOMPARE(form.repert_list->directory(), locked);
-            QVERIFY(form.PanePath1.endsWith(QLatin1Char('/')));
+            QVERIFY(form.pane1().path().endsWith(QLatin1Char('/')));
             QCOMPARE(form.ListPath->count(), form.lecteur->count() + 1);
             form.show();
             QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -192,9 +192,9 @@ private Q_SLOTS:
             // Both panes can leave it.
             form.BtnRacineClick();
             QCOMPARE(form.repert_list->directory(), drives.a);
-            QCOMPARE(form.PanePath1, drives.a + QLatin1Char('/'));
+            QCOMPARE(form.pane1().path(), drives.a + QLatin1Char('/'));
             form.repert_list2->setDirectory(drives.b);
-            QCOMPARE(form.PanePath2, drives.b + QLatin1Char('/'));
+            QCOMPARE(form.pane2().path(), drives.b + QLatin1Char('/'));
             // Going back there reports it again, and the pane stays.
             QVERIFY_THROWS_EXCEPTION(EInOutError, form.repert_list->setDirectory(locked));
             QCOMPARE(form.repert_list->directory(), drives.a);

@@ -266,7 +266,7 @@ private Q_SLOTS:
         selectOnly(*form.filtre_rep, {FileNames::decode(latinName)});
         QDrag drag(form.filtre_rep);
         drag.setMimeData(new QMimeData);
-        Pane pane = form.pane1();
+        Pane &pane = form.pane1();
         DragDrop::prepareDrag(pane, drag);
         const QByteArray uris = drag.mimeData()->data(QStringLiteral("text/uri-list")).trimmed();
         QCOMPARE(uris, addressOf(fixture.drives.a, latinName));

@@ -38,13 +38,13 @@ private Q_SLOTS:
         form.lecteur->setDrive(drives.b);
         // First visit of B in this run: its current folder, nothing remembered.
         QCOMPARE(form.repert_list->directory(), drives.b);
-        QCOMPARE(form.PanePath1, drives.b + QLatin1Char('/'));
+        QCOMPARE(form.pane1().path(), drives.b + QLatin1Char('/'));
 
         // Pane 2 moves drive A's own current folder elsewhere; the memory still wins.
         form.repert_list2->setDirectory(other);
         form.lecteur->setDrive(drives.a);
         QCOMPARE(form.repert_list->directory(), photos);
-        QCOMPARE(form.PanePath1, photos + QLatin1Char('/'));
+        QCOMPARE(form.pane1().path(), photos + QLatin1Char('/'));
     }
 
     void rememberedFolderRemovedLandsOnTheRoot()
@@ -166,12 +166,12 @@ private Q_SLOTS:
         form.repert_list->setDirectory(deep);
         form.BtnPrecRepClick();
         QCOMPARE(form.repert_list->directory(), drives.onA(QStringLiteral("X")));
-        QCOMPARE(form.PanePath1, drives.onA(QStringLiteral("X/")));
+        QCOMPARE(form.pane1().path(), drives.onA(QStringLiteral("X/")));
 
         form.repert_list->setDirectory(deep);
         form.BtnRacineClick();
         QCOMPARE(form.repert_list->directory(), drives.a);
-        QCOMPARE(form.PanePath1, drives.a + QLatin1Char('/'));
+        QCOMPARE(form.pane1().path(), drives.a + QLatin1Char('/'));
 
         // At the root the parent button changes nothing.
         form.BtnPrecRepClick();
@@ -187,7 +187,7 @@ private Q_SLOTS:
         QVERIFY(QDir(doomed).removeRecursively());
         QVERIFY_THROWS_EXCEPTION(EInOutError, form.BtnPrecRep2Click());
         QCOMPARE(form.repert_list2->directory(), doomed);
-        QCOMPARE(form.PanePath2, doomed + QLatin1Char('/'));
+        QCOMPARE(form.pane2().path(), doomed + QLatin1Char('/'));
 
         // Through the button the user sees the error box naming the folder.
         const auto box = ModalAnswerer::pressButton(QStringLiteral("OK"));
@@ -243,7 +243,7 @@ private Q_SLOTS:
         form.repert_listClick();
         QCOMPARE(form.repert_list->directory(), second);
         QCOMPARE(form.lecteur->drive(), drives.b);
-        QCOMPARE(form.PanePath1, second + QLatin1Char('/'));
+        QCOMPARE(form.pane1().path(), second + QLatin1Char('/'));
     }
 
     void updateRereadsThePane()
@@ -277,7 +277,7 @@ private Q_SLOTS:
         drives.dir.makeFile(QStringLiteral("A/") + name + QStringLiteral("/x.jpg"));
         TForm2 form(drives.table);
         form.repert_list->setDirectory(folder);
-        QCOMPARE(form.PanePath1, folder + QLatin1Char('/'));
+        QCOMPARE(form.pane1().path(), folder + QLatin1Char('/'));
         QCOMPARE(items(*form.filtre_rep), QStringList {"x.jpg"});
         form.BtnPrecRepClick();
         QCOMPARE(form.repert_list->directory(), drives.a);

@@ -243,7 +243,7 @@ private Q_SLOTS:
         // Another drive: the selector, the folder list and the pane path follow.
         QCOMPARE(form().lecteur2->drive(), drives().a);
         QCOMPARE(form().repert_list2->directory(), drives().onA(QStringLiteral("Pics")));
-        QCOMPARE(form().PanePath2, drives().onA(QStringLiteral("Pics/")));
+        QCOMPARE(form().pane2().path(), drives().onA(QStringLiteral("Pics/")));
         QCOMPARE(form().Image2->picture().width(), 30);
         // Shown without being selected in the list.
         QCOMPARE(form().filtre_rep2->fileName(), QString());
