@@ -22,6 +22,8 @@
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PictureReadAhead.h"
 #include "platform/graphics/PictureWriter.h"
+#include "platform/graphics/TJPEGImage.h"
+#include "tools/EnlargedView.h"
 #include "platform/graphics/TDecodedImage.h"
 #include "platform/printers/Printers.h"
 #include "platform/sysutils/Drives.h"
@@ -519,9 +521,8 @@ Measured selectClaim(Bench &bench)
     GoingOn answers({});
     Measured result = watch(
         [&] {
-            list.setItemIndex(0);
-            list.setSelected(0, true);
-            Q_EMIT list.listChanged();
+            QTest::mouseClick(
+                list.viewport(), Qt::LeftButton, {}, list.visualRect(list.model()->index(0, 0)).center());
         },
         [&] { return !answers.boxes().isEmpty(); });
     result.outcome = answers.boxes().isEmpty() ? QStringLiteral("no box")
@@ -544,6 +545,15 @@ Measured enlargeHuge(Bench &bench)
         [&] { return !bench.form->ReadAhead1->busy(); });
     if (!answers.boxes().isEmpty())
         result.outcome = QStringLiteral("box: ") + answers.boxes().join(QStringLiteral(" | "));
+    const auto *jpeg = dynamic_cast<const TJPEGImage *>(bench.form->Image1->picture().graphic());
+    const QRect decoded = jpeg ? jpeg->decodedRegion() : QRect();
+    if (bench.form->Image1->parentWidget() != bench.form->enlargedView().box() || decoded.isEmpty())
+        result.outcome = QStringLiteral("the view does not show the picture");
+    else
+        result.outcome += QStringLiteral(" (shows %1 x %2 pixels at %3/8)")
+                              .arg(decoded.width())
+                              .arg(decoded.height())
+                              .arg(jpeg->decodedScale());
     return result;
 }
 
