@@ -8,6 +8,7 @@
 #include "platform/controls/TScrollBox.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PictureReadAhead.h"
+#include "platform/graphics/TGIFImage.h"
 #include "platform/graphics/TJPEGImage.h"
 #include "tests/support/CardPanes.h"
 #include "tests/support/FileLists.h"
@@ -107,6 +108,37 @@ private Q_SLOTS:
         image.update();
         QVERIFY(near(image.grab().toImage().pixel(10, 10), Sky));
         QVERIFY(jpeg->drawError().isEmpty());
+    }
+
+    // A GIF reads its frames again while it plays: it plays on, and the card still comes out.
+    void cardComesOutUnderAPlayingGif()
+    {
+        if (!PrivateMountRun::inside() && !FatVolume::fuseAvailable())
+            QSKIP("/dev/fuse cannot be opened here: no FUSE mount for this user");
+        if (!PrivateMountRun::runsHere())
+            return;
+        CardPanes panes;
+        if (!panes.open(QStringLiteral("use_ino"), {}))
+            return;
+        QVERIFY(QFile::copy(QStringLiteral(TESTPICTURES "/animated.gif"), panes.onCard(QStringLiteral("A.GIF"))));
+        TForm2 &form = *panes.form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.filtre_rep2->update();
+        FileLists::clickItem(*form.filtre_rep2, QStringLiteral("A.GIF"));
+        const auto *gif = qobject_cast<const TGIFImage *>(form.Image2->picture().graphic());
+        QVERIFY(gif);
+        QVERIFY(gif->frameCount() > 1);
+        const int first = gif->currentFrame();
+        QTRY_VERIFY(gif->currentFrame() != first);
+        QCOMPARE(openFilesUnder(panes.card->root()), QStringList());
+        QProcess umount;
+        umount.setProcessChannelMode(QProcess::MergedChannels);
+        umount.start(QStringLiteral("umount"), {panes.card->root()});
+        QVERIFY(umount.waitForFinished(30000));
+        QVERIFY2(umount.exitCode() == 0, umount.readAll().constData());
+        QVERIFY(!form.Image2->picture().empty());
+        QVERIFY(!form.Image2->grab().isNull());
     }
 };
 
