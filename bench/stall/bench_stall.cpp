@@ -22,9 +22,8 @@
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PictureReadAhead.h"
 #include "platform/graphics/PictureWriter.h"
-#include "platform/graphics/TJPEGImage.h"
-#include "tools/EnlargedView.h"
 #include "platform/graphics/TDecodedImage.h"
+#include "platform/graphics/TJPEGImage.h"
 #include "platform/printers/Printers.h"
 #include "platform/sysutils/Drives.h"
 #include "platform/sysutils/Exceptions.h"
@@ -33,6 +32,7 @@
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/SaveDialogAnswer.h"
+#include "tools/EnlargedView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -525,8 +525,9 @@ Measured selectClaim(Bench &bench)
                 list.viewport(), Qt::LeftButton, {}, list.visualRect(list.model()->index(0, 0)).center());
         },
         [&] { return !answers.boxes().isEmpty(); });
-    result.outcome = answers.boxes().isEmpty() ? QStringLiteral("no box")
-                                               : QStringLiteral("box: ") + answers.boxes().join(QStringLiteral(" | "));
+    result.outcome = answers.boxes().isEmpty()
+        ? QStringLiteral("no box")
+        : QStringLiteral("box: ") + answers.boxes().join(QStringLiteral(" | "));
     return result;
 }
 
@@ -697,7 +698,8 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString only = arguments.value(1);
     // "Select:" alone runs the selection of every kind decoded whole, "Huge:" the huge JPEGs.
-    makeInputs(dir.path(), only.startsWith(QLatin1String("Select:")), only.startsWith(QLatin1String("Huge:")));
+    makeInputs(
+        dir.path(), only.startsWith(QLatin1String("Select:")), only.startsWith(QLatin1String("Huge:")));
     double worstBaseline = 0;
     std::printf(
         "command\tlongest stall (ms)\tgoal (ms)\tbaseline, idle (ms)\tpeak memory growth (MB)\ts\tresult\n");

@@ -206,7 +206,8 @@ PictureReadAhead::Entry PictureReadAhead::decode(
         // the pictures shown leave: its picture then shows part by part.
         if (PictureBudget::byteCount(scaled, 3) > byteLimit)
             return entry;
-        PictureBudget::ShownPixels room = PictureBudget::ShownPixels::reserve(PictureBudget::rgbImageBytes(scaled));
+        PictureBudget::ShownPixels room
+            = PictureBudget::ShownPixels::reserve(PictureBudget::rgbImageBytes(scaled));
         if (!room)
             return entry;
         *decoded = true;

@@ -120,7 +120,8 @@ private Q_SLOTS:
         CardPanes panes;
         if (!panes.open(QStringLiteral("use_ino"), {}))
             return;
-        QVERIFY(QFile::copy(QStringLiteral(TESTPICTURES "/animated.gif"), panes.onCard(QStringLiteral("A.GIF"))));
+        QVERIFY(
+            QFile::copy(QStringLiteral(TESTPICTURES "/animated.gif"), panes.onCard(QStringLiteral("A.GIF"))));
         TForm2 &form = *panes.form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
