@@ -6,6 +6,7 @@
 #include "platform/graphics/TDecodedImage.h"
 #include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/PictureFile.h"
+#include "platform/sysutils/StreamErrors.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -298,8 +299,11 @@ void TJPEGImage::draw(QPainter &painter, const QRectF &target, bool transparent)
         releaseFile();
     } catch (const Exception &error) {
         releaseFile();
-        // Drawing runs inside a paint event, where no error may pass: it is told afterwards.
-        m_drawError = error.message();
+        // Drawing runs inside a paint event, where no error may pass: it is told afterwards. A
+        // file that has gone since it was shown (its card unmounted) or is another file now says
+        // so, rather than the decoder's number for a read that failed.
+        m_drawError
+            = m_file && !m_file->reachable() ? fileOpenError(m_file->path()).message() : error.message();
         Q_EMIT drawFailed(m_drawError);
     }
 }

@@ -131,6 +131,13 @@ bool PictureFile::isOpen() const
     return m_fd != nullptr;
 }
 
+bool PictureFile::reachable() const
+{
+    const bool reached = acquire() != nullptr;
+    letGoUnlessHeld();
+    return reached;
+}
+
 PictureFile::Reading::Reading(const PictureFile &file)
     : m_file(file)
 {

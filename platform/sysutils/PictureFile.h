@@ -56,6 +56,8 @@ public:
     void release() const;
     // Whether the descriptor is open now.
     bool isOpen() const;
+    // Whether the file can still be read: open, or opened again by its name as the same file.
+    bool reachable() const;
 
     // Keeps the file open over many reads (a decode), and lets it go at the end once released.
     class Reading {

@@ -166,7 +166,7 @@ private Q_SLOTS:
         QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0);
         drawAt(*jpeg, QPoint(1900, 1200));
         QCOMPARE(failed.size(), 1);
-        QVERIFY(jpeg->drawError().startsWith(QStringLiteral("Erreur JPEG #")));
+        QCOMPARE(jpeg->drawError(), QStringLiteral("Ne peut ouvrir le fichier %1").arg(path));
     }
 
     // What is read ahead at full size for the view takes no more than the account leaves, the
