@@ -7,7 +7,8 @@
 // Each case runs in a process of its own (this program started again with the case's name), so
 // that its peak memory is its own: the growth of the high-water mark of resident pages (VmHWM)
 // over what the process held once its window was on screen.
-// Usage: bench_stall [case]; "Select:" runs the selection of each kind decoded whole; without a
+// Usage: bench_stall [case]; "Select:" runs the selection of each kind decoded whole, "Huge:" the
+// huge JPEGs (a tiny file claiming 65500 x 65500 pixels, Enter on 20000 x 20000 ones); without a
 // case it runs them all and prints a table. Exits 0: the
 // figures are what it is for, and the table says which exceed the goal.
 
