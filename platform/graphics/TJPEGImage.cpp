@@ -74,7 +74,14 @@ JpegCodec::Source TJPEGImage::source() const
 
 QByteArray TJPEGImage::data() const
 {
-    return m_file ? m_file->read(0, m_file->size()) : m_data;
+    if (!m_file)
+        return m_data;
+    QByteArray bytes = m_file->read(0, m_file->size());
+    // A file gone, replaced or cut short since it was opened does not hold this picture's bytes:
+    // nothing is written from it.
+    if (bytes.size() != m_file->size())
+        throw fileOpenError(m_file->path());
+    return bytes;
 }
 
 void TJPEGImage::setData(QByteArray data, std::shared_ptr<const PictureFile> file)

@@ -85,7 +85,7 @@ public:
     const std::shared_ptr<const PictureFile> &file() const { return m_file; }
 
     // The file's bytes. A picture read from a file reads them from it again (what the file
-    // holds now).
+    // holds now); EFOpenError when it is no longer the file that was opened, or is shorter now.
     QByteArray data() const;
     // What a JPEG written from this photo keeps of it (its EXIF block and colour profile), read
     // from the file again; EJPEG when it no longer reads.

@@ -167,6 +167,10 @@ private Q_SLOTS:
         drawAt(*jpeg, QPoint(1900, 1200));
         QCOMPARE(failed.size(), 1);
         QCOMPARE(jpeg->drawError(), QStringLiteral("Ne peut ouvrir le fichier %1").arg(path));
+        // Nor are its bytes taken for the picture's, to be written elsewhere.
+        const QString saved = dir.path(QStringLiteral("saved.jpg"));
+        QVERIFY_THROWS_EXCEPTION(EFOpenError, picture.saveToFile(saved));
+        QVERIFY(!QFile::exists(saved));
     }
 
     // What is read ahead at full size for the view takes no more than the account leaves, the
