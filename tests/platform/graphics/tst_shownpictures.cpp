@@ -150,10 +150,19 @@ private Q_SLOTS:
         QCOMPARE(openFilesUnder(dir.path()), QStringList());
     }
 
-    // Another file under the name meanwhile is not read as the picture's own: its next part
-    // fails with the error box's text instead of showing a part of another photo.
-    void replacedFileIsNotReadAsItsOwn()
+    void fileThatIsNoLongerItsOwn_data()
     {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("replaced by another") << true;
+        QTest::newRow("gone, as with its card") << false;
+    }
+
+    // Another file under the name meanwhile is not read as the picture's own, nor is a file that
+    // has gone: its next part fails with the error box's text instead of showing a part of
+    // another photo or grey.
+    void fileThatIsNoLongerItsOwn()
+    {
+        QFETCH(bool, replaced);
         TestDir dir;
         const QString path = dir.makeFile(QStringLiteral("photo.jpg"), photo(QSize(3000, 2000)));
         TPicture picture;
@@ -162,8 +171,12 @@ private Q_SLOTS:
         QSignalSpy failed(jpeg, &TJPEGImage::drawFailed);
         drawAt(*jpeg, QPoint(0, 0));
         QVERIFY(jpeg->drawError().isEmpty());
-        const QString other = dir.makeFile(QStringLiteral("other.jpg"), photo(QSize(3000, 2000), 1));
-        QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0);
+        if (replaced) {
+            const QString other = dir.makeFile(QStringLiteral("other.jpg"), photo(QSize(3000, 2000), 1));
+            QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0);
+        } else {
+            QVERIFY(QFile::remove(path));
+        }
         drawAt(*jpeg, QPoint(1900, 1200));
         QCOMPARE(failed.size(), 1);
         QCOMPARE(jpeg->drawError(), QStringLiteral("Ne peut ouvrir le fichier %1").arg(path));
