@@ -7,7 +7,8 @@
 // Each case runs in a process of its own (this program started again with the case's name), so
 // that its peak memory is its own: the growth of the high-water mark of resident pages (VmHWM)
 // over what the process held once its window was on screen.
-// Usage: bench_stall [case]; "Select:" runs the selection of each kind decoded whole; without a
+// Usage: bench_stall [case]; "Select:" runs the selection of each kind decoded whole, "Huge:" the
+// huge JPEGs (a tiny file claiming 65500 x 65500 pixels, Enter on 20000 x 20000 ones); without a
 // case it runs them all and prints a table. Exits 0: the
 // figures are what it is for, and the table says which exceed the goal.
 
@@ -20,8 +21,10 @@
 #include "platform/controls/TImage.h"
 #include "platform/desktop/JobRunner.h"
 #include "platform/graphics/JpegCodec.h"
+#include "platform/graphics/PictureReadAhead.h"
 #include "platform/graphics/PictureWriter.h"
 #include "platform/graphics/TDecodedImage.h"
+#include "platform/graphics/TJPEGImage.h"
 #include "platform/printers/Printers.h"
 #include "platform/sysutils/Drives.h"
 #include "platform/sysutils/Exceptions.h"
@@ -30,6 +33,7 @@
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/SaveDialogAnswer.h"
+#include "tools/EnlargedView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -109,6 +113,36 @@ QByteArray jpegClaiming(QSize claimed)
     return data;
 }
 
+// A baseline JPEG of `size` at a low quality, written a band of rows at a time (a picture of
+// 20000 x 20000 pixels is never held whole): soft gradients, as a scan or a panorama gives.
+bool writeLargeJpeg(const QString &path, QSize size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QImage band(size.width(), 64, QImage::Format_RGB888);
+    try {
+        JpegCodec::encodeBands(
+            size, QImage::Format_RGB888, band.height(),
+            [&](int top, int count, const uchar **rows) {
+                for (int i = 0; i < count; ++i) {
+                    uchar *line = band.scanLine(i);
+                    const int y = top + i;
+                    for (int x = 0; x < size.width(); ++x) {
+                        line[3 * x] = uchar(x * 255 / size.width());
+                        line[3 * x + 1] = uchar(y * 255 / size.height());
+                        line[3 * x + 2] = uchar((x ^ y) >> 6);
+                    }
+                    rows[i] = line;
+                }
+            },
+            file, 30);
+    } catch (const Exception &) {
+        return false;
+    }
+    return file.error() == QFileDevice::NoError;
+}
+
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -133,12 +167,22 @@ bool writeLargeFile(const QString &path, qint64 size)
 // The inputs every case reads, made once by the parent, each in a folder of its own that stands
 // for the drive of pane 1. `kindsOnly`: only the photos of the kinds decoded whole, for a run of
 // their selection alone (the large files take a while to write).
-void makeInputs(const QString &folder, bool kindsOnly)
+void makeInputs(const QString &folder, bool kindsOnly, bool hugeOnly)
 {
     QDir root(folder);
     for (const char *sub : {"bitmap", "large", "small", "delete", "undelete", "photo", "print", "claim",
-             "zeros", "home", "kinds"})
+             "zeros", "home", "kinds", "huge", "view"})
         root.mkpath(QLatin1String(sub));
+    if (!kindsOnly) {
+        writeFile(root.filePath(QStringLiteral("huge/claim.jpg")), jpegClaiming(QSize(65500, 65500)));
+        // Five files of their own, so that the view's read-ahead decodes each.
+        const QString first = root.filePath(QStringLiteral("view/huge0.jpg"));
+        writeLargeJpeg(first, QSize(20000, 20000));
+        for (int i = 1; i < 5; ++i)
+            QFile::copy(first, root.filePath(QStringLiteral("view/huge%1.jpg").arg(i)));
+    }
+    if (hugeOnly)
+        return;
     KindPhotos::make(root.filePath(QStringLiteral("kinds")));
     if (kindsOnly)
         return;
@@ -447,6 +491,74 @@ Measured selectKind(Bench &bench, const QString &name)
     return result;
 }
 
+// What the window does from `trigger` until `settled` holds and the paints it queued are done:
+// its longest stall, and the growth of its peak memory.
+Measured watch(const std::function<void()> &trigger, const std::function<bool()> &settled)
+{
+    Measured result;
+    const long start = statusKb("VmRSS:");
+    QElapsedTimer clock;
+    clock.start();
+    {
+        StallMeter meter;
+        trigger();
+        if (!QTest::qWaitFor(settled, 60000))
+            result.outcome = QStringLiteral("did not settle");
+        QTest::qWait(300); // the paints and the read-ahead that follow
+        result.stallMs = meter.longestMs();
+    }
+    result.seconds = double(clock.elapsed()) / 1000.0;
+    result.growthKb = statusKb("VmHWM:") - start;
+    StallMeter idle;
+    QTest::qWait(int(qMin(clock.elapsed(), LongestBaselineMs)));
+    result.baselineMs = idle.longestMs();
+    return result;
+}
+
+// A click on a tiny JPEG whose header claims 65500 x 65500 pixels, until its error box.
+Measured selectClaim(Bench &bench)
+{
+    TFileListBox &list = *bench.form->filtre_rep;
+    GoingOn answers({});
+    Measured result = watch(
+        [&] {
+            QTest::mouseClick(
+                list.viewport(), Qt::LeftButton, {}, list.visualRect(list.model()->index(0, 0)).center());
+        },
+        [&] { return !answers.boxes().isEmpty(); });
+    result.outcome = answers.boxes().isEmpty()
+        ? QStringLiteral("no box")
+        : QStringLiteral("box: ") + answers.boxes().join(QStringLiteral(" | "));
+    return result;
+}
+
+// Enter on a 20000 x 20000 JPEG (its preview painted first), until its read-ahead is idle: the
+// view, and the view's read-ahead of the four files after it.
+Measured enlargeHuge(Bench &bench)
+{
+    TFileListBox &list = *bench.form->filtre_rep;
+    list.setItemIndex(0);
+    list.setSelected(0, true);
+    Q_EMIT list.listChanged();
+    bench.form->ReadAhead1->waitUntilIdle();
+    QTest::qWait(300);
+    GoingOn answers({});
+    Measured result = watch([&] { QTest::keyClick(bench.form->filtre_rep, Qt::Key_Return); },
+        [&] { return !bench.form->ReadAhead1->busy(); });
+    if (!answers.boxes().isEmpty())
+        result.outcome = QStringLiteral("box: ") + answers.boxes().join(QStringLiteral(" | "));
+    const auto *jpeg = dynamic_cast<const TJPEGImage *>(bench.form->Image1->picture().graphic());
+    const QRect decoded = jpeg ? jpeg->decodedRegion() : QRect();
+    if (bench.form->Image1->parentWidget() != bench.form->enlargedView().box() || decoded.isEmpty())
+        result.outcome = QStringLiteral("the view does not show the picture");
+    else
+        result.outcome += QStringLiteral(" (shows %1 x %2 pixels at %3/8)")
+                              .arg(decoded.width())
+                              .arg(decoded.height())
+                              .arg(jpeg->decodedScale());
+    return result;
+}
+
 Measured convert(Bench &bench, const QString &name, const QString &typed)
 {
     bench.selectPicture(name);
@@ -480,6 +592,8 @@ const std::vector<Case> &cases()
             [](Bench &b) {
                 return convert(b, QStringLiteral("photo.bmp"), QStringLiteral("converted.jpg"));
             }},
+        {"Huge: click on a JPEG of 692 bytes claiming 65500 x 65500", "huge", false, selectClaim},
+        {"Huge: Enter on a 20000 x 20000 JPEG, four more after it", "view", false, enlargeHuge},
         {"Select: 12 MP HEIC", "kinds", false,
             [](Bench &b) { return selectKind(b, QStringLiteral("photo.heic")); }},
         {"Select: 12 MP AVIF", "kinds", false,
@@ -584,14 +698,16 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     const QString only = arguments.value(1);
-    // "Select:" alone runs the selection of every kind decoded whole.
-    makeInputs(dir.path(), only.startsWith(QLatin1String("Select:")));
+    // "Select:" alone runs the selection of every kind decoded whole, "Huge:" the huge JPEGs.
+    makeInputs(
+        dir.path(), only.startsWith(QLatin1String("Select:")), only.startsWith(QLatin1String("Huge:")));
     double worstBaseline = 0;
     std::printf(
         "command\tlongest stall (ms)\tgoal (ms)\tbaseline, idle (ms)\tpeak memory growth (MB)\ts\tresult\n");
     for (const Case &c : cases()) {
         if (!only.isEmpty() && only != QLatin1String(c.name)
-            && !(only == QLatin1String("Select:") && QLatin1String(c.name).startsWith(only)))
+            && !((only == QLatin1String("Select:") || only == QLatin1String("Huge:"))
+                && QLatin1String(c.name).startsWith(only)))
             continue;
         const Row row = launch(QLatin1String(c.name), dir.path());
         if (!row.ok()) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 // clang-format off
 #include <jpeglib.h>
@@ -121,7 +122,11 @@ extern "C" boolean fillFileBuffer(j_decompress_ptr cinfo)
         ERREXIT(cinfo, JERR_INPUT_EMPTY);
     qint64 read = source->file->readAt(
         source->offset, reinterpret_cast<char *>(source->buffer), qint64(FileBufferSize));
-    if (read <= 0 && source->offset == 0)
+    // A read that fails (the card pulled out, the file replaced since it was opened) is an
+    // error, not the end of a file cut short.
+    if (read < 0)
+        ERREXIT(cinfo, JERR_FILE_READ);
+    if (read == 0 && source->offset == 0)
         ERREXIT(cinfo, JERR_INPUT_EMPTY);
     if (read <= 0) {
         WARNMS(cinfo, JWRN_JPEG_EOF);
@@ -173,6 +178,20 @@ void useFileSource(j_decompress_ptr cinfo, const PictureFile *file, const std::a
     source->pub.bytes_in_buffer = 0;
     cinfo->src = &source->pub;
 }
+
+// Keeps a file open over the many reads of one decode (it is let go at the end once its
+// picture released it).
+class HeldOpen {
+public:
+    explicit HeldOpen(const Source &source)
+    {
+        if (source.file())
+            m_reading.emplace(*source.file());
+    }
+
+private:
+    std::optional<PictureFile::Reading> m_reading;
+};
 
 // Plain data for the functions that jump: either bytes or a file.
 struct RawSource {
@@ -501,6 +520,7 @@ void readTurned(Decoder &decoder, const RowWindow &window, int orientation, QIma
 // end, after any scaling, so a turned photo costs a turn of the pixels that are shown.
 QImage decodeWith(const Source &data, int scaleNum, bool dcPreview, QRect region, DecodeInfo *info)
 {
+    const HeldOpen held(data);
     Decoder decoder {};
     DecoderGuard guard(decoder);
     check(openHeader(&decoder, rawSource(data)));
@@ -719,6 +739,7 @@ private:
 
 Header readHeader(const Source &data)
 {
+    const HeldOpen held(data);
     Decoder decoder {};
     DecoderGuard guard(decoder);
     check(openHeader(&decoder, rawSource(data)));
@@ -733,6 +754,7 @@ Header readHeader(const Source &data)
 
 Markers readMarkers(const Source &data)
 {
+    const HeldOpen held(data);
     Decoder decoder {};
     DecoderGuard guard(decoder);
     check(openHeader(&decoder, rawSource(data), true));
@@ -784,6 +806,7 @@ QImage decodeAllScans(const Source &data, int scaleNum, DecodeInfo *info)
 
 int decodeStoredBands(const Source &data, int bandRows, const BandSink &sink, DecodeInfo *info)
 {
+    const HeldOpen held(data);
     Decoder decoder {};
     DecoderGuard guard(decoder);
     check(openHeader(&decoder, rawSource(data)));

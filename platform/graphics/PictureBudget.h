@@ -6,8 +6,10 @@
 // the physical memory leaves room for the program and the rest of the desktop and
 // still holds photos of 100 megapixels and more.
 
+#include <QImage>
 #include <QSize>
 #include <QString>
+#include <functional>
 
 class QImageReader;
 
@@ -20,6 +22,58 @@ qint64 bytes();
 // than a photo of 170 megapixels needs, whatever the machine. A picture larger than that at the
 // scale it is drawn at shows the part that is exposed, or a coarser scale of itself.
 qint64 shownBytes();
+// Sets shownBytes() to `bytes` (0: back to the machine's share), for a run that must see it at work
+// with little memory.
+void setShownBytes(qint64 bytes);
+
+// What the pictures decoded to be shown hold together: the pictures on screen (a pane's, the
+// enlarged view's) and what is read ahead for them draw on one account of shownBytes(), so that
+// a view and its read-ahead never take more than that together. A picture on screen always
+// takes what it needs: whoever reads ahead is asked to let go of what it holds. A read-ahead
+// takes only the room that is left. Pixels that several hold (a picture that took what was read
+// ahead for it) count once. Thread-safe.
+class ShownPixels {
+public:
+    ShownPixels() = default;
+    ~ShownPixels();
+    ShownPixels(ShownPixels &&other) noexcept;
+    ShownPixels &operator=(ShownPixels &&other) noexcept;
+    ShownPixels(const ShownPixels &) = delete;
+    ShownPixels &operator=(const ShownPixels &) = delete;
+
+    // The pixels of a picture on screen, counted whatever they pass; the read-aheads are then
+    // asked to make room. Empty for a null image.
+    static ShownPixels hold(const QImage &image);
+    // Room for `bytes` of pixels about to be decoded ahead of being shown; empty (false) when
+    // they would pass what is left.
+    static ShownPixels reserve(qint64 bytes);
+    // The room reserved becomes `image`, decoded into it; false (and nothing held) when the image
+    // takes more than was reserved and that passes what is left.
+    bool becomes(const QImage &image);
+
+    explicit operator bool() const { return m_held; }
+
+private:
+    void release();
+
+    qint64 m_key = 0; // the pixels' cache key; 0 for room reserved
+    qint64 m_bytes = 0;
+    bool m_held = false;
+};
+
+// What the account holds now.
+qint64 shownHeld();
+
+// Asked to let go of pixels read ahead while the account is passed: drops what it holds, the
+// least wanted first, until shownHeld() is within shownBytes() or it holds nothing. Called on
+// the thread of the picture that needed the room, never while the account's own lock is held.
+using ShownReclaimer = std::function<void()>;
+int addShownReclaimer(ShownReclaimer reclaimer);
+// Waits for a call of it that is running.
+void removeShownReclaimer(int id);
+
+// Bytes of `size` pixels decoded in 24-bit colour as a QImage holds them (rows padded to 4 bytes).
+qint64 rgbImageBytes(QSize size);
 
 // The bytes of `width` x `height` pixels of `bytesPerPixel` bytes, exact for whatever sides a
 // header can claim (two 32-bit sides times a few bytes pass 64 bits): computed with the overflow

@@ -35,11 +35,26 @@ PictureReadAhead::PictureReadAhead(Limits limits)
     : m_limits(limits)
 {
     m_pool.setMaxThreadCount(1);
+    m_reclaimer = PictureBudget::addShownReclaimer([this] { makeRoomForShown(); });
 }
 
 PictureReadAhead::~PictureReadAhead()
 {
+    PictureBudget::removeShownReclaimer(m_reclaimer);
     stop();
+}
+
+void PictureReadAhead::makeRoomForShown()
+{
+    std::lock_guard lock(m_mutex);
+    while (!m_entries.empty() && PictureBudget::shownHeld() > PictureBudget::shownBytes()) {
+        const auto leastWanted = std::max_element(m_entries.begin(), m_entries.end(),
+            [&](const Entry &a, const Entry &b) { return rankOf(a.path) < rankOf(b.path); });
+        m_entries.erase(leastWanted);
+    }
+    // What is being decoded holds its room until it ends: it is given up.
+    if (!m_running.isEmpty() && PictureBudget::shownHeld() > PictureBudget::shownBytes())
+        m_cancelRunning = true;
 }
 
 void PictureReadAhead::request(
@@ -187,12 +202,21 @@ PictureReadAhead::Entry PictureReadAhead::decode(
         entry.natural = unchanged ? kept->natural : JpegCodec::readHeader(*file).size;
         entry.scaleNum = rule(entry.natural);
         const QSize scaled = JpegCodec::scaledSize(entry.natural, entry.scaleNum);
-        // A picture that could never be kept is not decoded at all.
+        // A picture that could never be kept is not decoded at all, nor one that would pass what
+        // the pictures shown leave: its picture then shows part by part.
         if (PictureBudget::byteCount(scaled, 3) > byteLimit)
+            return entry;
+        PictureBudget::ShownPixels room
+            = PictureBudget::ShownPixels::reserve(PictureBudget::rgbImageBytes(scaled));
+        if (!room)
             return entry;
         *decoded = true;
         entry.image
             = JpegCodec::decode(JpegCodec::Source(*file).cancelledBy(&m_cancelRunning), entry.scaleNum);
+        if (!room.becomes(entry.image))
+            entry.image = QImage();
+        else
+            entry.shown = std::make_shared<PictureBudget::ShownPixels>(std::move(room));
         entry.bytes = entry.image.sizeInBytes();
     } catch (...) {
         // Its selection decodes it again and reports what is wrong with it.

@@ -16,6 +16,7 @@
 // first, from the cheapest copy its file holds at the size shown, and its picture takes it when
 // it is ready while the window goes on.
 
+#include "platform/graphics/PictureBudget.h"
 #include "platform/graphics/TDecodedImage.h"
 #include "platform/sysutils/PictureFile.h"
 
@@ -115,7 +116,11 @@ private:
         QImage image; // null: the file could not be decoded
         qint64 bytes = 0;
         DecodedPicture decoded; // the kinds decoded whole: `image` is its pixels
+        // A JPEG's pixels on the account of pictures shown, shared by the copies of the entry.
+        std::shared_ptr<PictureBudget::ShownPixels> shown;
     };
+    // Lets go of what is kept, the least wanted first, while the pictures shown need the room.
+    void makeRoomForShown();
 
     void drain();
     bool fallingBehind() const;
@@ -148,6 +153,7 @@ private:
     qint64 m_lastDecodeMs = 0;
     int m_lastIndex = -1;
     int m_direction = 1;
+    int m_reclaimer = 0;
     // Last: its destruction waits for the worker, which uses everything above.
     QThreadPool m_pool;
 };

@@ -23,6 +23,11 @@ TDecodedImage::Deferring::~Deferring()
     deferringOnThisThread = m_outer;
 }
 
+bool TDecodedImage::Deferring::active()
+{
+    return deferringOnThisThread;
+}
+
 void TDecodedImage::loadFromPictureFile(const std::shared_ptr<const PictureFile> &file)
 {
     TGraphic::loadFromPictureFile(file);

@@ -29,6 +29,8 @@ public:
         ~Deferring();
         Deferring(const Deferring &) = delete;
         Deferring &operator=(const Deferring &) = delete;
+        // Whether this thread loads a selection to show now.
+        static bool active();
 
     private:
         bool m_outer;

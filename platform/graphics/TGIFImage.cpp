@@ -199,6 +199,9 @@ void TGIFImage::loadFromPictureFile(const std::shared_ptr<const PictureFile> &fi
     constexpr qint64 HeadBytes = 64 * 1024;
     const QByteArray head = file->read(0, HeadBytes);
     loadFromDevice(PictureFile::device(file), head);
+    // Playing reads the frames again at every turn: the file is opened for each read only, so
+    // that the card it lies on can come out while it plays.
+    file->release();
 }
 
 void TGIFImage::loadFromBytes(const QByteArray &bytes)

@@ -3,8 +3,10 @@
 #include "platform/graphics/DeferredDecodes.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PictureBudget.h"
+#include "platform/graphics/TDecodedImage.h"
 #include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/PictureFile.h"
+#include "platform/sysutils/StreamErrors.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -72,22 +74,53 @@ JpegCodec::Source TJPEGImage::source() const
 
 QByteArray TJPEGImage::data() const
 {
-    return m_file ? m_file->read(0, m_file->size()) : m_data;
+    if (!m_file)
+        return m_data;
+    QByteArray bytes = m_file->read(0, m_file->size());
+    // A file gone, replaced or cut short since it was opened does not hold this picture's bytes:
+    // nothing is written from it.
+    if (bytes.size() != m_file->size())
+        throw fileOpenError(m_file->path());
+    return bytes;
 }
 
 void TJPEGImage::setData(QByteArray data, std::shared_ptr<const PictureFile> file)
 {
     const JpegCodec::Header header = file ? JpegCodec::readHeader(*file) : JpegCodec::readHeader(data);
+    // A few hundred bytes may claim 65500 x 65500 pixels: a selection refuses at once what no
+    // decode of it could hold, rather than decoding a coarse scale of grey rows first.
+    if (file && TDecodedImage::Deferring::active() && !PictureBudget::fits(header.size, 3))
+        throw EJPEG(PictureBudget::tooLargeText(header.size));
     m_data = std::move(data);
     m_file = std::move(file);
     m_size = header.size;
     m_progressive = header.progressive;
-    m_decoded = QImage();
-    m_decodedScale = 0;
-    m_decodedPart = QRect();
+    forgetDecoded();
     m_drawError.clear();
     m_pixelSource = nullptr;
     Q_EMIT changed();
+}
+
+void TJPEGImage::keepDecoded(QImage image, int scaleNum, QRect part) const
+{
+    m_decoded = std::move(image);
+    m_decodedScale = scaleNum;
+    m_decodedPart = part;
+    m_shown = PictureBudget::ShownPixels::hold(m_decoded);
+}
+
+void TJPEGImage::forgetDecoded() const
+{
+    m_decoded = QImage();
+    m_shown = {};
+    m_decodedScale = 0;
+    m_decodedPart = QRect();
+}
+
+void TJPEGImage::releaseFile() const
+{
+    if (m_file)
+        m_file->release();
 }
 
 void TJPEGImage::assign(const QImage &image, int quality)
@@ -111,11 +144,12 @@ QImage TJPEGImage::imageAtScale(int scaleNum) const
         return m_decoded;
     if (takeFromSource(scaleNum, true))
         return m_decoded;
+    // What was kept goes first: the new pixels are never held beside it.
+    forgetDecoded();
     QImage decoded = JpegCodec::decode(source(), scaleNum);
     ++m_decodeCount;
-    m_decoded = std::move(decoded);
-    m_decodedScale = scaleNum;
-    m_decodedPart = QRect();
+    keepDecoded(std::move(decoded), scaleNum, QRect());
+    releaseFile();
     return m_decoded;
 }
 
@@ -131,10 +165,9 @@ bool TJPEGImage::adoptDecoded(const QImage &image, int scaleNum) const
     if (empty() || scaleNum < 1 || scaleNum > 8 || image.isNull()
         || image.size() != JpegCodec::scaledSize(m_size, scaleNum))
         return false;
-    m_decoded = image;
-    m_decodedScale = scaleNum;
-    m_decodedPart = QRect();
+    keepDecoded(image, scaleNum, QRect());
     m_drawError.clear();
+    releaseFile();
     return true;
 }
 
@@ -151,9 +184,8 @@ bool TJPEGImage::adoptDecodedPart(const QImage &image, int scaleNum, QRect regio
     if (image.size() != (region.isNull() ? JpegCodec::scaledSize(m_size, scaleNum) : region.size()))
         return false;
     ++m_decodeCount;
-    m_decoded = image;
-    m_decodedScale = scaleNum;
-    m_decodedPart = region;
+    keepDecoded(image, scaleNum, region);
+    releaseFile();
     return true;
 }
 
@@ -228,11 +260,10 @@ void TJPEGImage::drawRegion(
         return;
     }
     if (!kept) {
+        forgetDecoded();
         QImage decoded = JpegCodec::decodeRegion(source(), scaleNum, region);
         ++m_decodeCount;
-        m_decoded = std::move(decoded);
-        m_decodedScale = scaleNum;
-        m_decodedPart = region;
+        keepDecoded(std::move(decoded), scaleNum, region);
     }
     const QRect held = decodedRegion();
     const double sx = target.width() / scaled.width();
@@ -272,9 +303,14 @@ void TJPEGImage::draw(QPainter &painter, const QRectF &target, bool transparent)
         } else {
             drawRegion(painter, target, scaleNum, scaled, region);
         }
+        releaseFile();
     } catch (const Exception &error) {
-        // Drawing runs inside a paint event, where no error may pass: it is told afterwards.
-        m_drawError = error.message();
+        releaseFile();
+        // Drawing runs inside a paint event, where no error may pass: it is told afterwards. A
+        // file that has gone since it was shown (its card unmounted) or is another file now says
+        // so, rather than the decoder's number for a read that failed.
+        m_drawError
+            = m_file && !m_file->reachable() ? fileOpenError(m_file->path()).message() : error.message();
         Q_EMIT drawFailed(m_drawError);
     }
 }

@@ -14,8 +14,16 @@
 // it. JPEG pictures are always opaque. A photo whose EXIF block says how the camera was
 // held is upright here: its size, its pixels and its parts are those of the upright
 // picture (see JpegCodec).
+//
+// What is kept to be shown draws on the account of pictures shown (PictureBudget::ShownPixels).
+// A picture holds no open file between its decodes: once it has what it shows, the file is
+// let go, so the volume it lies on can be unmounted while the picture stays on screen; a later
+// decode (a part not yet shown) opens it again by its name, provided it is the same file.
+// Selected to be shown (TDecodedImage::Deferring), a file whose header claims more than the
+// memory budget is refused at once, before any decoding.
 
 #include "platform/graphics/JpegCodec.h"
+#include "platform/graphics/PictureBudget.h"
 #include "platform/graphics/TGraphic.h"
 
 #include <QRect>
@@ -77,7 +85,7 @@ public:
     const std::shared_ptr<const PictureFile> &file() const { return m_file; }
 
     // The file's bytes. A picture read from a file reads them from it again (what the file
-    // holds now).
+    // holds now); EFOpenError when it is no longer the file that was opened, or is shorter now.
     QByteArray data() const;
     // What a JPEG written from this photo keeps of it (its EXIF block and colour profile), read
     // from the file again; EJPEG when it no longer reads.
@@ -102,6 +110,11 @@ protected:
 
 private:
     void setData(QByteArray data, std::shared_ptr<const PictureFile> file);
+    // Keeps `image` as what was decoded, counted on the account of pictures shown.
+    void keepDecoded(QImage image, int scaleNum, QRect part) const;
+    void forgetDecoded() const;
+    // Lets the file go until the next decode needs it.
+    void releaseFile() const;
     // Whether the picture reads `file` (or `bytes`, for one made from bytes).
     bool readsContent(const std::shared_ptr<const PictureFile> &file, const QByteArray &bytes) const;
     // Takes the pixel source's picture at this scale; whether it had one.
@@ -121,6 +134,7 @@ private:
     QSize m_size;
     bool m_progressive = false;
     mutable QImage m_decoded;
+    mutable PictureBudget::ShownPixels m_shown; // m_decoded on the account
     mutable int m_decodedScale = 0;
     mutable QRect m_decodedPart; // null: the whole picture
     mutable int m_decodeCount = 0;
