@@ -49,9 +49,14 @@ void PictureReadAhead::request(
     m_wanted.clear();
     m_queue.clear();
     m_rule = rule;
-    m_requestGapMs = m_sinceRequest.isValid() ? m_sinceRequest.restart() : -1;
-    if (!m_sinceRequest.isValid())
-        m_sinceRequest.start();
+    // The pace is the user's, from one current file to the next: a file asked for again (the view
+    // taking the picture it shows) is no key pressed, and must not look like the keys outpacing us.
+    if (current != m_paceCurrent || !m_sinceRequest.isValid()) {
+        m_requestGapMs = m_sinceRequest.isValid() ? m_sinceRequest.restart() : -1;
+        if (!m_sinceRequest.isValid())
+            m_sinceRequest.start();
+        m_paceCurrent = current;
+    }
     if (m_limits.count > 0 && !current.isEmpty()) {
         // What is kept or being decoded for the current file is its selection's to take.
         m_wanted << current;

@@ -145,6 +145,7 @@ private:
     // only takes the processor from the selection's own decode.
     QElapsedTimer m_sinceRequest;
     qint64 m_requestGapMs = -1;
+    QString m_paceCurrent; // the current file the gap was last measured to
     qint64 m_lastDecodeMs = 0;
     int m_lastIndex = -1;
     int m_direction = 1;
