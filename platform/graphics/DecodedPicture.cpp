@@ -11,6 +11,7 @@
 
 #include <QColorSpace>
 #include <QPainter>
+#include <atomic>
 
 JpegCodec::Markers DecodedPicture::markersOf(const QByteArray &tiff, const QByteArray &icc)
 {
@@ -72,19 +73,23 @@ bool namesDecodedKind(const QString &path)
     }
 }
 
-DecodedPicture readShown(const PictureFile &fileRef, const ShownSize &shownFor)
+namespace {
+
+std::atomic<DecodeWatcher> decodeWatcher {nullptr};
+
+// The kind among these that `bytes` name, else the one the extension of `path` names.
+PictureKinds::Kind kindOf(const QByteArray &head, const QString &path)
 {
-    const PictureFile *const file = &fileRef;
-    const QString &path = file->path();
-    if (file->size() > PictureBudget::bytes())
-        throw EInvalidGraphic(
-            QStringLiteral("Fichier trop grand pour la mémoire de cet ordinateur (%1)").arg(path));
-    // The bytes decide among these kinds; anything else is read as its name says, and refused.
-    PictureKinds::Kind kind = PictureKinds::sniff(file->read(0, PictureKinds::HeadBytes));
+    PictureKinds::Kind kind = PictureKinds::sniff(head);
     if (kind == PictureKinds::Kind::Unknown || kind == PictureKinds::Kind::Bitmap
         || kind == PictureKinds::Kind::Jpeg || kind == PictureKinds::Kind::Gif)
         kind = PictureKinds::ofExtension(TPicture::extensionOf(path));
-    const QByteArray bytes = file->read(0, file->size());
+    return kind;
+}
+
+DecodedPicture decodeAs(
+    PictureKinds::Kind kind, const QByteArray &bytes, const QString &path, const ShownSize &shownFor)
+{
     switch (kind) {
     case PictureKinds::Kind::Heif: return THeifImage::decode(bytes, shownFor);
     case PictureKinds::Kind::JpegXl: return TJxlImage::decode(bytes);
@@ -93,6 +98,36 @@ DecodedPicture readShown(const PictureFile &fileRef, const ShownSize &shownFor)
     case PictureKinds::Kind::Tiff: return TRasterImage::decode(bytes, kind);
     default: throw EInvalidGraphic(QStringLiteral("Image incorrecte (%1)").arg(path));
     }
+}
+
+} // namespace
+
+void setDecodeWatcher(DecodeWatcher watcher)
+{
+    decodeWatcher = watcher;
+}
+
+void noteWholeDecode()
+{
+    if (const DecodeWatcher watcher = decodeWatcher.load())
+        watcher();
+}
+
+DecodedPicture decodeBytes(const QByteArray &bytes, const QString &path)
+{
+    return decodeAs(kindOf(bytes.left(PictureKinds::HeadBytes), path), bytes, path, {});
+}
+
+DecodedPicture readShown(const PictureFile &fileRef, const ShownSize &shownFor)
+{
+    const PictureFile *const file = &fileRef;
+    const QString &path = file->path();
+    if (file->size() > PictureBudget::bytes())
+        throw EInvalidGraphic(
+            QStringLiteral("Fichier trop grand pour la mémoire de cet ordinateur (%1)").arg(path));
+    // The bytes decide among these kinds; anything else is read as its name says, and refused.
+    const PictureKinds::Kind kind = kindOf(file->read(0, PictureKinds::HeadBytes), path);
+    return decodeAs(kind, file->read(0, file->size()), path, shownFor);
 }
 
 } // namespace DecodedPictures

@@ -5,6 +5,7 @@
 #include "platform/graphics/PictureBudget.h"
 #include "platform/graphics/TJPEGImage.h"
 #include "platform/graphics/TPicture.h"
+#include "platform/sysutils/Exceptions.h"
 
 #include <algorithm>
 
@@ -199,6 +200,13 @@ PictureReadAhead::Entry PictureReadAhead::decode(
         entry.image
             = JpegCodec::decode(JpegCodec::Source(*file).cancelledBy(&m_cancelRunning), entry.scaleNum);
         entry.bytes = entry.image.sizeInBytes();
+    } catch (const Exception &error) {
+        // A kind decoded whole takes the decoder's word rather than decoding again on the window's
+        // thread; a JPEG's selection decodes it again and reports what is wrong with it.
+        entry.image = QImage();
+        entry.bytes = 0;
+        if (DecodedPictures::namesDecodedKind(path))
+            entry.failure = error.message();
     } catch (...) {
         // Its selection decodes it again and reports what is wrong with it.
         entry.image = QImage();
@@ -277,9 +285,10 @@ TDecodedImage::Offer PictureReadAhead::offerFor(const QString &path, const FileI
     if (entry && entry->identity == identity
         && !(coming && m_rule && m_rule(entry->natural) != entry->scaleNum))
         return entry->image.isNull()
-            ? TDecodedImage::Offer()
-            : TDecodedImage::Offer {TDecodedImage::Offer::State::Ready, entry->decoded};
-    return coming ? TDecodedImage::Offer {TDecodedImage::Offer::State::Later, {}} : TDecodedImage::Offer();
+            ? TDecodedImage::Offer {TDecodedImage::Offer::State::Never, {}, entry->failure}
+            : TDecodedImage::Offer {TDecodedImage::Offer::State::Ready, entry->decoded, {}};
+    return coming ? TDecodedImage::Offer {TDecodedImage::Offer::State::Later, {}, {}}
+                  : TDecodedImage::Offer();
 }
 
 void PictureReadAhead::stop()

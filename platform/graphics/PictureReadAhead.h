@@ -115,6 +115,7 @@ private:
         QImage image; // null: the file could not be decoded
         qint64 bytes = 0;
         DecodedPicture decoded; // the kinds decoded whole: `image` is its pixels
+        QString failure; // the kinds decoded whole: what the decoder said when it failed
     };
 
     void drain();

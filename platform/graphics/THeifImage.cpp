@@ -175,6 +175,8 @@ DecodedPicture THeifImage::decode(const QByteArray &bytes, const DecodedPictures
     const std::unique_ptr<heif_image_handle, HandleRelease> thumbnail(
         shownFor ? thumbnailFor(primary, size, shownFor(size)) : nullptr);
     heif_image_handle *const source = thumbnail ? thumbnail.get() : primary;
+    if (!thumbnail)
+        DecodedPictures::noteWholeDecode();
     const bool alpha = heif_image_handle_has_alpha_channel(source) != 0;
     const std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
     // The container's rotation and mirror make the picture upright (the library's default).

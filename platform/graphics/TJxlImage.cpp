@@ -67,6 +67,7 @@ QSize TJxlImage::claimed(const QByteArray &bytes)
 
 DecodedPicture TJxlImage::decode(const QByteArray &bytes)
 {
+    DecodedPictures::noteWholeDecode();
     const std::unique_ptr<JxlDecoder, DecoderDestroy> decoder(JxlDecoderCreate(nullptr));
     const std::unique_ptr<void, RunnerDestroy> runner(JxlResizableParallelRunnerCreate(nullptr));
     if (!decoder || !runner)

@@ -22,9 +22,11 @@
 #include <QColorSpace>
 #include <QFile>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtEndian>
+#include <atomic>
 #include <cmath>
 #include <sys/resource.h>
 #include <zlib.h>
@@ -50,6 +52,8 @@ private Q_SLOTS:
     void cutShort_data();
     void cutShort();
     void animatedWebpPlaysWhileShown();
+    void failureFoundAheadIsNotDecodedAgain_data();
+    void failureFoundAheadIsNotDecodedAgain();
 
 private:
     static QByteArray readFile(const QString &path);
@@ -530,12 +534,56 @@ void PhotoKindsTest::animatedWebpPlaysWhileShown()
     QVERIFY(later && later->pending());
     QCOMPARE(QSize(later->width(), later->height()), QSize(8, 8));
     const DecodedPicture made = TRasterImage::decode(readFile(path), PictureKinds::Kind::WebP);
-    later->setPixelSource([made] { return TDecodedImage::Offer {TDecodedImage::Offer::State::Ready, made}; });
+    later->setPixelSource([made] {
+        return TDecodedImage::Offer {TDecodedImage::Offer::State::Ready, made, {}};
+    });
     QVERIFY(!later->pending());
     QCOMPARE(later->frameCount(), 3);
     QSignalSpy moved(&deferred, &TPicture::changed);
     later->setShown(true);
     QTRY_VERIFY(moved.count() >= 3);
+}
+
+void PhotoKindsTest::failureFoundAheadIsNotDecodedAgain_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::newRow("heic") << 0;
+    QTest::newRow("jxl") << 5;
+}
+
+// What the read-ahead's decoder said of a file is what its picture reports: the window's thread
+// does not decode it again to find out.
+void PhotoKindsTest::failureFoundAheadIsNotDecodedAgain()
+{
+    QFETCH(int, index);
+    static std::atomic<int> decodes;
+    decodes = 0;
+    DecodedPictures::setDecodeWatcher([] { ++decodes; });
+    const auto cleanUp = qScopeGuard([] { DecodedPictures::setDecodeWatcher(nullptr); });
+    TPicture picture;
+    {
+        const TDecodedImage::Deferring deferring;
+        picture.loadFromFile(m_seven.at(index));
+    }
+    auto *pending = qobject_cast<TDecodedImage *>(picture.graphic());
+    QVERIFY(pending && pending->pending());
+    QSignalSpy failed(pending, &TDecodedImage::decodeFailed);
+    const QString said = QStringLiteral("Image incorrecte (vue d'avance)");
+    pending->setPixelSource([said] {
+        return TDecodedImage::Offer {TDecodedImage::Offer::State::Never, {}, said};
+    });
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), said);
+    QVERIFY(!pending->pending());
+    QCOMPARE(decodes.load(), 0);
+    // A job asked for the whole picture meanwhile is told the same.
+    try {
+        pending->wholeSource()();
+        QFAIL("the whole picture was made");
+    } catch (const Exception &error) {
+        QCOMPARE(error.message(), said);
+    }
+    QCOMPARE(decodes.load(), 0);
 }
 
 BRINDLEWICK_TEST_MAIN(PhotoKindsTest)
