@@ -1,7 +1,9 @@
 #include "platform/graphics/DecodedPicture.h"
 
+#include "platform/graphics/ExifData.h"
 #include "platform/graphics/PictureBudget.h"
 #include "platform/graphics/PictureKinds.h"
+#include "platform/graphics/PictureOrientation.h"
 #include "platform/graphics/THeifImage.h"
 #include "platform/graphics/TJxlImage.h"
 #include "platform/graphics/TPicture.h"
@@ -92,7 +94,7 @@ DecodedPicture decodeAs(
 {
     switch (kind) {
     case PictureKinds::Kind::Heif: return THeifImage::decode(bytes, shownFor);
-    case PictureKinds::Kind::JpegXl: return TJxlImage::decode(bytes);
+    case PictureKinds::Kind::JpegXl: return TJxlImage::decode(bytes, shownFor);
     case PictureKinds::Kind::Png:
     case PictureKinds::Kind::WebP:
     case PictureKinds::Kind::Tiff: return TRasterImage::decode(bytes, kind);
@@ -111,6 +113,32 @@ void noteWholeDecode()
 {
     if (const DecodeWatcher watcher = decodeWatcher.load())
         watcher();
+}
+
+QImage exifThumbnail(const QByteArray &exif, int orientation, QSize natural, QSize shown)
+{
+    if (shown.isEmpty() || natural.isEmpty())
+        return {};
+    const QByteArray jpeg = ExifData::thumbnail(exif);
+    if (jpeg.isEmpty())
+        return {};
+    try {
+        const JpegCodec::Source source(jpeg);
+        const QSize upright
+            = PictureOrientation::uprightSize(JpegCodec::readHeader(source).size, orientation);
+        // Within a pixel of the picture's proportions at the thumbnail's size.
+        const qint64 across = qint64(upright.width()) * natural.height();
+        const qint64 down = qint64(upright.height()) * natural.width();
+        // No larger than the picture, whose claim the budget has judged.
+        if (upright.width() < shown.width() || upright.height() < shown.height()
+            || upright.width() > natural.width() || upright.height() > natural.height()
+            || qAbs(across - down) > qMax<qint64>(natural.width(), natural.height()))
+            return {};
+        return PictureOrientation::upright(JpegCodec::decode(source, 8), orientation);
+    } catch (const Exception &) {
+        // A damaged thumbnail is passed over: the picture itself is decoded.
+        return {};
+    }
 }
 
 DecodedPicture decodeBytes(const QByteArray &bytes, const QString &path)

@@ -57,6 +57,12 @@ using DecodeWatcher = void (*)();
 void setDecodeWatcher(DecodeWatcher watcher);
 void noteWholeDecode();
 
+// The thumbnail that the EXIF block `exif` (a JPEG marker's payload, "Exif\0\0" first) holds, turned
+// upright by `orientation`, when it covers `shown` and has the proportions of the picture's
+// upright `natural` size: a camera's thumbnail of a wide photo is often letterboxed. Null when
+// there is none such, or it does not decode.
+QImage exifThumbnail(const QByteArray &exif, int orientation, QSize natural, QSize shown);
+
 // Whether a file named `path` is read by these kinds' libraries (by its extension).
 bool namesDecodedKind(const QString &path);
 

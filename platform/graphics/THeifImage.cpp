@@ -1,5 +1,6 @@
 #include "platform/graphics/THeifImage.h"
 
+#include "platform/graphics/ExifData.h"
 #include "platform/graphics/PictureBudget.h"
 #include "platform/sysutils/Exceptions.h"
 
@@ -172,6 +173,20 @@ DecodedPicture THeifImage::decode(const QByteArray &bytes, const DecodedPictures
     heif_context_set_maximum_image_size_limit(
         context.get(), qMin(budgetSide, qMax(qMax(size.width(), size.height()), 4096)));
 
+    // The EXIF block's own thumbnail, a small JPEG, is the cheapest copy when it covers what is shown.
+    if (shownFor) {
+        const QByteArray exif = exifOf(primary);
+        const QByteArray segment = exif.isEmpty() ? QByteArray() : QByteArray("Exif\0\0", 6) + exif;
+        const QImage small
+            = DecodedPictures::exifThumbnail(segment, ExifData::orientation(segment), size, shownFor(size));
+        if (!small.isNull()) {
+            DecodedPicture picture;
+            picture.image = DecodedPicture::kept(small);
+            picture.carried = DecodedPicture::markersOf(exif, iccOf(primary));
+            picture.natural = size;
+            return picture;
+        }
+    }
     const std::unique_ptr<heif_image_handle, HandleRelease> thumbnail(
         shownFor ? thumbnailFor(primary, size, shownFor(size)) : nullptr);
     heif_image_handle *const source = thumbnail ? thumbnail.get() : primary;

@@ -37,6 +37,48 @@ QByteArray tiffOfExifBox(const QByteArray &box)
     return box.mid(4 + qsizetype(offset));
 }
 
+// The header and the EXIF box of `bytes`, read without a pixel: the box's TIFF structure, empty
+// when there is none (or it is larger than a JPEG marker holds). False when the header is bad.
+bool readExifBox(const QByteArray &bytes, JxlBasicInfo *info, QByteArray *tiff)
+{
+    const std::unique_ptr<JxlDecoder, DecoderDestroy> decoder(JxlDecoderCreate(nullptr));
+    JxlDecoder *const dec = decoder.get();
+    if (!dec || JxlDecoderSubscribeEvents(dec, JXL_DEC_BASIC_INFO | JXL_DEC_BOX) != JXL_DEC_SUCCESS
+        || JxlDecoderSetDecompressBoxes(dec, JXL_TRUE) != JXL_DEC_SUCCESS
+        || JxlDecoderSetInput(dec, reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()))
+            != JXL_DEC_SUCCESS)
+        return false;
+    JxlDecoderCloseInput(dec);
+    bool haveInfo = false;
+    QByteArray box;
+    bool reading = false;
+    for (;;) {
+        const JxlDecoderStatus status = JxlDecoderProcessInput(dec);
+        if (reading && status != JXL_DEC_BOX_NEED_MORE_OUTPUT) {
+            box.chop(qsizetype(JxlDecoderReleaseBoxBuffer(dec)));
+            *tiff = tiffOfExifBox(box);
+            return haveInfo;
+        }
+        if (status == JXL_DEC_BASIC_INFO) {
+            haveInfo = JxlDecoderGetBasicInfo(dec, info) == JXL_DEC_SUCCESS;
+            if (!haveInfo)
+                return false;
+        } else if (status == JXL_DEC_BOX) {
+            JxlBoxType type {};
+            if (JxlDecoderGetBoxType(dec, type, JXL_TRUE) == JXL_DEC_SUCCESS
+                && QByteArray(type, 4) == "Exif") {
+                box.resize(MaxExifBytes);
+                reading
+                    = JxlDecoderSetBoxBuffer(dec, reinterpret_cast<uint8_t *>(box.data()), size_t(box.size()))
+                    == JXL_DEC_SUCCESS;
+            }
+        } else {
+            // The end, a damaged file, or an EXIF box too large for a marker: no thumbnail.
+            return haveInfo;
+        }
+    }
+}
+
 } // namespace
 
 QSize TJxlImage::claimed(const QByteArray &bytes)
@@ -65,8 +107,29 @@ QSize TJxlImage::claimed(const QByteArray &bytes)
     return size;
 }
 
-DecodedPicture TJxlImage::decode(const QByteArray &bytes)
+DecodedPicture TJxlImage::decode(const QByteArray &bytes, const DecodedPictures::ShownSize &shownFor)
 {
+    // The EXIF box's own thumbnail, a small JPEG, is the cheapest copy when it covers what is shown.
+    if (shownFor) {
+        JxlBasicInfo info {};
+        QByteArray tiff;
+        if (readExifBox(bytes, &info, &tiff) && !tiff.isEmpty()) {
+            const int orientation = int(info.orientation);
+            const bool transposed = info.orientation >= JXL_ORIENT_TRANSPOSE;
+            const QSize natural(int(qMin<quint32>(transposed ? info.ysize : info.xsize, INT_MAX)),
+                int(qMin<quint32>(transposed ? info.xsize : info.ysize, INT_MAX)));
+            const QByteArray segment = QByteArray("Exif\0\0", 6) + tiff;
+            const QImage small
+                = DecodedPictures::exifThumbnail(segment, orientation, natural, shownFor(natural));
+            if (!small.isNull()) {
+                DecodedPicture picture;
+                picture.image = DecodedPicture::kept(small);
+                picture.carried = DecodedPicture::markersOf(tiff, {});
+                picture.natural = natural;
+                return picture;
+            }
+        }
+    }
     DecodedPictures::noteWholeDecode();
     const std::unique_ptr<JxlDecoder, DecoderDestroy> decoder(JxlDecoderCreate(nullptr));
     const std::unique_ptr<void, RunnerDestroy> runner(JxlResizableParallelRunnerCreate(nullptr));

@@ -13,7 +13,9 @@ public:
     // The first frame of `bytes`, its EXIF block and colour profile. EInvalidGraphic "Image JPEG
     // XL incorrecte" for a damaged or truncated file, or the budget's text for a picture whose
     // header claims more than it allows (refused before any decode).
-    static DecodedPicture decode(const QByteArray &bytes);
+    // Given `shownFor`, the thumbnail of its EXIF box stands in for the picture where it covers
+    // the size shown (the result's `natural` is then the picture's size).
+    static DecodedPicture decode(const QByteArray &bytes, const DecodedPictures::ShownSize &shownFor = {});
     // The upright size the header claims; the errors of decode() before any pixel is decoded.
     static QSize claimed(const QByteArray &bytes);
 

@@ -11,6 +11,7 @@
 #include "platform/graphics/TPicture.h"
 #include "platform/graphics/TRasterImage.h"
 #include "platform/sysutils/Exceptions.h"
+#include "platform/sysutils/PictureFile.h"
 #include "tests/support/ExpectError.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/PhotoKinds.h"
@@ -52,6 +53,8 @@ private Q_SLOTS:
     void cutShort_data();
     void cutShort();
     void animatedWebpPlaysWhileShown();
+    void exifThumbnailShownWhenLargeEnough_data();
+    void exifThumbnailShownWhenLargeEnough();
     void failureFoundAheadIsNotDecodedAgain_data();
     void failureFoundAheadIsNotDecodedAgain();
 
@@ -542,6 +545,78 @@ void PhotoKindsTest::animatedWebpPlaysWhileShown()
     QSignalSpy moved(&deferred, &TPicture::changed);
     later->setShown(true);
     QTRY_VERIFY(moved.count() >= 3);
+}
+
+namespace {
+
+// A little-endian EXIF block whose IFD1 holds `thumbnail` (a JPEG), as a camera stores it.
+QByteArray exifWithThumbnail(const QByteArray &thumbnail)
+{
+    QByteArray tiff("II*\0", 4);
+    const auto put = [&tiff](quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            tiff.append(char((value >> (8 * i)) & 0xFF));
+    };
+    const auto entry = [&](quint16 tag, quint16 type, quint32 value) {
+        put(tag, 2);
+        put(type, 2);
+        put(1, 4);
+        put(value, 4);
+    };
+    put(8, 4);
+    put(1, 2); // IFD0: the orientation
+    entry(0x0112, 3, 1);
+    put(26, 4);
+    put(2, 2); // IFD1 at 26: where the thumbnail lies
+    entry(0x0201, 4, 56);
+    entry(0x0202, 4, quint32(thumbnail.size()));
+    put(0, 4);
+    return QByteArray("Exif\0\0", 6) + tiff + thumbnail;
+}
+
+} // namespace
+
+void PhotoKindsTest::exifThumbnailShownWhenLargeEnough_data()
+{
+    QTest::addColumn<bool>("jxl");
+    QTest::addColumn<QSize>("shown");
+    QTest::addColumn<bool>("fromThumbnail");
+    QTest::newRow("heic, covered") << false << QSize(150, 112) << true;
+    QTest::newRow("heic, larger than the thumbnail") << false << QSize(320, 240) << false;
+    QTest::newRow("jxl, covered") << true << QSize(150, 112) << true;
+    QTest::newRow("jxl, larger than the thumbnail") << true << QSize(320, 240) << false;
+}
+
+// A preview smaller than the EXIF block's thumbnail takes the thumbnail, a small JPEG, without
+// decoding the picture; a larger one decodes the picture.
+void PhotoKindsTest::exifThumbnailShownWhenLargeEnough()
+{
+    QFETCH(bool, jxl);
+    QFETCH(QSize, shown);
+    QFETCH(bool, fromThumbnail);
+    QImage red(160, 120, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString jpeg = m_dir.makeFile(QStringLiteral("thumbed.jpg"),
+        TaggedPhoto::withMarkers(JpegCodec::encode(PhotoKinds::source(QSize(640, 480), false), 95),
+            exifWithThumbnail(JpegCodec::encode(red, 95))));
+    const QString path = m_dir.path(jxl ? QStringLiteral("thumbed.jxl") : QStringLiteral("thumbed.heic"));
+    QVERIFY(jxl ? PhotoKinds::jxlEncode(jpeg, path) : PhotoKinds::heifEncode(jpeg, path));
+    static std::atomic<int> decodes;
+    decodes = 0;
+    DecodedPictures::setDecodeWatcher([] { ++decodes; });
+    const auto cleanUp = qScopeGuard([] { DecodedPictures::setDecodeWatcher(nullptr); });
+    const DecodedPicture picture
+        = DecodedPictures::readShown(*PictureFile::open(path), [shown](QSize) { return shown; });
+    QCOMPARE(decodes.load(), fromThumbnail ? 0 : 1);
+    if (fromThumbnail) {
+        QCOMPARE(picture.image.size(), QSize(160, 120));
+        QCOMPARE(picture.natural, QSize(640, 480));
+        const QColor middle = picture.image.pixelColor(80, 60);
+        QVERIFY(middle.red() > 240 && middle.green() < 16 && middle.blue() < 16);
+        QVERIFY(picture.carried.exif.startsWith(QByteArray("Exif\0\0", 6)));
+    } else {
+        QCOMPARE(picture.image.size(), QSize(640, 480));
+    }
 }
 
 void PhotoKindsTest::failureFoundAheadIsNotDecodedAgain_data()
