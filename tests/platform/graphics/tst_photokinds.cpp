@@ -29,6 +29,7 @@
 #include <QtEndian>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <sys/resource.h>
 #include <zlib.h>
 
@@ -53,6 +54,9 @@ private Q_SLOTS:
     void cutShort_data();
     void cutShort();
     void animatedWebpPlaysWhileShown();
+    void animatedJxlPlaysWhileShown();
+    void animationOfManyFramesOrCutShort_data();
+    void animationOfManyFramesOrCutShort();
     void exifThumbnailShownWhenLargeEnough_data();
     void exifThumbnailShownWhenLargeEnough();
     void failureFoundAheadIsNotDecodedAgain_data();
@@ -575,6 +579,129 @@ QByteArray exifWithThumbnail(const QByteArray &thumbnail)
 }
 
 } // namespace
+
+namespace {
+
+// An animated PNG of `frames` frames of 8 x 8 pixels shown 20 ms each, each of one colour that
+// `colourOf` gives.
+QByteArray animatedPng(int frames, const std::function<QColor(int)> &colourOf)
+{
+    const auto be32 = [](quint32 value) {
+        QByteArray bytes(4, '\0');
+        qToBigEndian(value, bytes.data());
+        return bytes;
+    };
+    const auto be16 = [](quint16 value) {
+        QByteArray bytes(2, '\0');
+        qToBigEndian(value, bytes.data());
+        return bytes;
+    };
+    constexpr int Side = 8;
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    png += pngChunk("IHDR", be32(Side) + be32(Side) + QByteArray("\x08\x02\x00\x00\x00", 5));
+    png += pngChunk("acTL", be32(quint32(frames)) + be32(0));
+    quint32 sequence = 0;
+    for (int i = 0; i < frames; ++i) {
+        png += pngChunk("fcTL",
+            be32(sequence++) + be32(Side) + be32(Side) + be32(0) + be32(0) + be16(2) + be16(100)
+                + QByteArray(2, '\0'));
+        const QColor colour = colourOf(i);
+        QByteArray rows;
+        for (int y = 0; y < Side; ++y) {
+            rows += '\0';
+            for (int x = 0; x < Side; ++x) {
+                rows += char(colour.red());
+                rows += char(colour.green());
+                rows += char(colour.blue());
+            }
+        }
+        QByteArray packed(qsizetype(compressBound(uLong(rows.size()))), '\0');
+        uLongf packedSize = uLongf(packed.size());
+        compress(reinterpret_cast<Bytef *>(packed.data()), &packedSize,
+            reinterpret_cast<const Bytef *>(rows.constData()), uLong(rows.size()));
+        packed.truncate(qsizetype(packedSize));
+        png += i == 0 ? pngChunk("IDAT", packed) : pngChunk("fdAT", be32(sequence++) + packed);
+    }
+    return png + pngChunk("IEND", {});
+}
+
+// The animation as a lossless JPEG XL made by cjxl.
+QString animatedJxl(TestDir &dir, const QString &name, int frames, const std::function<QColor(int)> &colourOf)
+{
+    const QString png = dir.makeFile(name + QStringLiteral(".png"), animatedPng(frames, colourOf));
+    const QString jxl = dir.path(name + QStringLiteral(".jxl"));
+    return PhotoKinds::runTool(QStringLiteral("cjxl"),
+               {png, jxl, QStringLiteral("-d"), QStringLiteral("0"), QStringLiteral("--num_threads=0")})
+        ? jxl
+        : QString();
+}
+
+} // namespace
+
+// An animated JPEG XL plays while it is shown, frame after frame, and stops when hidden.
+void PhotoKindsTest::animatedJxlPlaysWhileShown()
+{
+    const QList<QColor> colours = {Qt::red, Qt::green, Qt::blue};
+    const QString path = animatedJxl(m_dir, QStringLiteral("moving"), 3, [&](int i) { return colours[i]; });
+    QVERIFY(!path.isEmpty());
+    TPicture picture;
+    picture.loadFromFile(path);
+    auto *jxl = qobject_cast<TJxlImage *>(picture.graphic());
+    QVERIFY(jxl);
+    QCOMPARE(jxl->frameCount(), 3);
+    QCOMPARE(QSize(jxl->width(), jxl->height()), QSize(8, 8));
+    QCOMPARE(jxl->toImage().pixelColor(4, 4), QColor(Qt::red));
+    QVERIFY(!jxl->animating());
+    QList<QColor> seen;
+    connect(jxl, &TGraphic::changed, this, [&] { seen << jxl->toImage().pixelColor(4, 4); });
+    jxl->setShown(true);
+    QVERIFY(jxl->animating());
+    // Green, blue, then red again from the start.
+    QTRY_VERIFY2(seen.size() >= 3, qPrintable(QString::number(seen.size())));
+    QCOMPARE(seen.mid(0, 3), QList<QColor>({Qt::green, Qt::blue, Qt::red}));
+    jxl->setShown(false);
+    QVERIFY(!jxl->animating());
+}
+
+void PhotoKindsTest::animationOfManyFramesOrCutShort_data()
+{
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<bool>("cutShort");
+    QTest::newRow("10000 frames") << 10000 << false;
+    QTest::newRow("cut short in its frames") << 40 << true;
+}
+
+// However many frames an animation has, one is decoded at a time: 10,000 play within what a still
+// picture of their size takes. One cut short among its frames shows those before the cut, then stays.
+void PhotoKindsTest::animationOfManyFramesOrCutShort()
+{
+    QFETCH(int, frames);
+    QFETCH(bool, cutShort);
+    const QString made = animatedJxl(m_dir, QStringLiteral("many%1").arg(frames), frames,
+        [](int i) { return QColor((i * 37) % 256, (i * 91) % 256, (i * 13) % 256); });
+    QVERIFY(!made.isEmpty());
+    QByteArray bytes = readFile(made);
+    if (cutShort)
+        bytes.truncate(bytes.size() * 3 / 4);
+    TJxlImage jxl;
+    jxl.loadFromBytes(bytes);
+    QCOMPARE(QSize(jxl.width(), jxl.height()), QSize(8, 8));
+    QVERIFY(jxl.frameCount() > 1);
+    if (!cutShort)
+        QCOMPARE(jxl.frameCount(), frames);
+    int changes = 0;
+    connect(&jxl, &TGraphic::changed, this, [&] { ++changes; });
+    jxl.setShown(true);
+    if (cutShort) {
+        // Its last whole frame stays shown.
+        QTRY_VERIFY_WITH_TIMEOUT(!jxl.animating(), 30000);
+        QVERIFY(changes > 1 && changes < frames);
+        QVERIFY(!jxl.toImage().isNull());
+    } else {
+        QTRY_VERIFY(changes >= 5);
+        QVERIFY(jxl.animating());
+    }
+}
 
 void PhotoKindsTest::exifThumbnailShownWhenLargeEnough_data()
 {
