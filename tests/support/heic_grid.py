@@ -6,8 +6,13 @@ the primary picture. Only the container's index is rewritten; the tiles' coded d
 
     heic_grid.py TILES.heic OUT.heic COLUMNS ROWS WIDTH HEIGHT [REPEAT]
 
-With REPEAT, the grid names the first tile COLUMNS x ROWS times instead (a file of many items
-from a few bytes, for the loader's hostile cases)."""
+With REPEAT, the grid names the first tile COLUMNS x ROWS times instead (a file of many tiles
+from a few bytes, for the loader's hostile cases).
+
+    heic_grid.py --items COUNT SOURCE.heic OUT.heic
+
+gives the file's first picture COUNT - 1 copies, each an item of its own over the same coded data
+(no grid): a file of many items from a few bytes."""
 
 import struct
 import sys
@@ -69,6 +74,8 @@ def read_iloc(data, start, end):
 
 
 def main():
+    if sys.argv[1] == "--items":
+        return items(int(sys.argv[2]), sys.argv[3], sys.argv[4])
     source, target = sys.argv[1], sys.argv[2]
     columns, rows, width, height = (int(value) for value in sys.argv[3:7])
     repeat = len(sys.argv) > 7
@@ -150,6 +157,54 @@ def main():
     for kind, start, end in top:
         header = data[start - 8:start] if kind != b"meta" else None
         out += meta_box(shift) if kind == b"meta" else header + data[start:end]
+    open(target, "wb").write(out)
+
+
+def items(count, source, target):
+    data = open(source, "rb").read()
+    top = list(boxes(data, 0, len(data)))
+    meta = next(b for b in top if b[0] == b"meta")
+    children = {kind: (start, end) for kind, start, end in boxes(data, meta[1] + 4, meta[2])}
+    locations = read_iloc(data, *children[b"iloc"])
+    first = min(locations)
+    ids = [first] + [first + n for n in range(1, count)]
+
+    start, end = children[b"iinf"]
+    entry_kind, entry_start, entry_end = next(boxes(data, start + 6, end))
+    version = data[entry_start]
+    payload = data[entry_start + 4:entry_end]
+    entries = b"".join(full_box(entry_kind, version, 0, struct.pack(">H", i) + payload[2:]) for i in ids)
+    iinf = full_box(b"iinf", 1, 0, struct.pack(">I", count) + entries)
+
+    start, end = children[b"iprp"]
+    properties = dict((kind, (s, e)) for kind, s, e in boxes(data, start, end))
+    ipco = data[properties[b"ipco"][0] - 8:properties[b"ipco"][1]]
+    ma_start, _ = properties[b"ipma"]
+    ma_version, ma_flags = data[ma_start], int.from_bytes(data[ma_start + 1:ma_start + 4], "big")
+    at = ma_start + 8 + (2 if ma_version < 1 else 4)
+    n = data[at]
+    width_bytes = 2 if ma_flags & 1 else 1
+    associations = data[at + 1:at + 1 + n * width_bytes]
+    ipma = full_box(b"ipma", 1, ma_flags, struct.pack(">I", count)
+                    + b"".join(struct.pack(">IB", i, n) + associations for i in ids))
+    iprp = box(b"iprp", ipco + ipma)
+    pitm = full_box(b"pitm", 0, 0, struct.pack(">H", first))
+    hdlr = data[children[b"hdlr"][0] - 8:children[b"hdlr"][1]]
+
+    def iloc(shift):
+        extents = locations[first]
+        entry = struct.pack(">H", len(extents)) + b"".join(
+            struct.pack(">II", offset + shift, length) for offset, length in extents)
+        return full_box(b"iloc", 2, 0, struct.pack(">HI", 0x4400, count)
+                        + b"".join(struct.pack(">IHH", i, 0, 0) + entry for i in ids))
+
+    def meta_box(shift):
+        return full_box(b"meta", 0, 0, hdlr + pitm + iloc(shift) + iinf + iprp)
+
+    shift = len(meta_box(0)) - (meta[2] - meta[1] + 8)
+    out = b""
+    for kind, start, end in top:
+        out += meta_box(shift) if kind == b"meta" else data[start - 8:start] + data[start:end]
     open(target, "wb").write(out)
 
 
