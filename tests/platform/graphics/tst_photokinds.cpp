@@ -5,6 +5,7 @@
 
 #include "platform/graphics/DecodedPicture.h"
 #include "platform/graphics/PictureBudget.h"
+#include "platform/graphics/PictureReadAhead.h"
 #include "platform/graphics/TDecodedImage.h"
 #include "platform/graphics/THeifImage.h"
 #include "platform/graphics/TJxlImage.h"
@@ -26,6 +27,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QtEndian>
 #include <atomic>
 #include <cmath>
@@ -57,6 +59,7 @@ private Q_SLOTS:
     void animatedJxlPlaysWhileShown();
     void animationOfManyFramesOrCutShort_data();
     void animationOfManyFramesOrCutShort();
+    void fileAskedForAgainKeepsTheNeighboursComing();
     void exifThumbnailShownWhenLargeEnough_data();
     void exifThumbnailShownWhenLargeEnough();
     void failureFoundAheadIsNotDecodedAgain_data();
@@ -701,6 +704,31 @@ void PhotoKindsTest::animationOfManyFramesOrCutShort()
         QTRY_VERIFY(changes >= 5);
         QVERIFY(jxl.animating());
     }
+}
+
+// The enlarged view asks the read-ahead again for the file it shows: that is no key pressed, and
+// the neighbours of photos slower to decode than a key repeats still come.
+void PhotoKindsTest::fileAskedForAgainKeepsTheNeighboursComing()
+{
+    QStringList paths;
+    for (int i = 0; i < 3; ++i) {
+        paths << m_dir.path(QStringLiteral("pace%1.heic").arg(i));
+        QVERIFY(QFile::copy(m_seven.at(0), paths.last()));
+    }
+    // Each decode of the read-ahead takes a full-size photo's time.
+    DecodedPictures::setDecodeWatcher([] {
+        if (QThread::currentThread() != qApp->thread())
+            QThread::msleep(200);
+    });
+    const auto cleanUp = qScopeGuard([] { DecodedPictures::setDecodeWatcher(nullptr); });
+    const auto readAhead = std::make_shared<PictureReadAhead>();
+    const auto fullSize = [](QSize) { return 8; };
+    readAhead->request(paths[0], {paths[1]}, fullSize);
+    readAhead->waitUntilIdle();
+    readAhead->request(paths[1], {paths[2], paths[0]}, fullSize);
+    readAhead->request(paths[1], {paths[2], paths[0]}, fullSize);
+    readAhead->waitUntilIdle();
+    QVERIFY(readAhead->holds(paths[2]));
 }
 
 void PhotoKindsTest::exifThumbnailShownWhenLargeEnough_data()
