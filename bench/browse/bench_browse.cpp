@@ -11,8 +11,9 @@
 // saw them, tagged as turned a quarter clockwise, so that they show 4000 x 6000.
 //
 // Last, 12-megapixel HEIC photos in the enlarged view, Down every 400 ms: the time from each key
-// to the window painted with that photo's pixels, against a bare whole decode by libheif of the
-// same file from bytes in memory.
+// to the window painted with that photo's pixels, against a bare whole decode by libheif on one
+// thread of the same file from bytes in memory. The photos are grids of 512 x 512 tiles, as phones
+// store them (heif-enc codes the tiles, tests/support/heic_grid.py lays out the grid).
 //
 // Usage: bench_browse [keys [heic]] (heic: that row alone); the photos are generated in a temporary folder.
 
