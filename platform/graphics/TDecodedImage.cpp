@@ -32,6 +32,8 @@ void TDecodedImage::loadFromPictureFile(const std::shared_ptr<const PictureFile>
 
 void TDecodedImage::loadFromBytes(const QByteArray &bytes)
 {
+    // What the decoder said of a file read before is not this one's.
+    m_failure.clear();
     if (!deferringOnThisThread) {
         DecodedPicture picture = decodeWhole(bytes);
         m_bytes.clear();
