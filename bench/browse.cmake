@@ -3,3 +3,4 @@
 # shown in the same run.
 add_executable(bench_browse ${CMAKE_CURRENT_LIST_DIR}/browse/bench_browse.cpp)
 target_link_libraries(bench_browse PRIVATE brindlewick_app)
+target_compile_definitions(bench_browse PRIVATE BRINDLEWICK_HEIC_GRID="${CMAKE_SOURCE_DIR}/tests/support/heic_grid.py")

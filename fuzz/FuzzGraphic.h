@@ -2,10 +2,14 @@
 
 // What every decoder's fuzz target does with one input: read it as a picture of the
 // kind and, when it is accepted, draw it small and large, as a pane and the enlarged
-// view would. The program's own errors are the expected outcome of bad input.
+// view would. The program's own errors are the expected outcome of bad input. The kinds
+// decoded whole also take the preview's road: the header alone, then the pixels made at
+// a small size as the read-ahead makes them, handed over, played, and drawn larger.
 
+#include "platform/graphics/TDecodedImage.h"
 #include "platform/graphics/TGIFImage.h"
 #include "platform/graphics/TGraphic.h"
+#include "platform/graphics/TJxlImage.h"
 #include "platform/sysutils/Exceptions.h"
 
 #include <QAbstractEventDispatcher>
@@ -121,13 +125,22 @@ inline void drawSmallAndLarge(const TGraphic &graphic)
 // pauses it and plays it on as a pane hidden and shown again: a few rounds of its frames, or ten
 // minutes of the application's clock (a frame's delay is the file's), whichever ends first. Run
 // with the forward clock, so that the delays take no time.
+inline int frameCountOf(const TGraphic &graphic)
+{
+    if (const auto *gif = qobject_cast<const TGIFImage *>(&graphic))
+        return gif->frameCount();
+    if (const auto *jxl = qobject_cast<const TJxlImage *>(&graphic))
+        return jxl->frameCount();
+    return 1;
+}
+
 inline void playFrames(TGraphic &graphic)
 {
-    const auto *gif = qobject_cast<const TGIFImage *>(&graphic);
-    if (!gif || gif->frameCount() < 2)
+    const int frameCount = frameCountOf(graphic);
+    if (frameCount < 2)
         return;
     constexpr int MaxWaitMs = 10 * 60 * 1000;
-    const int maxFrames = qMin(3 * gif->frameCount(), 24);
+    const int maxFrames = qMin(3 * frameCount, 24);
     int frames = 0;
     QEventLoop loop;
     QObject::connect(&graphic, &TGraphic::changed, &loop, [&] {
@@ -158,6 +171,33 @@ template<class G> int run(const uint8_t *data, size_t size)
     }
     drawSmallAndLarge(graphic);
     return 0;
+}
+
+// The preview's road for a kind decoded whole (G has a static decode(bytes, shownFor)): the header
+// read alone, then the pixels made as the read-ahead makes them for a frame of 160 x 120 (a
+// thumbnail where the file has one large enough), handed over, or the decoder's message; then
+// played (run with the forward clock) and drawn small and large, which decodes the whole
+// picture where a thumbnail was shown.
+template<class G> void readForPreview(const QByteArray &bytes)
+{
+    G graphic;
+    try {
+        const TDecodedImage::Deferring deferring;
+        graphic.loadFromBytes(bytes);
+    } catch (const Exception &) {
+        return;
+    }
+    TDecodedImage::Offer offer;
+    try {
+        offer.picture
+            = G::decode(bytes, [](QSize natural) { return natural.scaled(160, 120, Qt::KeepAspectRatio); });
+        offer.state = TDecodedImage::Offer::State::Ready;
+    } catch (const Exception &error) {
+        offer.failure = error.message();
+    }
+    graphic.setPixelSource([offer] { return offer; });
+    playFrames(graphic);
+    drawSmallAndLarge(graphic);
 }
 
 } // namespace FuzzGraphic

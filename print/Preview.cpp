@@ -5,6 +5,7 @@
 #include "platform/desktop/JobRunner.h"
 #include "platform/dialogs/PrintDialogs.h"
 #include "platform/graphics/PictureDrawing.h"
+#include "platform/graphics/TDecodedImage.h"
 #include "platform/graphics/TIcon.h"
 #include "platform/graphics/TJPEGImage.h"
 #include "platform/graphics/TPicture.h"
@@ -343,9 +344,12 @@ const QImage &TPreviewForm::reducedCopy(const TGraphic &graphic)
     m_reducedFrom = &graphic;
     m_reducedFromSize = page;
     ++m_reduceTicket;
-    // A JPEG picture is decoded for the page, which takes the whole file: the page shows white in
-    // its place until the copy is ready, and the window goes on meanwhile.
-    if (qobject_cast<const TJPEGImage *>(&graphic)) {
+    // A JPEG picture is decoded for the page, which takes the whole file, and so is a picture of the
+    // kinds decoded whole that holds fewer pixels than its own: the page shows white in its place
+    // until the copy is ready, and the window goes on meanwhile.
+    const auto *decoded = qobject_cast<const TDecodedImage *>(&graphic);
+    if (qobject_cast<const TJPEGImage *>(&graphic)
+        || (decoded && (decoded->pending() || decoded->reduced()))) {
         reduceElsewhere(graphic, size);
         return m_reduced;
     }

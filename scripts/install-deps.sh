@@ -58,6 +58,8 @@ test=(
   # the loader's suites and the fuzz seeds make HEIC and AVIF (heif-enc), JPEG XL (cjxl) and
   # WebP (cwebp) pictures with the real encoders
   libheif-examples libjxl-tools webp
+  # lays out the HEIC grids of tiles that phones store (tests/support/heic_grid.py)
+  python3
   # the desktops' own wallpaper tools and settings, for the wallpaper tests: gsettings with the
   # GNOME, Cinnamon and MATE schemas, xfconf on a private session bus, a JavaScript engine for the
   # Plasma script, xwallpaper and xsetroot on Xvfb (read back through Xlib)

@@ -63,12 +63,15 @@ void save(const EnlargedView &view, TSavePictureDialog &dialog, Pane &pane, JobR
     }
     const PictureDrawing drawing = pane.pictureDrawing();
     const QSize size = pane.pictureSize();
-    const JpegCodec::Markers carried = PictureWriter::carriedFrom(pane.picture());
+    // A picture of the kinds decoded whole brings its markers with its pixels, made on the worker.
+    const JpegCodec::Markers carried
+        = drawing.carriesMarkers() ? JpegCodec::Markers {} : PictureWriter::carriedFrom(pane.picture());
     jobs.start(
         JobKind::Save, 1,
         [=](JobProgress &progress) {
             progress.beginFile(0, name);
-            BandedPictureWriter::save(drawing, size, name, progress, 0, carried);
+            BandedPictureWriter::save(drawing, size, name, progress, 0,
+                drawing.carriesMarkers() ? drawing.carriedMarkers() : carried);
         },
         readAgainAndClose);
 }

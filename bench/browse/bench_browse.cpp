@@ -11,10 +11,11 @@
 // saw them, tagged as turned a quarter clockwise, so that they show 4000 x 6000.
 //
 // Last, 12-megapixel HEIC photos in the enlarged view, Down every 400 ms: the time from each key
-// to the window painted with that photo's pixels, against a bare whole decode by libheif of the
-// same file from bytes in memory.
+// to the window painted with that photo's pixels, against a bare whole decode by libheif on one
+// thread of the same file from bytes in memory. The photos are grids of 512 x 512 tiles, as phones
+// store them (heif-enc codes the tiles, tests/support/heic_grid.py lays out the grid).
 //
-// Usage: bench_browse [keys]; the photos are generated in a temporary folder.
+// Usage: bench_browse [keys [heic]] (heic: that row alone); the photos are generated in a temporary folder.
 
 #include "app/TForm2.h"
 #include "bench/support/BareJpeg.h"
@@ -32,6 +33,7 @@
 #include "tests/support/TaggedPhoto.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
@@ -44,6 +46,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
+#include <libheif/heif.h>
 #include <vector>
 
 namespace {
@@ -157,6 +160,52 @@ std::vector<double> browseHeic(TForm2 &form, int keys)
     return latencies;
 }
 
+// The libheif decode of `bytes` on one thread into RGB, without our budget's checks.
+void bareHeifDecode(const QByteArray &bytes)
+{
+    heif_context *context = heif_context_alloc();
+    heif_context_set_max_decoding_threads(context, 0);
+    heif_image_handle *handle = nullptr;
+    heif_image *image = nullptr;
+    if (heif_context_read_from_memory_without_copy(context, bytes.constData(), size_t(bytes.size()), nullptr)
+                .code
+            == heif_error_Ok
+        && heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok)
+        heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGB, nullptr);
+    heif_image_release(image);
+    heif_image_handle_release(handle);
+    heif_context_free(context);
+}
+
+// `photo` as a HEIC grid of 512 x 512 tiles at quality 90, in `target`; `work` holds the tiles.
+bool makeGridHeic(const QImage &photo, const QString &work, const QString &target)
+{
+    constexpr int Tile = 512;
+    const int columns = (photo.width() + Tile - 1) / Tile, rows = (photo.height() + Tile - 1) / Tile;
+    QDir().mkpath(work);
+    QStringList arguments {QStringLiteral("-q"), QStringLiteral("90"), QStringLiteral("-o"),
+        work + QStringLiteral("/tiles.heic")};
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const QString tile
+                = work + QStringLiteral("/t%1.png").arg(row * columns + column, 3, 10, QLatin1Char('0'));
+            if (!photo.copy(column * Tile, row * Tile, Tile, Tile).save(tile, "PNG"))
+                return false;
+            arguments << tile;
+        }
+    }
+    QProcess encoder;
+    encoder.setStandardOutputFile(QProcess::nullDevice());
+    encoder.start(QStringLiteral("heif-enc"), arguments);
+    if (!encoder.waitForFinished(-1) || encoder.exitCode() != 0)
+        return false;
+    return QProcess::execute(QStringLiteral("python3"),
+               {QStringLiteral(BRINDLEWICK_HEIC_GRID), work + QStringLiteral("/tiles.heic"), target,
+                   QString::number(columns), QString::number(rows), QString::number(photo.width()),
+                   QString::number(photo.height())})
+        == 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -165,13 +214,15 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int keys = qBound(2, argc > 1 ? atoi(argv[1]) : 12, Photos - 3);
+    // "heic": the HEIC row alone.
+    const bool heicOnly = argc > 2 && qstrcmp(argv[2], "heic") == 0;
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("photos"));
     const QString turnedFolder = folder + QStringLiteral("/turned");
     QDir().mkpath(turnedFolder);
     std::vector<QByteArray> files;
     const QSize natural(6000, 4000);
-    for (int i = 0; i < Photos; ++i) {
+    for (int i = 0; i < (heicOnly ? 0 : Photos); ++i) {
         files.push_back(JpegCodec::encode(SyntheticPhoto::make(i), 90));
         const QString name = QStringLiteral("/p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
         const QByteArray turned = TaggedPhoto::withMarkers(files.back(), TaggedPhoto::exifBlock(6, natural));
@@ -192,8 +243,9 @@ int main(int argc, char **argv)
     double fileMb = 0;
     for (const QByteArray &file : files)
         fileMb += file.size() / 1e6 / double(files.size());
-    std::printf("%d photos 6000 x 4000, quality 90 (%.1f MB each), window 1024 x 768, %d keys\n", Photos,
-        fileMb, keys);
+    if (!heicOnly)
+        std::printf("%d photos 6000 x 4000, quality 90 (%.1f MB each), window 1024 x 768, %d keys\n", Photos,
+            fileMb, keys);
 
     struct Run {
         bool inView;
@@ -202,6 +254,8 @@ int main(int argc, char **argv)
     // Before the view takes the picture control: the size of the preview frame.
     const QSize frame = form.Image1->size();
     for (const bool turned : {false, true}) {
+        if (heicOnly)
+            break;
         if (turned) {
             std::printf("\nthe same photos tagged as turned a quarter clockwise (shown 4000 x 6000)\n");
             form.repert_list->setDirectory(turnedFolder);
@@ -240,37 +294,43 @@ int main(int argc, char **argv)
     }
     form.ReadAhead1->stop();
 
-    // HEIC photos of 12 megapixels, as phones store them.
+    // HEIC photos of 12 megapixels, as phones store them: grids of 512 x 512 tiles coded apart.
+    // Three are made (heif-enc codes the tiles, a script of ours lays out the grid) and copied.
     const QString heicFolder = dir.filePath(QStringLiteral("heic"));
     QDir().mkpath(heicFolder);
     const int heicPhotos = keys + 2;
-    std::vector<double> wholes;
+    std::vector<double> wholes, bares;
     for (int i = 0; i < heicPhotos; ++i) {
-        const QString png = dir.filePath(QStringLiteral("source.png"));
         const QString heic = heicFolder + QStringLiteral("/h%1.heic").arg(i, 2, 10, QLatin1Char('0'));
-        if (!SyntheticPhoto::make(i, QSize(4000, 3000)).save(png, "PNG")
-            || QProcess::execute(QStringLiteral("heif-enc"),
-                   {QStringLiteral("-q"), QStringLiteral("90"), QStringLiteral("-o"), heic, png})
-                != 0) {
-            std::printf("\nno HEIC photos: heif-enc is missing\n");
+        if (i >= 3) {
+            QFile::copy(heicFolder + QStringLiteral("/h%1.heic").arg(i % 3, 2, 10, QLatin1Char('0')), heic);
+            continue;
+        }
+        if (!makeGridHeic(
+                SyntheticPhoto::make(i, QSize(4000, 3000)), dir.filePath(QStringLiteral("tiles")), heic)) {
+            std::printf("\nno HEIC photos: heif-enc or python3 is missing\n");
             return 0;
         }
-        if (i < 3) {
-            QFile file(heic);
-            file.open(QIODevice::ReadOnly);
-            const QByteArray bytes = file.readAll();
-            wholes.push_back(msOf([&] { THeifImage::decode(bytes); }));
-        }
+        QFile file(heic);
+        file.open(QIODevice::ReadOnly);
+        const QByteArray bytes = file.readAll();
+        wholes.push_back(msOf([&] { THeifImage::decode(bytes); }));
+        bares.push_back(msOf([&] { bareHeifDecode(bytes); }));
     }
     const double whole = median(wholes);
+    const double bare = median(bares);
     form.repert_list->setDirectory(heicFolder);
     const std::vector<double> latencies = browseHeic(form, keys);
     const double mid = median(latencies);
     const double worst = *std::max_element(latencies.begin(), latencies.end());
     std::printf(
-        "\n%d HEIC photos 4000 x 3000, enlarged view, Down every 400 ms: whole libheif decode %.1f ms "
-        "(median of 3)\n  key to painted: median %.1f ms (%.2fx whole decode, target <= 0.3x), worst "
-        "%.1f ms (%.2fx)\n",
-        heicPhotos, whole, mid, mid / whole, worst, worst / whole);
+        "\n%d HEIC photos 4000 x 3000 (grids of 8 x 6 tiles), enlarged view, Down every 400 ms: bare "
+        "libheif decode on one thread %.1f ms, the loader's decode %.1f ms (medians of 3)\n"
+        "  key to painted: median %.1f ms (%.2fx bare decode, target <= 0.3x), worst %.1f ms (%.2fx)\n",
+        heicPhotos, bare, whole, mid, mid / bare, worst, worst / bare);
+    std::printf("  each key (ms):");
+    for (const double latency : latencies)
+        std::printf(" %.0f", latency);
+    std::printf("\n");
     return 0;
 }

@@ -2,8 +2,11 @@
 """Writes small seed inputs for the fuzz targets of the kinds read through their own libraries:
 HEIC and AVIF made by heif-enc, JPEG XL by cjxl, WebP by cwebp, from tiny PNG and TIFF pictures
 written here byte by byte; beside them, hostile variants: headers claiming 65535 x 65535 pixels,
-files cut short, and an animated WebP. Run it from this folder; it rewrites the folders heif/,
-jxl/ and raster/ beside it. The encoders are Debian's (libheif-examples, libjxl-tools, webp)."""
+files cut short, and an animated WebP; HEIC grids of tiles (one naming 10,000 tiles) laid out by
+tests/support/heic_grid.py, photos whose EXIF block holds a thumbnail, animated JPEG XL (one of
+10,000 frames, one cut short among its frames). Run it from this folder; it rewrites the folders
+heif/, jxl/ and raster/ beside it. The encoders are Debian's (libheif-examples, libjxl-tools, webp,
+and cjpeg of libjpeg-turbo-progs for the thumbnails)."""
 
 import os
 import shutil
@@ -88,6 +91,44 @@ def jxl_claiming(width, height):
     return b"\xff\x0a" + bits.to_bytes(8, "little") + bytes(64)
 
 
+def apng(frames, width, height):
+    """An animated PNG of `frames` plain frames, 20 ms each."""
+    out = b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+    out += png_chunk(b"acTL", struct.pack(">II", frames, 0))
+    sequence = 0
+    for i in range(frames):
+        out += png_chunk(b"fcTL", struct.pack(">IIIIIHHBB", sequence, width, height, 0, 0, 2, 100, 0, 0))
+        sequence += 1
+        colour = bytes(((i * 37) % 256, (i * 91) % 256, (i * 13) % 256))
+        data = zlib.compress(b"".join(b"\0" + colour * width for _ in range(height)))
+        if i == 0:
+            out += png_chunk(b"IDAT", data)
+        else:
+            out += png_chunk(b"fdAT", struct.pack(">I", sequence) + data)
+            sequence += 1
+    return out + png_chunk(b"IEND", b"")
+
+
+def jpeg(work, width, height):
+    """A JPEG of a plain grey, by cjpeg."""
+    ppm = os.path.join(work, "plain.ppm")
+    with open(ppm, "wb") as f:
+        f.write(b"P6 %d %d 255\n" % (width, height) + bytes([128]) * (width * height * 3))
+    out = os.path.join(work, "plain.jpg")
+    with open(out, "wb") as f:
+        subprocess.run(["cjpeg", "-quality", "50", ppm], check=True, stdout=f)
+    return read(out)
+
+
+def with_exif_thumbnail(photo, thumbnail):
+    """`photo` (a JPEG) with an EXIF block whose IFD1 holds `thumbnail` (a JPEG)."""
+    ifd0 = struct.pack("<HHHIHH", 1, 0x0112, 3, 1, 1, 0) + struct.pack("<I", 26)
+    ifd1 = struct.pack("<HHHII", 2, 0x0201, 4, 1, 56) + struct.pack("<HHII", 0x0202, 4, 1, len(thumbnail)) \
+        + struct.pack("<I", 0)
+    exif = b"Exif\0\0" + b"II*\0" + struct.pack("<I", 8) + ifd0 + ifd1 + thumbnail
+    return photo[:2] + b"\xff\xe1" + struct.pack(">H", len(exif) + 2) + exif + photo[2:]
+
+
 def run(*arguments):
     subprocess.run(arguments, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
@@ -114,6 +155,25 @@ def main():
             write(heif, "claims-65535-" + name, heif_claiming(data, 65535, 65535))
             write(heif, "cut-short-" + name, data[:len(data) * 2 // 3])
 
+        # Grids of tiles, as phones store their photos: four tiles, and one tile named 10,000 times.
+        grid = os.path.join(here, "..", "..", "tests", "support", "heic_grid.py")
+        tiles = [os.path.join(work, "tile%d.png" % i) for i in range(4)]
+        for path in tiles:
+            with open(path, "wb") as f:
+                f.write(png(64, 64))
+        run("heif-enc", "-q", "50", "-o", os.path.join(work, "tiles.heic"), *tiles)
+        run("python3", grid, os.path.join(work, "tiles.heic"), os.path.join(heif, "grid.heic"), "2", "2", "120", "120")
+        run("heif-enc", "-q", "50", "-o", os.path.join(work, "tile.heic"), tiles[0])
+        run("python3", grid, os.path.join(work, "tile.heic"), os.path.join(heif, "grid-10000-tiles.heic"),
+            "100", "100", "1600", "1600", "repeat")
+        # A camera's photo whose EXIF block holds a thumbnail as large as the photo shown small.
+        photo = os.path.join(work, "thumbnailed.jpg")
+        with open(photo, "wb") as f:
+            f.write(with_exif_thumbnail(jpeg(work, 64, 48), jpeg(work, 32, 24)))
+        out = os.path.join(work, "thumbnailed.heic")
+        run("heif-enc", "-q", "50", "-o", out, photo)
+        write(heif, "exif-thumbnail.heic", read(out))
+
         jxl = os.path.join(here, "jxl")
         for name, arguments in [("lossy.jxl", [source, "-d", "1"]), ("lossless.jxl", [source, "-d", "0"]),
                                 ("alpha.jxl", [alpha, "-d", "1"])]:
@@ -123,6 +183,18 @@ def main():
             write(jxl, name, data)
             write(jxl, "cut-short-" + name, data[:len(data) // 2])
         write(jxl, "claims-65535.jxl", jxl_claiming(65535, 65535))
+        out = os.path.join(work, "thumbnailed.jxl")
+        run("cjxl", photo, out)
+        write(jxl, "exif-thumbnail.jxl", read(out))
+        for name, frames, side in [("animated.jxl", 3, 8), ("frames-10000.jxl", 10000, 1)]:
+            moving = os.path.join(work, name + ".png")
+            with open(moving, "wb") as f:
+                f.write(apng(frames, side, side))
+            out = os.path.join(work, name)
+            run("cjxl", moving, out, "-d", "0", "--num_threads=0")
+            write(jxl, name, read(out))
+        animated = read(os.path.join(jxl, "animated.jxl"))
+        write(jxl, "cut-short-animated.jxl", animated[:len(animated) * 3 // 4])
 
         raster = os.path.join(here, "raster")
         write(raster, "still.png", read(source))

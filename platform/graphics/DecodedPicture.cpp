@@ -1,7 +1,9 @@
 #include "platform/graphics/DecodedPicture.h"
 
+#include "platform/graphics/ExifData.h"
 #include "platform/graphics/PictureBudget.h"
 #include "platform/graphics/PictureKinds.h"
+#include "platform/graphics/PictureOrientation.h"
 #include "platform/graphics/THeifImage.h"
 #include "platform/graphics/TJxlImage.h"
 #include "platform/graphics/TPicture.h"
@@ -11,6 +13,7 @@
 
 #include <QColorSpace>
 #include <QPainter>
+#include <atomic>
 
 JpegCodec::Markers DecodedPicture::markersOf(const QByteArray &tiff, const QByteArray &icc)
 {
@@ -72,6 +75,77 @@ bool namesDecodedKind(const QString &path)
     }
 }
 
+namespace {
+
+std::atomic<DecodeWatcher> decodeWatcher {nullptr};
+
+// The kind among these that `bytes` name, else the one the extension of `path` names.
+PictureKinds::Kind kindOf(const QByteArray &head, const QString &path)
+{
+    PictureKinds::Kind kind = PictureKinds::sniff(head);
+    if (kind == PictureKinds::Kind::Unknown || kind == PictureKinds::Kind::Bitmap
+        || kind == PictureKinds::Kind::Jpeg || kind == PictureKinds::Kind::Gif)
+        kind = PictureKinds::ofExtension(TPicture::extensionOf(path));
+    return kind;
+}
+
+DecodedPicture decodeAs(
+    PictureKinds::Kind kind, const QByteArray &bytes, const QString &path, const ShownSize &shownFor)
+{
+    switch (kind) {
+    case PictureKinds::Kind::Heif: return THeifImage::decode(bytes, shownFor);
+    case PictureKinds::Kind::JpegXl: return TJxlImage::decode(bytes, shownFor);
+    case PictureKinds::Kind::Png:
+    case PictureKinds::Kind::WebP:
+    case PictureKinds::Kind::Tiff: return TRasterImage::decode(bytes, kind);
+    default: throw EInvalidGraphic(QStringLiteral("Image incorrecte (%1)").arg(path));
+    }
+}
+
+} // namespace
+
+void setDecodeWatcher(DecodeWatcher watcher)
+{
+    decodeWatcher = watcher;
+}
+
+void noteWholeDecode()
+{
+    if (const DecodeWatcher watcher = decodeWatcher.load())
+        watcher();
+}
+
+QImage exifThumbnail(const QByteArray &exif, int orientation, QSize natural, QSize shown)
+{
+    if (shown.isEmpty() || natural.isEmpty())
+        return {};
+    const QByteArray jpeg = ExifData::thumbnail(exif);
+    if (jpeg.isEmpty())
+        return {};
+    try {
+        const JpegCodec::Source source(jpeg);
+        const QSize upright
+            = PictureOrientation::uprightSize(JpegCodec::readHeader(source).size, orientation);
+        // Within a pixel of the picture's proportions at the thumbnail's size.
+        const qint64 across = qint64(upright.width()) * natural.height();
+        const qint64 down = qint64(upright.height()) * natural.width();
+        // No larger than the picture, whose claim the budget has judged.
+        if (upright.width() < shown.width() || upright.height() < shown.height()
+            || upright.width() > natural.width() || upright.height() > natural.height()
+            || qAbs(across - down) > qMax<qint64>(natural.width(), natural.height()))
+            return {};
+        return PictureOrientation::upright(JpegCodec::decode(source, 8), orientation);
+    } catch (const Exception &) {
+        // A damaged thumbnail is passed over: the picture itself is decoded.
+        return {};
+    }
+}
+
+DecodedPicture decodeBytes(const QByteArray &bytes, const QString &path)
+{
+    return decodeAs(kindOf(bytes.left(PictureKinds::HeadBytes), path), bytes, path, {});
+}
+
 DecodedPicture readShown(const PictureFile &fileRef, const ShownSize &shownFor)
 {
     const PictureFile *const file = &fileRef;
@@ -80,19 +154,8 @@ DecodedPicture readShown(const PictureFile &fileRef, const ShownSize &shownFor)
         throw EInvalidGraphic(
             QStringLiteral("Fichier trop grand pour la mémoire de cet ordinateur (%1)").arg(path));
     // The bytes decide among these kinds; anything else is read as its name says, and refused.
-    PictureKinds::Kind kind = PictureKinds::sniff(file->read(0, PictureKinds::HeadBytes));
-    if (kind == PictureKinds::Kind::Unknown || kind == PictureKinds::Kind::Bitmap
-        || kind == PictureKinds::Kind::Jpeg || kind == PictureKinds::Kind::Gif)
-        kind = PictureKinds::ofExtension(TPicture::extensionOf(path));
-    const QByteArray bytes = file->read(0, file->size());
-    switch (kind) {
-    case PictureKinds::Kind::Heif: return THeifImage::decode(bytes, shownFor);
-    case PictureKinds::Kind::JpegXl: return TJxlImage::decode(bytes);
-    case PictureKinds::Kind::Png:
-    case PictureKinds::Kind::WebP:
-    case PictureKinds::Kind::Tiff: return TRasterImage::decode(bytes, kind);
-    default: throw EInvalidGraphic(QStringLiteral("Image incorrecte (%1)").arg(path));
-    }
+    const PictureKinds::Kind kind = kindOf(file->read(0, PictureKinds::HeadBytes), path);
+    return decodeAs(kind, file->read(0, file->size()), path, shownFor);
 }
 
 } // namespace DecodedPictures

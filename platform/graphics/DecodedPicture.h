@@ -47,6 +47,22 @@ DecodedPicture readFile(const QString &path);
 using ShownSize = std::function<QSize(QSize natural)>;
 DecodedPicture readShown(const PictureFile &file, const ShownSize &shownFor);
 
+// `bytes` decoded whole with the library of the kind among these that they name, or of the kind
+// the extension of `path` names when they name none; the errors of readFile().
+DecodedPicture decodeBytes(const QByteArray &bytes, const QString &path);
+
+// For the tests: a function called on the thread of every whole decode of a HEIF or JPEG XL
+// picture (thumbnails aside), so that they can tell which thread decodes; null for none.
+using DecodeWatcher = void (*)();
+void setDecodeWatcher(DecodeWatcher watcher);
+void noteWholeDecode();
+
+// The thumbnail that the EXIF block `exif` (a JPEG marker's payload, "Exif\0\0" first) holds, turned
+// upright by `orientation`, when it covers `shown` and has the proportions of the picture's
+// upright `natural` size: a camera's thumbnail of a wide photo is often letterboxed. Null when
+// there is none such, or it does not decode.
+QImage exifThumbnail(const QByteArray &exif, int orientation, QSize natural, QSize shown);
+
 // Whether a file named `path` is read by these kinds' libraries (by its extension).
 bool namesDecodedKind(const QString &path);
 

@@ -15,6 +15,8 @@ constexpr quint16 OrientationTag = 0x0112;
 constexpr quint16 ExifIfdTag = 0x8769;
 constexpr quint16 PixelWidthTag = 0xA002;
 constexpr quint16 PixelHeightTag = 0xA003;
+constexpr quint16 ThumbnailOffsetTag = 0x0201;
+constexpr quint16 ThumbnailLengthTag = 0x0202;
 
 constexpr quint16 ShortType = 3;
 constexpr quint16 LongType = 4;
@@ -43,6 +45,23 @@ public:
     }
 
     std::optional<quint32> firstIfd() const { return read32(4); }
+
+    // The offset of the IFD after the one at `ifd`; none past the last.
+    std::optional<quint32> nextIfd(quint32 ifd) const
+    {
+        const std::optional<quint16> count = read16(ifd);
+        const std::optional<quint32> next
+            = count ? read32(size_t(ifd) + 2 + size_t(*count) * EntrySize) : std::nullopt;
+        return next && *next != 0 && *next != ifd ? next : std::nullopt;
+    }
+
+    // `length` bytes at `offset`; empty when they do not all lie in the structure.
+    QByteArray bytesAt(size_t offset, size_t length) const
+    {
+        return fits(offset, length)
+            ? QByteArray(reinterpret_cast<const char *>(m_bytes) + offset, qsizetype(length))
+            : QByteArray();
+    }
 
     // Where the entry of `tag` lies in the IFD at `ifd`.
     std::optional<size_t> findEntry(quint32 ifd, quint16 tag) const
@@ -144,6 +163,22 @@ int orientation(const QByteArray &segment)
     const std::optional<size_t> entry = ifd0 ? tiff.findEntry(*ifd0, OrientationTag) : std::nullopt;
     const std::optional<quint32> value = entry ? tiff.numberAt(*entry) : std::nullopt;
     return value && *value >= 1 && *value <= 8 ? int(*value) : Upright;
+}
+
+QByteArray thumbnail(const QByteArray &segment)
+{
+    if (!isExif(segment))
+        return {};
+    Tiff tiff = tiffOf(segment);
+    const std::optional<quint32> ifd0 = tiff.readHeader() ? tiff.firstIfd() : std::nullopt;
+    const std::optional<quint32> ifd1 = ifd0 ? tiff.nextIfd(*ifd0) : std::nullopt;
+    if (!ifd1)
+        return {};
+    const std::optional<size_t> offsetEntry = tiff.findEntry(*ifd1, ThumbnailOffsetTag);
+    const std::optional<size_t> lengthEntry = tiff.findEntry(*ifd1, ThumbnailLengthTag);
+    const std::optional<quint32> offset = offsetEntry ? tiff.numberAt(*offsetEntry) : std::nullopt;
+    const std::optional<quint32> length = lengthEntry ? tiff.numberAt(*lengthEntry) : std::nullopt;
+    return offset && length ? tiff.bytesAt(*offset, *length) : QByteArray();
 }
 
 QByteArray forUprightPicture(QByteArray segment, QSize size)

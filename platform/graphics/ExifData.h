@@ -36,4 +36,8 @@ int orientation(const QByteArray &segment);
 // has them. Nothing else changes; a block whose tags cannot be reached stays as it was.
 QByteArray forUprightPicture(QByteArray segment, QSize size);
 
+// The JPEG picture that IFD1 of the block holds (the thumbnail a camera stores, in the orientation
+// of the stored pixels); empty when it holds none or its bytes lie outside the block.
+QByteArray thumbnail(const QByteArray &segment);
+
 } // namespace ExifData

@@ -3,6 +3,7 @@
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PictureBudget.h"
 #include "platform/graphics/TBitmap.h"
+#include "platform/graphics/TDecodedImage.h"
 #include "platform/graphics/TGIFImage.h"
 #include "platform/graphics/TIcon.h"
 #include "platform/graphics/TJPEGImage.h"
@@ -30,6 +31,14 @@ struct PictureDrawing::JpegWhole {
     TJPEGImage::PixelSource madeElsewhere; // pixels being read ahead, waited for rather than made twice
     std::mutex decoding;
     QImage image; // null until decoded
+};
+
+struct PictureDrawing::DecodedWhole {
+    TDecodedImage::WholeSource source;
+    std::mutex decoding;
+    bool opaque = false; // alpha laid over white, as the graphic's draw() does
+    bool made = false;
+    DecodedPicture picture;
 };
 
 QImage PictureDrawing::JpegSource::decodeRegion(QRect part) const
@@ -85,6 +94,10 @@ PictureDrawing PictureDrawing::of(
         drawing.m_target = QRectF(target.topLeft(), QSizeF(TIcon::StandardSize, TIcon::StandardSize));
     } else if (const auto *metafile = qobject_cast<const TMetafile *>(&graphic)) {
         drawing.m_svg = metafile->svg();
+    } else if (const auto *decoded = qobject_cast<const TDecodedImage *>(&graphic)) {
+        drawing.m_decodedWhole = std::make_shared<DecodedWhole>();
+        drawing.m_decodedWhole->source = decoded->wholeSource();
+        drawing.m_decodedWhole->opaque = !transparent;
     } else {
         drawing.m_image = graphic.toImage();
     }
@@ -108,7 +121,32 @@ void PictureDrawing::draw(QPainter &painter) const
         renderer.render(&painter, m_target);
         return;
     }
+    if (m_decodedWhole) {
+        const QImage &image = decodedWhole().image;
+        if (m_decodedWhole->opaque && image.hasAlphaChannel())
+            painter.fillRect(m_target, Qt::white);
+        painter.drawImage(m_target, image);
+        return;
+    }
     painter.drawImage(m_target, m_jpegWhole ? jpegWholeImage() : m_image);
+}
+
+const DecodedPicture &PictureDrawing::decodedWhole() const
+{
+    // Made by the first draw for every later one and every copy; a failed decode is tried again.
+    const std::lock_guard<std::mutex> lock(m_decodedWhole->decoding);
+    DecodedWhole &whole = *m_decodedWhole;
+    if (!whole.made) {
+        whole.picture = whole.source();
+        whole.made = true;
+        whole.source = nullptr;
+    }
+    return whole.picture;
+}
+
+JpegCodec::Markers PictureDrawing::carriedMarkers() const
+{
+    return m_decodedWhole ? decodedWhole().carried : JpegCodec::Markers {};
 }
 
 QImage PictureDrawing::jpegWholeImage() const

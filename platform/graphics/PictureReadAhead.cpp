@@ -5,6 +5,7 @@
 #include "platform/graphics/PictureBudget.h"
 #include "platform/graphics/TJPEGImage.h"
 #include "platform/graphics/TPicture.h"
+#include "platform/sysutils/Exceptions.h"
 
 #include <algorithm>
 
@@ -64,9 +65,14 @@ void PictureReadAhead::request(
     m_wanted.clear();
     m_queue.clear();
     m_rule = rule;
-    m_requestGapMs = m_sinceRequest.isValid() ? m_sinceRequest.restart() : -1;
-    if (!m_sinceRequest.isValid())
-        m_sinceRequest.start();
+    // The pace is the user's, from one current file to the next: a file asked for again (the view
+    // taking the picture it shows) is no key pressed, and must not look like the keys outpacing us.
+    if (current != m_paceCurrent || !m_sinceRequest.isValid()) {
+        m_requestGapMs = m_sinceRequest.isValid() ? m_sinceRequest.restart() : -1;
+        if (!m_sinceRequest.isValid())
+            m_sinceRequest.start();
+        m_paceCurrent = current;
+    }
     if (m_limits.count > 0 && !current.isEmpty()) {
         // What is kept or being decoded for the current file is its selection's to take.
         m_wanted << current;
@@ -218,6 +224,13 @@ PictureReadAhead::Entry PictureReadAhead::decode(
         else
             entry.shown = std::make_shared<PictureBudget::ShownPixels>(std::move(room));
         entry.bytes = entry.image.sizeInBytes();
+    } catch (const Exception &error) {
+        // A kind decoded whole takes the decoder's word rather than decoding again on the window's
+        // thread; a JPEG's selection decodes it again and reports what is wrong with it.
+        entry.image = QImage();
+        entry.bytes = 0;
+        if (DecodedPictures::namesDecodedKind(path))
+            entry.failure = error.message();
     } catch (...) {
         // Its selection decodes it again and reports what is wrong with it.
         entry.image = QImage();
@@ -296,9 +309,10 @@ TDecodedImage::Offer PictureReadAhead::offerFor(const QString &path, const FileI
     if (entry && entry->identity == identity
         && !(coming && m_rule && m_rule(entry->natural) != entry->scaleNum))
         return entry->image.isNull()
-            ? TDecodedImage::Offer()
-            : TDecodedImage::Offer {TDecodedImage::Offer::State::Ready, entry->decoded};
-    return coming ? TDecodedImage::Offer {TDecodedImage::Offer::State::Later, {}} : TDecodedImage::Offer();
+            ? TDecodedImage::Offer {TDecodedImage::Offer::State::Never, {}, entry->failure}
+            : TDecodedImage::Offer {TDecodedImage::Offer::State::Ready, entry->decoded, {}};
+    return coming ? TDecodedImage::Offer {TDecodedImage::Offer::State::Later, {}, {}}
+                  : TDecodedImage::Offer();
 }
 
 void PictureReadAhead::stop()

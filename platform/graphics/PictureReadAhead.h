@@ -118,6 +118,7 @@ private:
         DecodedPicture decoded; // the kinds decoded whole: `image` is its pixels
         // A JPEG's pixels on the account of pictures shown, shared by the copies of the entry.
         std::shared_ptr<PictureBudget::ShownPixels> shown;
+        QString failure; // the kinds decoded whole: what the decoder said when it failed
     };
     // Lets go of what is kept, the least wanted first, while the pictures shown need the room.
     void makeRoomForShown();
@@ -150,6 +151,7 @@ private:
     // only takes the processor from the selection's own decode.
     QElapsedTimer m_sinceRequest;
     qint64 m_requestGapMs = -1;
+    QString m_paceCurrent; // the current file the gap was last measured to
     qint64 m_lastDecodeMs = 0;
     int m_lastIndex = -1;
     int m_direction = 1;

@@ -1,6 +1,7 @@
 #include "platform/graphics/TDecodedImage.h"
 
 #include "platform/sysutils/Exceptions.h"
+#include "platform/sysutils/PictureFile.h"
 
 #include <QPainter>
 #include <utility>
@@ -36,6 +37,8 @@ void TDecodedImage::loadFromPictureFile(const std::shared_ptr<const PictureFile>
 
 void TDecodedImage::loadFromBytes(const QByteArray &bytes)
 {
+    // What the decoder said of a file read before is not this one's.
+    m_failure.clear();
     if (!deferringOnThisThread) {
         DecodedPicture picture = decodeWhole(bytes);
         m_bytes.clear();
@@ -104,7 +107,12 @@ void TDecodedImage::askSource()
         adopt(bytes, std::move(picture));
         return;
     }
-    // Refused ahead: decoded here, which says what is wrong with the file.
+    // Refused ahead: what the source's decoder said is what is wrong with the file; a source that
+    // did not try leaves it to be decoded here, which says it.
+    if (!offer.failure.isEmpty()) {
+        fail(offer.failure);
+        return;
+    }
     if (ensureWhole())
         Q_EMIT changed();
 }
@@ -126,12 +134,33 @@ bool TDecodedImage::ensureWhole() const
         m_picture = std::move(picture);
         return true;
     } catch (const Exception &error) {
-        // Said once: the picture stays blank afterwards.
-        self->m_bytes.clear();
-        m_pending = false;
-        Q_EMIT self->decodeFailed(error.message());
+        fail(error.message());
         return false;
     }
+}
+
+void TDecodedImage::fail(const QString &message) const
+{
+    // Said once: the picture stays blank afterwards.
+    auto *self = const_cast<TDecodedImage *>(this);
+    self->m_poll.stop();
+    self->m_source = {};
+    self->m_bytes.clear();
+    m_pending = false;
+    m_failure = message;
+    Q_EMIT self->decodeFailed(message);
+}
+
+TDecodedImage::WholeSource TDecodedImage::wholeSource() const
+{
+    if (!m_failure.isEmpty())
+        return [failure = m_failure]() -> DecodedPicture { throw EInvalidGraphic(failure); };
+    // A picture holding fewer pixels than its own still holds its bytes.
+    if ((m_pending || reduced()) && !m_bytes.isEmpty())
+        return [bytes = m_bytes, path = m_file ? m_file->path() : QString()] {
+            return DecodedPictures::decodeBytes(bytes, path);
+        };
+    return [held = m_picture] { return held; };
 }
 
 void TDecodedImage::draw(QPainter &painter, const QRectF &target, bool transparent) const

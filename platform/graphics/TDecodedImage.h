@@ -41,6 +41,9 @@ public:
     struct Offer {
         enum class State { Ready, Later, Never } state = State::Never;
         DecodedPicture picture;
+        // Never: what the decoder said of the file, when the source tried it; empty when it
+        // did not (the picture then decodes itself).
+        QString failure;
     };
     using PixelSource = std::function<Offer()>;
 
@@ -64,6 +67,13 @@ public:
     // Where a pending or reduced picture takes its pixels from; asked on this thread until it
     // answers. A reduced picture takes only pixels larger than those it holds.
     void setPixelSource(PixelSource source);
+    // The whole picture for a job to make on its own thread (printing, saving at the size shown):
+    // the pixels and markers held when they are the whole picture, else a decode of the picture's
+    // bytes, which throws the decoder's error (or the one already reported). Taken on this
+    // picture's thread, called on any, after the picture is gone too.
+    using WholeSource = std::function<DecodedPicture()>;
+    WholeSource wholeSource() const;
+
     // The file a deferred picture was read from; null otherwise.
     const std::shared_ptr<const PictureFile> &file() const { return m_file; }
 
@@ -89,10 +99,12 @@ private:
     // Decodes the whole picture in place when it holds less; false (and decodeFailed) when it
     // does not decode.
     bool ensureWhole() const;
+    void fail(const QString &message) const;
 
     mutable DecodedPicture m_picture;
     QSize m_natural;
     QByteArray m_bytes; // kept while the pixels held are fewer than the picture's
+    mutable QString m_failure; // what its decoder said, once the pixels would not come
     mutable bool m_pending = false;
     PixelSource m_source;
     std::shared_ptr<const PictureFile> m_file;

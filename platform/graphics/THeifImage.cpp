@@ -1,8 +1,10 @@
 #include "platform/graphics/THeifImage.h"
 
+#include "platform/graphics/ExifData.h"
 #include "platform/graphics/PictureBudget.h"
 #include "platform/sysutils/Exceptions.h"
 
+#include <QThread>
 #include <cmath>
 #include <libheif/heif.h>
 #include <memory>
@@ -96,6 +98,9 @@ Context readContext(const QByteArray &bytes, heif_image_handle **primary, QSize 
     // pixels, while reading too: it is first set past any size a file can name, so that the
     // budget judges the picture's own claim with its own words, then tightened before decoding.
     heif_context_set_maximum_image_size_limit(context.get(), 1 << 17);
+    // A phone's photo is a grid of tiles coded apart: they decode side by side on every core, which
+    // makes a 12-megapixel grid ready several times sooner than its tiles one after the other.
+    heif_context_set_max_decoding_threads(context.get(), qMax(1, QThread::idealThreadCount()));
     check(heif_context_read_from_memory_without_copy(
         context.get(), bytes.constData(), size_t(bytes.size()), nullptr));
 
@@ -168,9 +173,25 @@ DecodedPicture THeifImage::decode(const QByteArray &bytes, const DecodedPictures
     heif_context_set_maximum_image_size_limit(
         context.get(), qMin(budgetSide, qMax(qMax(size.width(), size.height()), 4096)));
 
+    // The EXIF block's own thumbnail, a small JPEG, is the cheapest copy when it covers what is shown.
+    if (shownFor) {
+        const QByteArray exif = exifOf(primary);
+        const QByteArray segment = exif.isEmpty() ? QByteArray() : QByteArray("Exif\0\0", 6) + exif;
+        const QImage small
+            = DecodedPictures::exifThumbnail(segment, ExifData::orientation(segment), size, shownFor(size));
+        if (!small.isNull()) {
+            DecodedPicture picture;
+            picture.image = DecodedPicture::kept(small);
+            picture.carried = DecodedPicture::markersOf(exif, iccOf(primary));
+            picture.natural = size;
+            return picture;
+        }
+    }
     const std::unique_ptr<heif_image_handle, HandleRelease> thumbnail(
         shownFor ? thumbnailFor(primary, size, shownFor(size)) : nullptr);
     heif_image_handle *const source = thumbnail ? thumbnail.get() : primary;
+    if (!thumbnail)
+        DecodedPictures::noteWholeDecode();
     const bool alpha = heif_image_handle_has_alpha_channel(source) != 0;
     const std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
     // The container's rotation and mirror make the picture upright (the library's default).

@@ -3,7 +3,9 @@
 // printer, and the ways the window closes.
 
 #include "platform/dialogs/PageSetupDlg.h"
+#include "platform/graphics/DecodedPicture.h"
 #include "platform/graphics/JpegCodec.h"
+#include "platform/graphics/TDecodedImage.h"
 #include "platform/graphics/TIcon.h"
 #include "platform/sysutils/Exceptions.h"
 #include "print/PgSetup.h"
@@ -12,6 +14,7 @@
 #include "tests/support/JobWait.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/PdfPages.h"
+#include "tests/support/PhotoKinds.h"
 #include "tests/support/ProgressCancel.h"
 #include "tests/support/TestMain.h"
 
@@ -23,13 +26,16 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QMutex>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSemaphore>
 #include <QSlider>
 #include <QSpinBox>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -219,6 +225,49 @@ private Q_SLOTS:
         // The picture reaches the printer at its printed size.
         QCOMPARE(PdfPages::imageSizes(fixture.pdf), QList<QSize> {onPaper.size()});
         QCOMPARE(preview.Label3->text(), Printers::pdfPrinterName());
+    }
+
+    // A HEIC whose pixels the read-ahead has not made yet (still at work): the preview's page and
+    // the printed one are made off the window's thread, which never decodes it.
+    void pendingHeicDecodedOffTheWindowsThread()
+    {
+        PrintFixture fixture;
+        TPreviewForm &preview = *fixture.preview;
+        const QString png
+            = fixture.drives.dir.makeImage(QStringLiteral("wide.png"), PrintFixture::solid(200, 100));
+        const QString heic = fixture.drives.dir.path(QStringLiteral("wide.heic"));
+        QVERIFY(PhotoKinds::heifEncode(png, heic));
+        static QMutex mutex;
+        static QList<QThread *> decoders;
+        decoders.clear();
+        DecodedPictures::setDecodeWatcher([] {
+            const QMutexLocker lock(&mutex);
+            decoders << QThread::currentThread();
+        });
+        const auto cleanUp = qScopeGuard([] { DecodedPictures::setDecodeWatcher(nullptr); });
+        TImage &image = *fixture.form->Image1;
+        {
+            const TDecodedImage::Deferring deferring;
+            image.picture().loadFromFile(heic);
+        }
+        auto *pending = qobject_cast<TDecodedImage *>(image.picture().graphic());
+        QVERIFY(pending && pending->pending());
+        pending->setPixelSource([] {
+            return TDecodedImage::Offer {TDecodedImage::Offer::State::Later, {}, {}};
+        });
+        fixture.form->Image1->Tag = 1;
+        fixture.form->Image2->Tag = 0;
+        preview.Scale = 1;
+        preview.PreparePreview();
+        QTRY_COMPARE(PdfPages::inkBox(preview.Image1->image()), QRect(10, 10, 40, 20));
+        std::unique_ptr<ModalAnswerer> answer(confirmPrintDialog());
+        preview.PrintButtonClick();
+        QVERIFY(JobWait::ended(*fixture.form));
+        QVERIFY(within1(PdfPages::inkBox(PdfPages::render(fixture.pdf, 1200)), QRect(10, 10, 200, 100)));
+        QVERIFY(pending->pending());
+        const QMutexLocker lock(&mutex);
+        QCOMPARE(decoders.size(), 2);
+        QVERIFY(!decoders.contains(qApp->thread()));
     }
 
     void pictureLargerThanThePageIsClipped()

@@ -6,7 +6,9 @@
 #include "panes/HideDirectoryListBox.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
+#include "platform/graphics/DecodedPicture.h"
 #include "platform/graphics/JpegCodec.h"
+#include "platform/graphics/TDecodedImage.h"
 #include "tests/support/JobWait.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/PhotoKinds.h"
@@ -19,8 +21,12 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QThread>
 #include <QtTest>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -40,6 +46,34 @@ void select(TFileListBox &list, const QString &name)
     Q_EMIT list.listChanged();
 }
 
+// The threads that decode a HEIF or JPEG XL picture whole. The first one other than the window's (the
+// read-ahead's) waits while `holdReadAhead` is set: its picture stays waiting for its pixels.
+struct DecodeThreads {
+    static inline std::mutex mutex;
+    static inline std::condition_variable opened;
+    static inline bool holdReadAhead = false;
+    static inline QThread *readAhead = nullptr;
+    static inline QList<QThread *> seen;
+
+    static void note()
+    {
+        std::unique_lock lock(mutex);
+        QThread *const thread = QThread::currentThread();
+        seen << thread;
+        if (thread != qApp->thread() && !readAhead)
+            readAhead = thread;
+        opened.wait(lock, [thread] { return !holdReadAhead || thread != readAhead; });
+    }
+    static void release()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            holdReadAhead = false;
+        }
+        opened.notify_all();
+    }
+};
+
 } // namespace
 
 class TestSaveKinds : public QObject {
@@ -48,6 +82,8 @@ class TestSaveKinds : public QObject {
 private Q_SLOTS:
     void savedAsJpeg_data();
     void savedAsJpeg();
+    void pendingPictureDecodedByTheJob_data();
+    void pendingPictureDecodedByTheJob();
 };
 
 void TestSaveKinds::savedAsJpeg_data()
@@ -110,6 +146,67 @@ void TestSaveKinds::savedAsJpeg()
     QVERIFY(tool.waitForFinished(60000));
     QCOMPARE(tool.readAllStandardOutput(),
         QByteArray("1\n") + TaggedPhoto::DateTaken + "\n" + QByteArray::number(shown.width()) + "\n");
+}
+
+void TestSaveKinds::pendingPictureDecodedByTheJob_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("heic") << QStringLiteral("a.heic");
+    QTest::newRow("jxl") << QStringLiteral("f.jxl");
+}
+
+// The read-ahead's decode of the shown picture has not ended (held here) when the picture is saved:
+// the job decodes it on its own thread, never the window's, and the file keeps the photo's date.
+void TestSaveKinds::pendingPictureDecodedByTheJob()
+{
+    QFETCH(QString, name);
+    TwoDrives drives;
+    const QImage stored = PhotoKinds::source(QSize(120, 80), false);
+    const QString jpeg = drives.dir.makeFile(QStringLiteral("phone.jpg"),
+        TaggedPhoto::withMarkers(JpegCodec::encode(stored, 95), TaggedPhoto::exifBlock(1, stored.size())));
+    const QString path = drives.onA(name);
+    QVERIFY(name.endsWith(QLatin1String(".heic")) ? PhotoKinds::heifEncode(jpeg, path)
+                                                  : PhotoKinds::jxlEncode(jpeg, path));
+
+    TForm2 form(drives.table);
+    form.resize(640, 480);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.repert_list->setDirectory(drives.a);
+    DecodeThreads::seen.clear();
+    DecodeThreads::readAhead = nullptr;
+    DecodeThreads::holdReadAhead = true;
+    DecodedPictures::setDecodeWatcher(&DecodeThreads::note);
+    const auto cleanUp = qScopeGuard([] {
+        DecodeThreads::release();
+        DecodedPictures::setDecodeWatcher(nullptr);
+    });
+    select(*form.filtre_rep, name);
+    form.Image1DblClick(form.Image1);
+    QVERIFY(form.enlargedView().inView(*form.Image1));
+    const auto *shown = qobject_cast<const TDecodedImage *>(form.Image1->picture().graphic());
+    QVERIFY(shown);
+    QTRY_VERIFY(DecodeThreads::readAhead);
+    QVERIFY(shown->pending());
+
+    ModalAnswerer answer([](QWidget *modal) { SaveDialogAnswer::saveAsProposed(modal); });
+    form.Savewiththissize1Click();
+    QVERIFY(JobWait::ended(form));
+    QCOMPARE(answer.answered(), 1);
+    {
+        const std::lock_guard lock(DecodeThreads::mutex);
+        QVERIFY(!DecodeThreads::seen.contains(qApp->thread()));
+        // The read-ahead's decode, held, and the job's.
+        QCOMPARE(DecodeThreads::seen.size(), 2);
+    }
+    const QString written = drives.onA(QFileInfo(name).completeBaseName() + QStringLiteral(".JPG"));
+    const QByteArray bytes = contents(written);
+    QCOMPARE(JpegCodec::readHeader(JpegCodec::Source(bytes)).size, QSize(120, 80));
+    QProcess tool;
+    tool.start(
+        QStringLiteral("exiftool"), {QStringLiteral("-s3"), QStringLiteral("-DateTimeOriginal"), written});
+    QVERIFY(tool.waitForFinished(60000));
+    QCOMPARE(tool.readAllStandardOutput(), TaggedPhoto::DateTaken + QByteArray("\n"));
 }
 
 BRINDLEWICK_TEST_MAIN(TestSaveKinds)

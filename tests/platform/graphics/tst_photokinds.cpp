@@ -5,12 +5,14 @@
 
 #include "platform/graphics/DecodedPicture.h"
 #include "platform/graphics/PictureBudget.h"
+#include "platform/graphics/PictureReadAhead.h"
 #include "platform/graphics/TDecodedImage.h"
 #include "platform/graphics/THeifImage.h"
 #include "platform/graphics/TJxlImage.h"
 #include "platform/graphics/TPicture.h"
 #include "platform/graphics/TRasterImage.h"
 #include "platform/sysutils/Exceptions.h"
+#include "platform/sysutils/PictureFile.h"
 #include "tests/support/ExpectError.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/PhotoKinds.h"
@@ -22,10 +24,14 @@
 #include <QColorSpace>
 #include <QFile>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QtEndian>
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <sys/resource.h>
 #include <zlib.h>
 
@@ -50,6 +56,14 @@ private Q_SLOTS:
     void cutShort_data();
     void cutShort();
     void animatedWebpPlaysWhileShown();
+    void animatedJxlPlaysWhileShown();
+    void animationOfManyFramesOrCutShort_data();
+    void animationOfManyFramesOrCutShort();
+    void fileAskedForAgainKeepsTheNeighboursComing();
+    void exifThumbnailShownWhenLargeEnough_data();
+    void exifThumbnailShownWhenLargeEnough();
+    void failureFoundAheadIsNotDecodedAgain_data();
+    void failureFoundAheadIsNotDecodedAgain();
 
 private:
     static QByteArray readFile(const QString &path);
@@ -530,12 +544,276 @@ void PhotoKindsTest::animatedWebpPlaysWhileShown()
     QVERIFY(later && later->pending());
     QCOMPARE(QSize(later->width(), later->height()), QSize(8, 8));
     const DecodedPicture made = TRasterImage::decode(readFile(path), PictureKinds::Kind::WebP);
-    later->setPixelSource([made] { return TDecodedImage::Offer {TDecodedImage::Offer::State::Ready, made}; });
+    later->setPixelSource([made] {
+        return TDecodedImage::Offer {TDecodedImage::Offer::State::Ready, made, {}};
+    });
     QVERIFY(!later->pending());
     QCOMPARE(later->frameCount(), 3);
     QSignalSpy moved(&deferred, &TPicture::changed);
     later->setShown(true);
     QTRY_VERIFY(moved.count() >= 3);
+}
+
+namespace {
+
+// A little-endian EXIF block whose IFD1 holds `thumbnail` (a JPEG), as a camera stores it.
+QByteArray exifWithThumbnail(const QByteArray &thumbnail)
+{
+    QByteArray tiff("II*\0", 4);
+    const auto put = [&tiff](quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            tiff.append(char((value >> (8 * i)) & 0xFF));
+    };
+    const auto entry = [&](quint16 tag, quint16 type, quint32 value) {
+        put(tag, 2);
+        put(type, 2);
+        put(1, 4);
+        put(value, 4);
+    };
+    put(8, 4);
+    put(1, 2); // IFD0: the orientation
+    entry(0x0112, 3, 1);
+    put(26, 4);
+    put(2, 2); // IFD1 at 26: where the thumbnail lies
+    entry(0x0201, 4, 56);
+    entry(0x0202, 4, quint32(thumbnail.size()));
+    put(0, 4);
+    return QByteArray("Exif\0\0", 6) + tiff + thumbnail;
+}
+
+} // namespace
+
+namespace {
+
+// An animated PNG of `frames` frames of 8 x 8 pixels shown 20 ms each, each of one colour that
+// `colourOf` gives.
+QByteArray animatedPng(int frames, const std::function<QColor(int)> &colourOf)
+{
+    const auto be32 = [](quint32 value) {
+        QByteArray bytes(4, '\0');
+        qToBigEndian(value, bytes.data());
+        return bytes;
+    };
+    const auto be16 = [](quint16 value) {
+        QByteArray bytes(2, '\0');
+        qToBigEndian(value, bytes.data());
+        return bytes;
+    };
+    constexpr int Side = 8;
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    png += pngChunk("IHDR", be32(Side) + be32(Side) + QByteArray("\x08\x02\x00\x00\x00", 5));
+    png += pngChunk("acTL", be32(quint32(frames)) + be32(0));
+    quint32 sequence = 0;
+    for (int i = 0; i < frames; ++i) {
+        png += pngChunk("fcTL",
+            be32(sequence++) + be32(Side) + be32(Side) + be32(0) + be32(0) + be16(2) + be16(100)
+                + QByteArray(2, '\0'));
+        const QColor colour = colourOf(i);
+        QByteArray rows;
+        for (int y = 0; y < Side; ++y) {
+            rows += '\0';
+            for (int x = 0; x < Side; ++x) {
+                rows += char(colour.red());
+                rows += char(colour.green());
+                rows += char(colour.blue());
+            }
+        }
+        QByteArray packed(qsizetype(compressBound(uLong(rows.size()))), '\0');
+        uLongf packedSize = uLongf(packed.size());
+        compress(reinterpret_cast<Bytef *>(packed.data()), &packedSize,
+            reinterpret_cast<const Bytef *>(rows.constData()), uLong(rows.size()));
+        packed.truncate(qsizetype(packedSize));
+        png += i == 0 ? pngChunk("IDAT", packed) : pngChunk("fdAT", be32(sequence++) + packed);
+    }
+    return png + pngChunk("IEND", {});
+}
+
+// The animation as a lossless JPEG XL made by cjxl.
+QString animatedJxl(TestDir &dir, const QString &name, int frames, const std::function<QColor(int)> &colourOf)
+{
+    const QString png = dir.makeFile(name + QStringLiteral(".png"), animatedPng(frames, colourOf));
+    const QString jxl = dir.path(name + QStringLiteral(".jxl"));
+    return PhotoKinds::runTool(QStringLiteral("cjxl"),
+               {png, jxl, QStringLiteral("-d"), QStringLiteral("0"), QStringLiteral("--num_threads=0")})
+        ? jxl
+        : QString();
+}
+
+} // namespace
+
+// An animated JPEG XL plays while it is shown, frame after frame, and stops when hidden.
+void PhotoKindsTest::animatedJxlPlaysWhileShown()
+{
+    const QList<QColor> colours = {Qt::red, Qt::green, Qt::blue};
+    const QString path = animatedJxl(m_dir, QStringLiteral("moving"), 3, [&](int i) { return colours[i]; });
+    QVERIFY(!path.isEmpty());
+    TPicture picture;
+    picture.loadFromFile(path);
+    auto *jxl = qobject_cast<TJxlImage *>(picture.graphic());
+    QVERIFY(jxl);
+    QCOMPARE(jxl->frameCount(), 3);
+    QCOMPARE(QSize(jxl->width(), jxl->height()), QSize(8, 8));
+    QCOMPARE(jxl->toImage().pixelColor(4, 4), QColor(Qt::red));
+    QVERIFY(!jxl->animating());
+    QList<QColor> seen;
+    connect(jxl, &TGraphic::changed, this, [&] { seen << jxl->toImage().pixelColor(4, 4); });
+    jxl->setShown(true);
+    QVERIFY(jxl->animating());
+    // Green, blue, then red again from the start.
+    QTRY_VERIFY2(seen.size() >= 3, qPrintable(QString::number(seen.size())));
+    QCOMPARE(seen.mid(0, 3), QList<QColor>({Qt::green, Qt::blue, Qt::red}));
+    jxl->setShown(false);
+    QVERIFY(!jxl->animating());
+}
+
+void PhotoKindsTest::animationOfManyFramesOrCutShort_data()
+{
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<bool>("cutShort");
+    QTest::newRow("10000 frames") << 10000 << false;
+    QTest::newRow("cut short in its frames") << 40 << true;
+}
+
+// However many frames an animation has, one is decoded at a time: 10,000 play within what a still
+// picture of their size takes. One cut short among its frames shows those before the cut, then stays.
+void PhotoKindsTest::animationOfManyFramesOrCutShort()
+{
+    QFETCH(int, frames);
+    QFETCH(bool, cutShort);
+    const QString made = animatedJxl(m_dir, QStringLiteral("many%1").arg(frames), frames,
+        [](int i) { return QColor((i * 37) % 256, (i * 91) % 256, (i * 13) % 256); });
+    QVERIFY(!made.isEmpty());
+    QByteArray bytes = readFile(made);
+    if (cutShort)
+        bytes.truncate(bytes.size() * 3 / 4);
+    TJxlImage jxl;
+    jxl.loadFromBytes(bytes);
+    QCOMPARE(QSize(jxl.width(), jxl.height()), QSize(8, 8));
+    QVERIFY(jxl.frameCount() > 1);
+    if (!cutShort)
+        QCOMPARE(jxl.frameCount(), frames);
+    int changes = 0;
+    connect(&jxl, &TGraphic::changed, this, [&] { ++changes; });
+    jxl.setShown(true);
+    if (cutShort) {
+        // Its last whole frame stays shown.
+        QTRY_VERIFY_WITH_TIMEOUT(!jxl.animating(), 30000);
+        QVERIFY(changes > 1 && changes < frames);
+        QVERIFY(!jxl.toImage().isNull());
+    } else {
+        QTRY_VERIFY(changes >= 5);
+        QVERIFY(jxl.animating());
+    }
+}
+
+// The enlarged view asks the read-ahead again for the file it shows: that is no key pressed, and
+// the neighbours of photos slower to decode than a key repeats still come.
+void PhotoKindsTest::fileAskedForAgainKeepsTheNeighboursComing()
+{
+    QStringList paths;
+    for (int i = 0; i < 3; ++i) {
+        paths << m_dir.path(QStringLiteral("pace%1.heic").arg(i));
+        QVERIFY(QFile::copy(m_seven.at(0), paths.last()));
+    }
+    // Each decode of the read-ahead takes a full-size photo's time.
+    DecodedPictures::setDecodeWatcher([] {
+        if (QThread::currentThread() != qApp->thread())
+            QThread::msleep(200);
+    });
+    const auto cleanUp = qScopeGuard([] { DecodedPictures::setDecodeWatcher(nullptr); });
+    const auto readAhead = std::make_shared<PictureReadAhead>();
+    const auto fullSize = [](QSize) { return 8; };
+    readAhead->request(paths[0], {paths[1]}, fullSize);
+    readAhead->waitUntilIdle();
+    readAhead->request(paths[1], {paths[2], paths[0]}, fullSize);
+    readAhead->request(paths[1], {paths[2], paths[0]}, fullSize);
+    readAhead->waitUntilIdle();
+    QVERIFY(readAhead->holds(paths[2]));
+}
+
+void PhotoKindsTest::exifThumbnailShownWhenLargeEnough_data()
+{
+    QTest::addColumn<bool>("jxl");
+    QTest::addColumn<QSize>("shown");
+    QTest::addColumn<bool>("fromThumbnail");
+    QTest::newRow("heic, covered") << false << QSize(150, 112) << true;
+    QTest::newRow("heic, larger than the thumbnail") << false << QSize(320, 240) << false;
+    QTest::newRow("jxl, covered") << true << QSize(150, 112) << true;
+    QTest::newRow("jxl, larger than the thumbnail") << true << QSize(320, 240) << false;
+}
+
+// A preview smaller than the EXIF block's thumbnail takes the thumbnail, a small JPEG, without
+// decoding the picture; a larger one decodes the picture.
+void PhotoKindsTest::exifThumbnailShownWhenLargeEnough()
+{
+    QFETCH(bool, jxl);
+    QFETCH(QSize, shown);
+    QFETCH(bool, fromThumbnail);
+    QImage red(160, 120, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString jpeg = m_dir.makeFile(QStringLiteral("thumbed.jpg"),
+        TaggedPhoto::withMarkers(JpegCodec::encode(PhotoKinds::source(QSize(640, 480), false), 95),
+            exifWithThumbnail(JpegCodec::encode(red, 95))));
+    const QString path = m_dir.path(jxl ? QStringLiteral("thumbed.jxl") : QStringLiteral("thumbed.heic"));
+    QVERIFY(jxl ? PhotoKinds::jxlEncode(jpeg, path) : PhotoKinds::heifEncode(jpeg, path));
+    static std::atomic<int> decodes;
+    decodes = 0;
+    DecodedPictures::setDecodeWatcher([] { ++decodes; });
+    const auto cleanUp = qScopeGuard([] { DecodedPictures::setDecodeWatcher(nullptr); });
+    const DecodedPicture picture
+        = DecodedPictures::readShown(*PictureFile::open(path), [shown](QSize) { return shown; });
+    QCOMPARE(decodes.load(), fromThumbnail ? 0 : 1);
+    if (fromThumbnail) {
+        QCOMPARE(picture.image.size(), QSize(160, 120));
+        QCOMPARE(picture.natural, QSize(640, 480));
+        const QColor middle = picture.image.pixelColor(80, 60);
+        QVERIFY(middle.red() > 240 && middle.green() < 16 && middle.blue() < 16);
+        QVERIFY(picture.carried.exif.startsWith(QByteArray("Exif\0\0", 6)));
+    } else {
+        QCOMPARE(picture.image.size(), QSize(640, 480));
+    }
+}
+
+void PhotoKindsTest::failureFoundAheadIsNotDecodedAgain_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::newRow("heic") << 0;
+    QTest::newRow("jxl") << 5;
+}
+
+// What the read-ahead's decoder said of a file is what its picture reports: the window's thread
+// does not decode it again to find out.
+void PhotoKindsTest::failureFoundAheadIsNotDecodedAgain()
+{
+    QFETCH(int, index);
+    static std::atomic<int> decodes;
+    decodes = 0;
+    DecodedPictures::setDecodeWatcher([] { ++decodes; });
+    const auto cleanUp = qScopeGuard([] { DecodedPictures::setDecodeWatcher(nullptr); });
+    TPicture picture;
+    {
+        const TDecodedImage::Deferring deferring;
+        picture.loadFromFile(m_seven.at(index));
+    }
+    auto *pending = qobject_cast<TDecodedImage *>(picture.graphic());
+    QVERIFY(pending && pending->pending());
+    QSignalSpy failed(pending, &TDecodedImage::decodeFailed);
+    const QString said = QStringLiteral("Image incorrecte (vue d'avance)");
+    pending->setPixelSource([said] {
+        return TDecodedImage::Offer {TDecodedImage::Offer::State::Never, {}, said};
+    });
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), said);
+    QVERIFY(!pending->pending());
+    QCOMPARE(decodes.load(), 0);
+    // A job asked for the whole picture meanwhile is told the same.
+    try {
+        pending->wholeSource()();
+        QFAIL("the whole picture was made");
+    } catch (const Exception &error) {
+        QCOMPARE(error.message(), said);
+    }
+    QCOMPARE(decodes.load(), 0);
 }
 
 BRINDLEWICK_TEST_MAIN(PhotoKindsTest)
