@@ -6,6 +6,7 @@
 #include "platform/graphics/TJxlImage.h"
 #include "platform/graphics/TPicture.h"
 #include "platform/graphics/TRasterImage.h"
+#include "platform/graphics/TiffCodec.h"
 #include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/PictureFile.h"
 
@@ -84,13 +85,15 @@ DecodedPicture readShown(const PictureFile &fileRef, const ShownSize &shownFor)
     if (kind == PictureKinds::Kind::Unknown || kind == PictureKinds::Kind::Bitmap
         || kind == PictureKinds::Kind::Jpeg || kind == PictureKinds::Kind::Gif)
         kind = PictureKinds::ofExtension(TPicture::extensionOf(path));
+    // A TIFF is read where the library asks: a reduced copy costs its own bytes, not the file's.
+    if (kind == PictureKinds::Kind::Tiff)
+        return TiffCodec::decode(TiffCodec::Input::of(*file), shownFor);
     const QByteArray bytes = file->read(0, file->size());
     switch (kind) {
     case PictureKinds::Kind::Heif: return THeifImage::decode(bytes, shownFor);
     case PictureKinds::Kind::JpegXl: return TJxlImage::decode(bytes);
     case PictureKinds::Kind::Png:
-    case PictureKinds::Kind::WebP:
-    case PictureKinds::Kind::Tiff: return TRasterImage::decode(bytes, kind);
+    case PictureKinds::Kind::WebP: return TRasterImage::decode(bytes, kind, shownFor);
     default: throw EInvalidGraphic(QStringLiteral("Image incorrecte (%1)").arg(path));
     }
 }

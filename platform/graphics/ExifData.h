@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QSize>
+#include <functional>
 
 namespace ExifData {
 
@@ -35,5 +36,14 @@ int orientation(const QByteArray &segment);
 // and the pixel width and height of the Exif IFD (0xA002, 0xA003) set to `size` where the block
 // has them. Nothing else changes; a block whose tags cannot be reached stays as it was.
 QByteArray forUprightPicture(QByteArray segment, QSize size);
+
+// The EXIF block (its TIFF structure, without "Exif\0\0") that a JPEG written from a photo stored
+// as a TIFF file carries: the first directory's description, camera, program, date, author and
+// copyright tags, orientation 1, its Exif and GPS directories' tags, and the pixel width and
+// height `size`. `readAt` gives `length` bytes of the file at `offset`, or an empty array where
+// the file holds fewer. Empty for a file without these tags, a BigTIFF, or a block too large
+// for a JPEG marker; an entry whose bytes lie outside the file is left out.
+using ReadAt = std::function<QByteArray(qint64 offset, qint64 length)>;
+QByteArray ofTiffFile(const ReadAt &readAt, QSize size);
 
 } // namespace ExifData

@@ -3,6 +3,8 @@
 #include "platform/graphics/ExifData.h"
 #include "platform/graphics/PictureBudget.h"
 #include "platform/graphics/PictureOrientation.h"
+#include "platform/graphics/TiffCodec.h"
+#include "platform/graphics/WebPCodec.h"
 #include "platform/sysutils/Exceptions.h"
 
 #include <QBuffer>
@@ -36,12 +38,6 @@ quint32 bigEndian32(const QByteArray &bytes, qsizetype at)
         | (quint32(quint8(bytes[at + 2])) << 8) | quint32(quint8(bytes[at + 3]));
 }
 
-quint32 littleEndian32(const QByteArray &bytes, qsizetype at)
-{
-    return (quint32(quint8(bytes[at + 3])) << 24) | (quint32(quint8(bytes[at + 2])) << 16)
-        | (quint32(quint8(bytes[at + 1])) << 8) | quint32(quint8(bytes[at]));
-}
-
 // A block larger than a JPEG marker holds is not carried.
 constexpr qsizetype MaxExifBytes = 65533 - 6;
 
@@ -63,25 +59,6 @@ QByteArray pngExif(const QByteArray &bytes)
     return {};
 }
 
-// The TIFF structure of a WebP's "EXIF" chunk (some writers put JPEG's "Exif\0\0" before it).
-QByteArray webpExif(const QByteArray &bytes)
-{
-    qsizetype at = 12;
-    while (at + 8 <= bytes.size()) {
-        const quint32 length = littleEndian32(bytes, at + 4);
-        if (length > quint32(bytes.size() - at - 8))
-            return {};
-        if (bytes.mid(at, 4) == "EXIF") {
-            QByteArray exif = bytes.mid(at + 8, length);
-            if (exif.startsWith(QByteArray("Exif\0\0", 6)))
-                exif.remove(0, 6);
-            return exif.size() <= MaxExifBytes ? exif : QByteArray();
-        }
-        at += 8 + qsizetype(length) + (length & 1);
-    }
-    return {};
-}
-
 } // namespace
 
 TRasterImage::TRasterImage(PictureKinds::Kind kind)
@@ -94,8 +71,21 @@ TRasterImage::~TRasterImage()
     m_movie.reset();
 }
 
-DecodedPicture TRasterImage::decode(const QByteArray &bytes, PictureKinds::Kind kind)
+// A still WebP and a TIFF go through their own libraries, which scale or pick a reduced copy;
+// a PNG and an animated WebP through Qt's readers, which play their frames.
+bool TRasterImage::readByQt(const QByteArray &bytes, PictureKinds::Kind kind)
 {
+    return kind == PictureKinds::Kind::Png
+        || (kind == PictureKinds::Kind::WebP && WebPCodec::isAnimated(bytes));
+}
+
+DecodedPicture TRasterImage::decode(
+    const QByteArray &bytes, PictureKinds::Kind kind, const DecodedPictures::ShownSize &shownFor)
+{
+    if (kind == PictureKinds::Kind::Tiff)
+        return TiffCodec::decode(TiffCodec::Input::of(bytes), shownFor);
+    if (!readByQt(bytes, kind))
+        return WebPCodec::decode(bytes, shownFor);
     QBuffer device;
     device.setData(bytes);
     device.open(QIODevice::ReadOnly);
@@ -111,10 +101,10 @@ DecodedPicture TRasterImage::decode(const QByteArray &bytes, PictureKinds::Kind 
         throw EInvalidGraphic(invalidText(kind));
 
     DecodedPicture picture;
-    const QByteArray tiff = kind == PictureKinds::Kind::Png ? pngExif(bytes)
-        : kind == PictureKinds::Kind::WebP                  ? webpExif(bytes)
-                                                            : QByteArray();
-    picture.carried = DecodedPicture::markersOf(tiff, image.colorSpace().iccProfile());
+    if (kind == PictureKinds::Kind::Png)
+        picture.carried = DecodedPicture::markersOf(pngExif(bytes), image.colorSpace().iccProfile());
+    else
+        picture.carried = DecodedPicture::markersOf(WebPCodec::exifOf(bytes), WebPCodec::iccOf(bytes));
     // A reader that does not read the EXIF orientation itself leaves it to us.
     const int orientation = ExifData::orientation(picture.carried.exif);
     if (readerTurns == QImageIOHandler::TransformationNone && orientation != ExifData::Upright) {
@@ -128,6 +118,10 @@ DecodedPicture TRasterImage::decode(const QByteArray &bytes, PictureKinds::Kind 
 
 QSize TRasterImage::claimed(const QByteArray &bytes, PictureKinds::Kind kind)
 {
+    if (kind == PictureKinds::Kind::Tiff)
+        return TiffCodec::claimed(TiffCodec::Input::of(bytes));
+    if (kind == PictureKinds::Kind::WebP)
+        return WebPCodec::claimed(bytes);
     QBuffer device;
     device.setData(bytes);
     device.open(QIODevice::ReadOnly);
@@ -141,12 +135,8 @@ QSize TRasterImage::claimed(const QByteArray &bytes, PictureKinds::Kind kind)
     // Turned a quarter by its orientation, the picture stands the other way.
     const QImageIOHandler::Transformations turns = reader.transformation();
     int orientation = ExifData::Upright;
-    if (turns == QImageIOHandler::TransformationNone) {
-        const QByteArray tiff = kind == PictureKinds::Kind::Png ? pngExif(bytes)
-            : kind == PictureKinds::Kind::WebP                  ? webpExif(bytes)
-                                                                : QByteArray();
-        orientation = ExifData::orientation(DecodedPicture::markersOf(tiff, {}).exif);
-    }
+    if (turns == QImageIOHandler::TransformationNone)
+        orientation = ExifData::orientation(DecodedPicture::markersOf(pngExif(bytes), {}).exif);
     const bool transposed = (turns & QImageIOHandler::TransformationRotate90) || orientation >= 5;
     return transposed ? stored.transposed() : stored;
 }
@@ -157,7 +147,7 @@ void TRasterImage::adopt(const QByteArray &bytes, DecodedPicture picture)
     device->setData(bytes);
     device->open(QIODevice::ReadOnly);
     int frames = 1;
-    if (m_kind == PictureKinds::Kind::WebP) {
+    if (m_kind == PictureKinds::Kind::WebP && WebPCodec::isAnimated(bytes)) {
         QImageReader reader(device.get(), formatOf(m_kind));
         frames = qMax(1, reader.imageCount());
         device->seek(0);
