@@ -86,6 +86,9 @@ DecodedPicture TRasterImage::decode(
         return TiffCodec::decode(TiffCodec::Input::of(bytes), shownFor);
     if (!readByQt(bytes, kind))
         return WebPCodec::decode(bytes, shownFor);
+    // An animation's canvas is judged by libwebp's reading of its header, before Qt's reader.
+    if (kind == PictureKinds::Kind::WebP)
+        (void)WebPCodec::claimed(bytes);
     QBuffer device;
     device.setData(bytes);
     device.open(QIODevice::ReadOnly);
