@@ -28,7 +28,7 @@ Input Input::of(const QByteArray &bytes)
                 std::memcpy(into, bytes.constData() + offset, size_t(count));
                 return count;
             },
-        bytes.size()};
+        bytes.size(), bytes.constData()};
 }
 
 Input Input::of(const PictureFile &file)
@@ -86,9 +86,14 @@ toff_t sizeProc(thandle_t handle)
     return toff_t(static_cast<Stream *>(handle)->input->size);
 }
 
-int mapProc(thandle_t, void **, toff_t *)
+int mapProc(thandle_t handle, void **base, toff_t *size)
 {
-    return 0;
+    const Input *input = static_cast<Stream *>(handle)->input;
+    if (!input->inMemory)
+        return 0;
+    *base = const_cast<char *>(input->inMemory);
+    *size = toff_t(input->size);
+    return 1;
 }
 
 void unmapProc(thandle_t, void *, toff_t) { }
@@ -132,9 +137,9 @@ Handle open(Stream &stream)
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(PictureBudget::bytes()));
     TIFFOpenOptionsSetErrorHandlerExtR(options, onError, &stream);
     TIFFOpenOptionsSetWarningHandlerExtR(options, onWarning, &stream);
-    // "m": read through the procedures, never a mapping of the file.
-    TIFF *tiff = TIFFClientOpenExt("picture", "rm", &stream, readProc, writeProc, seekProc, closeProc,
-        sizeProc, mapProc, unmapProc, options);
+    // Bytes in memory are read in place; a file through the procedures.
+    TIFF *tiff = TIFFClientOpenExt("picture", stream.input->inMemory ? "r" : "rm", &stream, readProc,
+        writeProc, seekProc, closeProc, sizeProc, mapProc, unmapProc, options);
     TIFFOpenOptionsFree(options);
     if (!tiff)
         refuse(stream.error);
@@ -284,6 +289,17 @@ DecodedPicture decode(const Input &input, const DecodedPictures::ShownSize &show
     }
     if (!level && shownFor && !TIFFSetDirectory(tiff.get(), 0))
         refuse(stream.error);
+
+    // This library refuses an uncompressed tile it reads through the procedures (it measures the
+    // tile against its rounded-up buffer): such a picture is read from its bytes in memory.
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_COMPRESSION, &compression);
+    if (!input.inMemory && TIFFIsTiled(tiff.get()) && compression == COMPRESSION_NONE) {
+        QByteArray bytes(qsizetype(input.size), Qt::Uninitialized);
+        if (input.readAt(0, bytes.data(), input.size) != input.size)
+            refuse({});
+        return decode(Input::of(bytes), shownFor);
+    }
 
     DecodedPicture picture;
     picture.image = PictureOrientation::upright(

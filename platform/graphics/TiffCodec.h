@@ -22,6 +22,8 @@ namespace TiffCodec {
 struct Input {
     std::function<qint64(qint64 offset, char *into, qint64 max)> readAt;
     qint64 size = 0;
+    // The bytes themselves where they are in memory, which the library then reads in place.
+    const char *inMemory = nullptr;
 
     static Input of(const QByteArray &bytes);
     static Input of(const PictureFile &file);

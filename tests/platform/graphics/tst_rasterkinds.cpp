@@ -44,6 +44,8 @@ private Q_SLOTS:
     void webpScaledForThePreview();
     void hostileFiles_data();
     void hostileFiles();
+    void fuzzSeedsRead_data();
+    void fuzzSeedsRead();
 
 private:
     static QByteArray readFile(const QString &path);
@@ -82,8 +84,11 @@ void RasterKindsTest::tiffCodings_data()
     using C = TiffFiles::Colours;
     QTest::newRow("rgb 8 strips") << C::Rgb << 8 << false << int(COMPRESSION_NONE);
     QTest::newRow("rgb 8 tiles lzw") << C::Rgb << 8 << true << int(COMPRESSION_LZW);
+    QTest::newRow("rgb 8 tiles") << C::Rgb << 8 << true << int(COMPRESSION_NONE);
     QTest::newRow("rgb 16 strips deflate") << C::Rgb << 16 << false << int(COMPRESSION_ADOBE_DEFLATE);
+    QTest::newRow("rgb 16 tiles") << C::Rgb << 16 << true << int(COMPRESSION_NONE);
     QTest::newRow("grey 8") << C::Grey << 8 << false << int(COMPRESSION_NONE);
+    QTest::newRow("grey 8 tiles") << C::Grey << 8 << true << int(COMPRESSION_NONE);
     QTest::newRow("grey 16 lzw") << C::Grey << 16 << false << int(COMPRESSION_LZW);
     QTest::newRow("cmyk 8") << C::Cmyk << 8 << false << int(COMPRESSION_NONE);
     QTest::newRow("cmyk 8 tiles") << C::Cmyk << 8 << true << int(COMPRESSION_LZW);
@@ -174,6 +179,7 @@ void RasterKindsTest::previewTakesTheSmallestCoveringCopy_data()
     QTest::newRow("directories, a quarter") << L::Directories << 1 << 2 << QSize(100, 75);
     QTest::newRow("turned, a quarter") << L::SubIfds << 6 << 2 << QSize(75, 100);
     QTest::newRow("no copies: the page") << L::None << 1 << 1 << QSize(400, 300);
+    QTest::newRow("tiled, a quarter") << L::SubIfds << 1 << -2 << QSize(100, 75);
 }
 
 void RasterKindsTest::previewTakesTheSmallestCoveringCopy()
@@ -186,7 +192,10 @@ void RasterKindsTest::previewTakesTheSmallestCoveringCopy()
     options.levels = levels;
     options.reducedCopies = levels == TiffFiles::Levels::None ? 0 : 3;
     options.orientation = orientation;
-    options.compression = COMPRESSION_LZW;
+    // A negative share: the same in uncompressed tiles.
+    options.compression = eighths < 0 ? COMPRESSION_NONE : COMPRESSION_LZW;
+    options.tiled = eighths < 0;
+    eighths = qAbs(eighths);
     const QImage page = quarters(QSize(400, 300));
     const QString path = m_dir.path(QStringLiteral("levels.tif"));
     QVERIFY(TiffFiles::write(path, page, options));
@@ -386,6 +395,36 @@ void RasterKindsTest::hostileFiles()
     const auto shown
         = [&] { DecodedPictures::readShown(*PictureFile::open(path), [](QSize size) { return size / 10; }); };
     QCOMPARE(bool(errorFrom<EInvalidGraphic>(shown)), refused);
+}
+
+void RasterKindsTest::fuzzSeedsRead_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("upright");
+    QTest::addColumn<QSize>("shownAtAThird");
+    // The fuzz target's seeds of each coding are pictures the decoder reads, not refusals only.
+    QTest::newRow("rgb16") << "rgb16.tif" << QSize(9, 7) << QSize(9, 7);
+    QTest::newRow("cmyk") << "cmyk.tif" << QSize(9, 7) << QSize(9, 7);
+    QTest::newRow("tiles-turned") << "tiles-turned.tif" << QSize(18, 20) << QSize(18, 20);
+    QTest::newRow("grey-tiles") << "grey-tiles.tif" << QSize(33, 17) << QSize(33, 17);
+    QTest::newRow("reduced-subifd") << "reduced-subifd.tif" << QSize(32, 24) << QSize(16, 12);
+    QTest::newRow("reduced-chain") << "reduced-chain.tif" << QSize(32, 24) << QSize(16, 12);
+    QTest::newRow("reduced-claims-65535") << "reduced-claims-65535.tif" << QSize(32, 24) << QSize(32, 24);
+    // Two hundred copies of 2 x 2 after the page: a few are looked at, none covers a third.
+    QTest::newRow("long-chain") << "long-chain.tif" << QSize(32, 24) << QSize(32, 24);
+}
+
+void RasterKindsTest::fuzzSeedsRead()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, upright);
+    QFETCH(QSize, shownAtAThird);
+    const QByteArray bytes = readFile(QStringLiteral(FUZZSEEDS "/tiff/") + name);
+    QVERIFY(!bytes.isEmpty());
+    const TiffCodec::Input input = TiffCodec::Input::of(bytes);
+    QCOMPARE(TiffCodec::decode(input).image.size(), upright);
+    const DecodedPicture shown = TiffCodec::decode(input, [](QSize natural) { return natural / 3; });
+    QCOMPARE(shown.image.size(), shownAtAThird);
 }
 
 BRINDLEWICK_TEST_MAIN(RasterKindsTest)
