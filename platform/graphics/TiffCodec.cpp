@@ -224,9 +224,46 @@ std::optional<Level> levelFor(TIFF *tiff, const Page &page, QSize shown)
     return best;
 }
 
+// The most common page, 8-bit RGB in strips, read strip by strip straight into the picture's rows:
+// the library's general reader packs and unpacks each pixel, at twice the time. A null picture
+// for any other page.
+QImage plainRgbPixels(TIFF *tiff, QSize stored, const Stream &stream)
+{
+    uint16_t bits = 0, samples = 0, photometric = 0, planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) || photometric != PHOTOMETRIC_RGB || bits != 8
+        || samples != 3 || planar != PLANARCONFIG_CONTIG || TIFFIsTiled(tiff))
+        return {};
+    uint32_t rowsPerStrip = 0;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    const qint64 rowBytes = qint64(stored.width()) * 3;
+    const tmsize_t stripBytes = TIFFStripSize(tiff);
+    if (rowsPerStrip == 0 || stripBytes <= 0
+        || stripBytes / rowBytes < qMin<qint64>(rowsPerStrip, stored.height()))
+        return {};
+    QImage pixels(stored, QImage::Format_RGB888);
+    if (pixels.isNull())
+        throw EInvalidGraphic(PictureBudget::tooLargeText(stored));
+    std::vector<char> strip(static_cast<size_t>(stripBytes));
+    for (int top = 0; top < stored.height(); top += int(qMin<uint32_t>(rowsPerStrip, INT_MAX))) {
+        const int rows = int(qMin<qint64>(rowsPerStrip, stored.height() - top));
+        const tmsize_t read = TIFFReadEncodedStrip(
+            tiff, TIFFComputeStrip(tiff, uint32_t(top), 0), strip.data(), tmsize_t(rows * rowBytes));
+        if (read < tmsize_t(rows * rowBytes))
+            refuse(stream.error);
+        for (int i = 0; i < rows; ++i)
+            std::memcpy(pixels.scanLine(top + i), strip.data() + i * rowBytes, size_t(rowBytes));
+    }
+    return pixels;
+}
+
 // The pixels of the current directory, of `stored` size, in the order they are stored.
 QImage storedPixels(TIFF *tiff, QSize stored, const Stream &stream)
 {
+    if (QImage plain = plainRgbPixels(tiff, stored, stream); !plain.isNull())
+        return plain;
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tiff, message))
         refuse(QString::fromUtf8(message));
