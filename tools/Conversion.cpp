@@ -190,14 +190,14 @@ void convert(
     const bool bitmapOrJpeg = extension == QLatin1String(".BMP") || extension == QLatin1String(".JPG")
         || extension == QLatin1String(".JPEG");
     // The content decides over the name: a WebP saved as ".jpg" becomes a JPEG, as a WebP does.
-    if (bitmapOrJpeg && ConversionReader::holdsDecodedKind(path))
+    const bool readWhole
+        = bitmapOrJpeg ? ConversionReader::holdsDecodedKind(path) : PictureKinds::convertsToJpeg(extension);
+    if (readWhole)
         pictureToJpeg(path, dialog, progress, record);
     else if (extension == QLatin1String(".BMP"))
         bitmapToJpeg(path, dialog, progress, record);
     else if (extension == QLatin1String(".JPG") || extension == QLatin1String(".JPEG"))
         jpegToBitmap(path, dialog, progress, record);
-    else if (PictureKinds::convertsToJpeg(extension))
-        pictureToJpeg(path, dialog, progress, record);
 }
 
 void convertico(const QString &path, TSavePictureDialog &dialog, UndoHistory *history)
