@@ -20,6 +20,8 @@ run=(
   # Qt's own WebP reader for animations (PNG is built into Qt). Never pinned: these libraries get
   # Debian's security fixes.
   libheif-dev libjxl-dev libtiff-dev libwebp-dev qt6-image-formats-plugins
+  # animated PNG: FFmpeg's APNG demuxer and decoder (Debian's libpng carries no APNG support)
+  libavformat-dev libavcodec-dev libswscale-dev
   # zlib: PNG rows compressed a band at a time (the wallpaper's copy)
   zlib1g-dev
   # libwmf links expat (its pkg-config file says so) without its package depending on the headers

@@ -4,7 +4,8 @@ HEIC and AVIF made by heif-enc, JPEG XL by cjxl, WebP by cwebp, from tiny PNG an
 written here byte by byte; beside them, hostile variants: headers claiming 65535 x 65535 pixels,
 files cut short, and an animated WebP; TIFFs of each coding the TIFF decoder reads (16 bits,
 CMYK, tiles, an orientation, reduced copies as SubIFDs and as later directories, a long chain of
-them). Run it from this folder; it rewrites the folders heif/, jxl/, raster/ and tiff/ beside it. The encoders are Debian's (libheif-examples, libjxl-tools, webp)."""
+them); animated PNGs (frames that blend, dispose, move on the canvas, one claiming more than it).
+Run it from this folder; it rewrites the folders heif/, jxl/, raster/, tiff/ and apng/ beside it. The encoders are Debian's (libheif-examples, libjxl-tools, webp)."""
 
 import os
 import shutil
@@ -141,6 +142,29 @@ def tiff_pages(pages, sub_ifds=False):
     return bytes(out)
 
 
+def apng(frames, canvas=(16, 12)):
+    """An animated PNG of `frames`, each (width, height, x, y, dispose, blend, alpha): the first is
+    the picture's own data, the others follow it in frame data chunks."""
+    out = b""
+    sequence = 0
+    for index, (width, height, x, y, dispose, blend, alpha) in enumerate(frames):
+        still = png(width, height, alpha=alpha)
+        data = still[33:-12]  # its one data chunk
+        data = data[8:-4]
+        if index == 0:
+            header = struct.pack(">IIBBBBB", canvas[0], canvas[1], 8, 6 if alpha else 2, 0, 0, 0)
+            out = b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + png_chunk(b"acTL", struct.pack(">II", len(frames), 0))
+        control = struct.pack(">IIIIIHHBB", sequence, width, height, x, y, 5, 100, dispose, blend)
+        sequence += 1
+        out += png_chunk(b"fcTL", control)
+        if index == 0:
+            out += png_chunk(b"IDAT", data)
+        else:
+            out += png_chunk(b"fdAT", struct.pack(">I", sequence) + data)
+            sequence += 1
+    return out + png_chunk(b"IEND", b"")
+
+
 def heif_claiming(data, width, height):
     out = bytearray(data)
     at = out.find(b"ispe")
@@ -165,7 +189,7 @@ def run(*arguments):
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    for folder in ("heif", "jxl", "raster", "tiff"):
+    for folder in ("heif", "jxl", "raster", "tiff", "apng"):
         shutil.rmtree(os.path.join(here, folder), ignore_errors=True)
     with tempfile.TemporaryDirectory() as work:
         source = os.path.join(work, "source.png")
@@ -204,6 +228,13 @@ def main():
         write(raster, "grey.tif", tiff(9, 7, grey=True))
         write(raster, "claims-65535.tif", tiff(9, 7, claim=(65535, 65535)))
         write(raster, "cut-short.tif", tiff(9, 7)[:120])
+        apng_seeds = os.path.join(here, "apng")
+        write(apng_seeds, "two-frames.png", apng([(16, 12, 0, 0, 0, 0, False), (16, 12, 0, 0, 0, 0, False)]))
+        write(apng_seeds, "blend-dispose.png", apng([(16, 12, 0, 0, 1, 0, True), (8, 6, 4, 3, 2, 1, True),
+                                                     (6, 4, 10, 8, 0, 1, True)]))
+        write(apng_seeds, "frame-beyond-canvas.png", apng([(16, 12, 0, 0, 0, 0, False), (40, 40, 12, 10, 0, 0, False)]))
+        write(apng_seeds, "cut-short.png", apng([(16, 12, 0, 0, 0, 0, False)] * 3)[:300])
+
         tiff_seeds = os.path.join(here, "tiff")
         write(tiff_seeds, "rgb16.tif", tiff_pages([(9, 7, 3, 16, 2, False, 1, False)]))
         write(tiff_seeds, "cmyk.tif", tiff_pages([(9, 7, 4, 8, 5, False, 1, False)]))

@@ -1,5 +1,6 @@
 #include "platform/graphics/TRasterImage.h"
 
+#include "platform/graphics/ApngFrames.h"
 #include "platform/graphics/ExifData.h"
 #include "platform/graphics/PictureBudget.h"
 #include "platform/graphics/PictureOrientation.h"
@@ -63,7 +64,10 @@ QByteArray pngExif(const QByteArray &bytes)
 
 TRasterImage::TRasterImage(PictureKinds::Kind kind)
     : m_kind(kind)
-{ }
+{
+    m_pngTimer.setSingleShot(true);
+    connect(&m_pngTimer, &QTimer::timeout, this, &TRasterImage::showNextPngFrame);
+}
 
 TRasterImage::~TRasterImage()
 {
@@ -156,6 +160,19 @@ void TRasterImage::adopt(const QByteArray &bytes, DecodedPicture picture)
         device->seek(0);
     }
 
+    // An animated PNG plays through its own reader; one that reader refuses shows its first frame.
+    std::unique_ptr<ApngFrames> pngFrames;
+    if (m_kind == PictureKinds::Kind::Png && ApngFrames::frameCountOf(bytes) > 1) {
+        try {
+            pngFrames = std::make_unique<ApngFrames>(bytes);
+            frames = ApngFrames::frameCountOf(bytes);
+        } catch (const Exception &) {
+            pngFrames.reset();
+        }
+    }
+
+    m_pngTimer.stop();
+    m_pngFrames = std::move(pngFrames);
     m_movie.reset();
     m_device.reset();
     m_frameCount = frames;
@@ -170,6 +187,13 @@ void TRasterImage::adopt(const QByteArray &bytes, DecodedPicture picture)
 
 void TRasterImage::setShown(bool shown)
 {
+    if (m_pngFrames) {
+        if (!shown)
+            m_pngTimer.stop();
+        else if (!m_pngTimer.isActive())
+            m_pngTimer.start(0);
+        return;
+    }
     if (!m_movie)
         return;
     if (shown && m_movie->state() == QMovie::NotRunning)
@@ -182,7 +206,30 @@ void TRasterImage::setShown(bool shown)
 
 bool TRasterImage::animating() const
 {
-    return m_movie && m_movie->state() == QMovie::Running;
+    return (m_movie && m_movie->state() == QMovie::Running) || m_pngTimer.isActive();
+}
+
+void TRasterImage::showNextPngFrame()
+{
+    QImage frame;
+    int delayMs = 0;
+    bool shown = m_pngFrames->next(&frame, &delayMs);
+    if (!shown) {
+        // After the last frame, the first again, as a GIF loops.
+        try {
+            m_pngFrames->rewind();
+            shown = m_pngFrames->next(&frame, &delayMs);
+        } catch (const Exception &) {
+            shown = false;
+        }
+    }
+    if (!shown) {
+        // A frame that does not decode ends the playing; the picture keeps what it shows.
+        m_pngFrames.reset();
+        return;
+    }
+    setFrame(frame);
+    m_pngTimer.start(delayMs);
 }
 
 void TRasterImage::onFrameChanged()

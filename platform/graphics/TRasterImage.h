@@ -4,13 +4,15 @@
 // (WebPCodec), a PNG and an animated WebP by Qt's own readers. Decoded when the file is read,
 // upright by the EXIF orientation it carries (a TIFF's own orientation tag), the first page of a
 // TIFF. A WebP of several frames plays by itself while it is shown, as a GIF does, and says so
-// with changed() at every frame; an animated PNG shows its first frame.
+// with changed() at every frame; so does an animated PNG, its frames read by ApngFrames.
 
 #include "platform/graphics/PictureKinds.h"
 #include "platform/graphics/TDecodedImage.h"
 
+#include <QTimer>
 #include <memory>
 
+class ApngFrames;
 class QBuffer;
 class QMovie;
 
@@ -46,9 +48,12 @@ protected:
 private:
     static bool readByQt(const QByteArray &bytes, PictureKinds::Kind kind);
     void onFrameChanged();
+    void showNextPngFrame();
 
     PictureKinds::Kind m_kind;
     int m_frameCount = 0;
     std::unique_ptr<QBuffer> m_device; // the movie reads its frames from it while it plays
     std::unique_ptr<QMovie> m_movie;
+    std::unique_ptr<ApngFrames> m_pngFrames;
+    QTimer m_pngTimer; // the next frame of an animated PNG, while it is shown
 };

@@ -3,6 +3,7 @@
 // smallest reduced copy that covers it, or libwebp's scaled output; a TIFF's own EXIF goes into
 // its JPEG; and hostile files end in the loader's error or a picture within the budget.
 
+#include "platform/graphics/ApngFrames.h"
 #include "platform/graphics/DecodedPicture.h"
 #include "platform/graphics/ExifData.h"
 #include "platform/graphics/JpegCodec.h"
@@ -23,8 +24,11 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtEndian>
+#include <sys/resource.h>
+#include <zlib.h>
 
 Q_DECLARE_METATYPE(TiffFiles::Colours)
 Q_DECLARE_METATYPE(TiffFiles::Levels)
@@ -46,6 +50,10 @@ private Q_SLOTS:
     void hostileFiles();
     void fuzzSeedsRead_data();
     void fuzzSeedsRead();
+    void animatedPngPlaysWhileShown();
+    void longAnimatedPngPlaysInAFramesMemory();
+    void animatedPngSeeds_data();
+    void animatedPngSeeds();
 
 private:
     static QByteArray readFile(const QString &path);
@@ -425,6 +433,135 @@ void RasterKindsTest::fuzzSeedsRead()
     QCOMPARE(TiffCodec::decode(input).image.size(), upright);
     const DecodedPicture shown = TiffCodec::decode(input, [](QSize natural) { return natural / 3; });
     QCOMPARE(shown.image.size(), shownAtAThird);
+}
+
+namespace {
+
+QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
+{
+    QByteArray chunk(4, '\0');
+    qToBigEndian(quint32(data.size()), chunk.data());
+    chunk += type + data;
+    QByteArray crc(4, '\0');
+    qToBigEndian(
+        quint32(crc32(0, reinterpret_cast<const Bytef *>(chunk.constData() + 4), uInt(chunk.size() - 4))),
+        crc.data());
+    return chunk + crc;
+}
+
+QByteArray big32(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+// An animated PNG of 8 x 8 frames in `colours`, each shown 20 ms, put together from the picture
+// data of still PNGs written by Qt: the first frame is the picture's own, the others follow it.
+QByteArray animatedPng(const QList<QColor> &colours)
+{
+    QByteArray header, out;
+    quint32 sequence = 0;
+    for (int i = 0; i < colours.size(); ++i) {
+        QImage still(8, 8, QImage::Format_RGB32);
+        still.fill(colours.at(i));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        still.save(&buffer, "PNG");
+        if (i == 0) {
+            header = png.left(33); // the signature and the header chunk
+            out = header + pngChunk("acTL", big32(quint32(colours.size())) + big32(0));
+        }
+        const QByteArray control = big32(sequence++) + big32(8) + big32(8) + big32(0) + big32(0)
+            + QByteArray("\x00\x02\x00\x64\x00\x00", 6); // 2/100 s, no dispose, source
+        out += pngChunk("fcTL", control);
+        for (qsizetype at = 33; at + 12 <= png.size();) {
+            const quint32 length = qFromBigEndian<quint32>(png.constData() + at);
+            if (png.mid(at + 4, 4) == "IDAT") {
+                const QByteArray data = png.mid(at + 8, length);
+                out += i == 0 ? pngChunk("IDAT", data) : pngChunk("fdAT", big32(sequence++) + data);
+            }
+            at += 12 + qsizetype(length);
+        }
+    }
+    return out + pngChunk("IEND", {});
+}
+
+} // namespace
+
+void RasterKindsTest::animatedPngPlaysWhileShown()
+{
+    const QString path
+        = m_dir.makeFile(QStringLiteral("moving.png"), animatedPng({Qt::red, Qt::green, Qt::blue}));
+    TPicture picture;
+    picture.loadFromFile(path);
+    auto *png = qobject_cast<TRasterImage *>(picture.graphic());
+    QVERIFY(png);
+    QCOMPARE(png->frameCount(), 3);
+    QCOMPARE(QColor(png->toImage().pixel(4, 4)), QColor(Qt::red));
+    QVERIFY(!png->animating());
+    QSet<QRgb> seen;
+    connect(&picture, &TPicture::changed, this, [&] { seen.insert(png->toImage().pixel(4, 4)); });
+    png->setShown(true);
+    QVERIFY(png->animating());
+    QTRY_COMPARE(seen, (QSet<QRgb> {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)}));
+    png->setShown(false);
+    QVERIFY(!png->animating());
+    // Round after round, as a GIF loops.
+    seen.clear();
+    png->setShown(true);
+    QTRY_COMPARE(seen.size(), 3);
+}
+
+void RasterKindsTest::longAnimatedPngPlaysInAFramesMemory()
+{
+    // Ten thousand frames: read one at a time as shown, never all of them.
+    QList<QColor> colours;
+    for (int i = 0; i < 10000; ++i)
+        colours << QColor::fromHsv(i % 360, 200, 200);
+    const QString path = m_dir.makeFile(QStringLiteral("long.png"), animatedPng(colours));
+    struct rusage before { };
+    ::getrusage(RUSAGE_SELF, &before);
+    TPicture picture;
+    picture.loadFromFile(path);
+    auto *png = qobject_cast<TRasterImage *>(picture.graphic());
+    QVERIFY(png);
+    QCOMPARE(png->frameCount(), 10000);
+    QSignalSpy changed(&picture, &TPicture::changed);
+    png->setShown(true);
+    QTRY_VERIFY(changed.count() >= 5);
+    png->setShown(false);
+    struct rusage after { };
+    ::getrusage(RUSAGE_SELF, &after);
+    QVERIFY2(after.ru_maxrss - before.ru_maxrss < 64 * 1024, qPrintable(QString::number(after.ru_maxrss)));
+}
+
+void RasterKindsTest::animatedPngSeeds_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("frames");
+    // The fuzz target's seeds play, frames that blend and dispose over the canvas included; a
+    // frame beyond the canvas ends the playing there.
+    QTest::newRow("two-frames") << "two-frames.png" << 2;
+    QTest::newRow("blend-dispose") << "blend-dispose.png" << 3;
+    QTest::newRow("frame-beyond-canvas") << "frame-beyond-canvas.png" << 1;
+}
+
+void RasterKindsTest::animatedPngSeeds()
+{
+    QFETCH(QString, name);
+    QFETCH(int, frames);
+    ApngFrames reader(readFile(QStringLiteral(FUZZSEEDS "/apng/") + name));
+    QImage frame;
+    int delayMs = 0;
+    int count = 0;
+    while (count < 10 && reader.next(&frame, &delayMs)) {
+        QCOMPARE(frame.size(), QSize(16, 12));
+        QCOMPARE(delayMs, 50);
+        ++count;
+    }
+    QCOMPARE(count, frames);
 }
 
 BRINDLEWICK_TEST_MAIN(RasterKindsTest)
