@@ -168,6 +168,10 @@ Page pageOf(TIFF *tiff, const Stream &stream)
         refuse(stream.error);
     if (!PictureBudget::fits(page.stored, 4))
         throw EInvalidGraphic(PictureBudget::tooLargeText(page.stored));
+    // However it is compressed, a byte paints no more pixels than a deflate stream's: a few hundred
+    // bytes claiming a page of gigabytes are refused before its memory is taken.
+    if (!PictureBudget::fitsPacked(page.stored, 4, stream.input->size, PictureBudget::DeflatePixelsPerByte))
+        throw EInvalidGraphic(PictureBudget::beyondFileText(page.stored, stream.input->size));
     uint16_t orientation = ORIENTATION_TOPLEFT;
     if (TIFFGetField(tiff, TIFFTAG_ORIENTATION, &orientation) && orientation >= 1 && orientation <= 8)
         page.orientation = orientation;

@@ -31,11 +31,15 @@ WebPBitstreamFeatures featuresOf(const QByteArray &bytes)
     return features;
 }
 
-QSize checked(const WebPBitstreamFeatures &features)
+QSize checked(const WebPBitstreamFeatures &features, qint64 fileBytes)
 {
     const QSize stored(features.width, features.height);
     if (!PictureBudget::fits(stored, 4))
         throw EInvalidGraphic(PictureBudget::tooLargeText(stored));
+    // A lossless stream packs like a deflate one, and a lossy one far less: a small file claiming
+    // a picture of gigabytes is refused before its memory is taken.
+    if (!PictureBudget::fitsPacked(stored, 4, fileBytes, PictureBudget::DeflatePixelsPerByte))
+        throw EInvalidGraphic(PictureBudget::beyondFileText(stored, fileBytes));
     return stored;
 }
 
@@ -90,14 +94,14 @@ QByteArray iccOf(const QByteArray &bytes)
 
 QSize claimed(const QByteArray &bytes)
 {
-    const QSize stored = checked(featuresOf(bytes));
+    const QSize stored = checked(featuresOf(bytes), bytes.size());
     return PictureOrientation::uprightSize(stored, orientationOf(bytes));
 }
 
 DecodedPicture decode(const QByteArray &bytes, const DecodedPictures::ShownSize &shownFor)
 {
     const WebPBitstreamFeatures features = featuresOf(bytes);
-    const QSize stored = checked(features);
+    const QSize stored = checked(features, bytes.size());
     DecodedPicture picture;
     picture.carried = DecodedPicture::markersOf(exifOf(bytes), iccOf(bytes));
     const int orientation = ExifData::orientation(picture.carried.exif);

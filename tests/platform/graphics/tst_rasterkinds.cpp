@@ -377,6 +377,20 @@ void RasterKindsTest::hostileFiles_data()
         }
     }
     QTest::newRow("tiff tile claiming 65520 x 65520") << "tile.tif" << hugeTile << true << QString();
+    // A few kilobytes claiming a page of 12000 x 12000: within the budget, beyond what they paint.
+    QByteArray hugePage = readFile(tiles);
+    for (int i = 0; i < count; ++i) {
+        char *entry = hugePage.data() + ifd + 2 + 12 * i;
+        const quint16 tag = qFromLittleEndian<quint16>(entry);
+        if (tag == 256 || tag == 257) {
+            qToLittleEndian(quint16(4), entry + 2);
+            qToLittleEndian(quint32(1), entry + 4);
+            qToLittleEndian(quint32(12000), entry + 8);
+        }
+    }
+    QTest::newRow("tiff page beyond its bytes")
+        << "page.tif" << hugePage << true
+        << PictureBudget::beyondFileText(QSize(12000, 12000), hugePage.size());
     const QByteArray whole = readFile(tiles);
     QTest::newRow("tiff cut in its pixels")
         << "cut.tif" << whole.left(whole.size() - 200) << true << QString();
