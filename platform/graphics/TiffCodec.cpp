@@ -247,7 +247,7 @@ QImage plainRgbPixels(TIFF *tiff, QSize stored, const Stream &stream)
     if (rowsPerStrip == 0 || stripBytes <= 0
         || stripBytes / rowBytes < qMin<qint64>(rowsPerStrip, stored.height()))
         return {};
-    QImage pixels(stored, QImage::Format_RGB888);
+    QImage pixels(stored, QImage::Format_RGB32);
     if (pixels.isNull())
         throw EInvalidGraphic(PictureBudget::tooLargeText(stored));
     std::vector<char> strip(static_cast<size_t>(stripBytes));
@@ -257,8 +257,13 @@ QImage plainRgbPixels(TIFF *tiff, QSize stored, const Stream &stream)
             tiff, TIFFComputeStrip(tiff, uint32_t(top), 0), strip.data(), tmsize_t(rows * rowBytes));
         if (read < tmsize_t(rows * rowBytes))
             refuse(stream.error);
-        for (int i = 0; i < rows; ++i)
-            std::memcpy(pixels.scanLine(top + i), strip.data() + i * rowBytes, size_t(rowBytes));
+        // Straight into the form the picture is kept in, without a copy of the page in between.
+        for (int i = 0; i < rows; ++i) {
+            const auto *in = reinterpret_cast<const uchar *>(strip.data() + i * rowBytes);
+            auto *out = reinterpret_cast<QRgb *>(pixels.scanLine(top + i));
+            for (int x = 0; x < stored.width(); ++x, in += 3)
+                out[x] = qRgb(in[0], in[1], in[2]);
+        }
     }
     return pixels;
 }
