@@ -32,4 +32,10 @@ endforeach()
 list(APPEND brindlewick_fuzz_targets heif jxl raster)
 set(brindlewick_fuzz_seeds_heif "${_seeds}/heif" "${_regressions}/heif-alpha-claims-more-than-picture.avif")
 set(brindlewick_fuzz_seeds_jxl "${_seeds}/jxl")
-set(brindlewick_fuzz_seeds_raster "${_seeds}/raster")
+set(brindlewick_fuzz_seeds_raster "${_seeds}/raster" "${_seeds}/tiff")
+# TIFF through libtiff and still WebP through libwebp, whole and at the size a preview shows.
+list(APPEND brindlewick_fuzz_targets tiff webp apng)
+set(brindlewick_fuzz_seeds_tiff "${_seeds}/tiff" "${_seeds}/raster" "${_regressions}/tiff-page-beyond-its-bytes.tif")
+set(brindlewick_fuzz_seeds_webp "${_seeds}/raster")
+# Animated PNG through FFmpeg's APNG demuxer and decoder, frame after frame.
+set(brindlewick_fuzz_seeds_apng "${_seeds}/apng" "${_seeds}/raster")

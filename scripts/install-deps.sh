@@ -16,9 +16,12 @@ run=(
   # pictures
   libjpeg62-turbo-dev libwmf-dev libemf2svg-dev fonts-urw-base35 libgif-dev
   # HEIC, HEIF and AVIF (libheif, which brings its HEVC and AV1 decoders, libde265 and dav1d),
-  # JPEG XL (libjxl), and Qt's own WebP and TIFF readers (PNG is built into Qt). Never pinned:
-  # these libraries get Debian's security fixes.
-  libheif-dev libjxl-dev qt6-image-formats-plugins
+  # JPEG XL (libjxl), TIFF (libtiff), WebP (libwebp with its container library libwebpdemux), and
+  # Qt's own WebP reader for animations (PNG is built into Qt). Never pinned: these libraries get
+  # Debian's security fixes.
+  libheif-dev libjxl-dev libtiff-dev libwebp-dev qt6-image-formats-plugins
+  # animated PNG: FFmpeg's APNG demuxer and decoder (Debian's libpng carries no APNG support)
+  libavformat-dev libavcodec-dev libswscale-dev
   # zlib: PNG rows compressed a band at a time (the wallpaper's copy)
   zlib1g-dev
   # libwmf links expat (its pkg-config file says so) without its package depending on the headers

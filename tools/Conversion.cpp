@@ -171,12 +171,17 @@ void convert(
     const QString &path, TSavePictureDialog &dialog, JobProgress &progress, UndoHistory::Record *record)
 {
     const QString extension = FileNames::upperExtension(path);
-    if (extension == QLatin1String(".BMP"))
+    const bool bitmapOrJpeg = extension == QLatin1String(".BMP") || extension == QLatin1String(".JPG")
+        || extension == QLatin1String(".JPEG");
+    // The content decides over the name: a WebP saved as ".jpg" becomes a JPEG, as a WebP does.
+    const bool readWhole
+        = bitmapOrJpeg ? ConversionReader::holdsDecodedKind(path) : PictureKinds::convertsToJpeg(extension);
+    if (readWhole)
+        pictureToJpeg(path, dialog, progress, record);
+    else if (extension == QLatin1String(".BMP"))
         bitmapToJpeg(path, dialog, progress, record);
     else if (extension == QLatin1String(".JPG") || extension == QLatin1String(".JPEG"))
         jpegToBitmap(path, dialog, progress, record);
-    else if (PictureKinds::convertsToJpeg(extension))
-        pictureToJpeg(path, dialog, progress, record);
 }
 
 void convertico(const QString &path, TSavePictureDialog &dialog, UndoHistory *history)

@@ -6,9 +6,12 @@
 // Then the pane's preview of a 12-megapixel photo of each kind decoded whole (HEIC, AVIF, WebP,
 // PNG, TIFF, JPEG XL), from the selection to the window painted with its pixels, against the
 // library's own fastest decode that yields the size shown (a HEIC's thumbnail, the whole
-// picture for the others) and its whole decode, from bytes in memory, in the same run.
+// picture for the others) and its whole decode, from bytes in memory, in the same run. A TIFF
+// as scanners and photo programs write it, with reduced copies of its page (halvings, as
+// SubIFDs), has a row of its own: its fastest decode is its smallest copy that covers the frame.
 //
-// Usage: bench_preview [steps]
+// Usage: bench_preview [steps [kinds]]; `kinds` (such as "tif,webp") makes and measures only
+// the photos of those extensions.
 
 #include "app/TForm2.h"
 #include "bench/support/KindPhotos.h"
@@ -28,6 +31,7 @@
 #include "platform/printers/Printers.h"
 #include "platform/sysutils/Drives.h"
 #include "print/Preview.h"
+#include "tests/support/TiffFiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -72,16 +76,41 @@ DecodedPicture libraryDecode(const QByteArray &bytes, const DecodedPictures::Sho
     switch (kind) {
     case PictureKinds::Kind::Heif: return THeifImage::decode(bytes, shownFor);
     case PictureKinds::Kind::JpegXl: return TJxlImage::decode(bytes);
-    default: return TRasterImage::decode(bytes, kind);
+    default: return TRasterImage::decode(bytes, kind, shownFor);
     }
 }
 
 // The preview of each kind in the pane's frame of the real main window.
-void previewKinds(const QString &runFolder)
+// The photos of the extensions `only` names (all the kinds when empty), and the TIFF with
+// reduced copies when TIFF is among them.
+QStringList makePhotos(const QString &folder, const QStringList &only)
+{
+    QStringList names;
+    const QImage photo = SyntheticPhoto::make(5, QSize(4000, 3000));
+    if (only.isEmpty()) {
+        names = KindPhotos::make(folder);
+    } else {
+        // Written as KindPhotos writes them, without the encoders of the kinds left out.
+        for (const QString &kind : only) {
+            const QString name = QStringLiteral("photo.") + kind;
+            if (photo.save(QDir(folder).filePath(name), kind.toUpper().toLatin1().constData(), 90))
+                names << name;
+        }
+    }
+    if (only.isEmpty() || only.contains(QStringLiteral("tif"))) {
+        TiffFiles::Options options;
+        options.reducedCopies = 4;
+        if (TiffFiles::write(QDir(folder).filePath(QStringLiteral("levels.tif")), photo, options))
+            names << QStringLiteral("levels.tif");
+    }
+    return names;
+}
+
+void previewKinds(const QString &runFolder, const QStringList &only)
 {
     const QString folder = runFolder + QStringLiteral("/kinds");
     QDir().mkpath(folder);
-    const QStringList names = KindPhotos::make(folder);
+    const QStringList names = makePhotos(folder, only);
     const auto drives = PhotoWindow::prepare(runFolder, folder);
     TForm2 form(*drives);
     if (!PhotoWindow::show(form, folder)) {
@@ -136,8 +165,10 @@ void previewKinds(const QString &runFolder)
         }
         const double preview = Timing::median(previews), shown = Timing::median(shownDecodes),
                      whole = Timing::median(wholeDecodes);
-        std::printf("%-6s %12.1f %12.1f %8.2f %12.1f %8.2f  %dx%d\n", qPrintable(QFileInfo(name).suffix()),
-            preview, shown, preview / shown, whole, preview / whole, held.width(), held.height());
+        const QString row
+            = name.startsWith(QLatin1String("levels")) ? QStringLiteral("tif+r") : QFileInfo(name).suffix();
+        std::printf("%-6s %12.1f %12.1f %8.2f %12.1f %8.2f  %dx%d\n", qPrintable(row), preview, shown,
+            preview / shown, whole, preview / whole, held.width(), held.height());
     }
 }
 
@@ -202,6 +233,8 @@ int main(int argc, char **argv)
     std::printf("preview step, reduced copy:   mean %.2f ms, worst %.2f ms\n", program.mean, program.worst);
     std::printf("baseline, full picture:       mean %.2f ms, worst %.2f ms\n", baseline.mean, baseline.worst);
 
-    previewKinds(home.path());
+    previewKinds(home.path(),
+        argc > 2 ? QString::fromLocal8Bit(argv[2]).split(QLatin1Char(','), Qt::SkipEmptyParts)
+                 : QStringList());
     return 0;
 }

@@ -4,9 +4,12 @@ HEIC and AVIF made by heif-enc, JPEG XL by cjxl, WebP by cwebp, from tiny PNG an
 written here byte by byte; beside them, hostile variants: headers claiming 65535 x 65535 pixels,
 files cut short, and an animated WebP; HEIC grids of tiles (one naming 10,000 tiles) laid out by
 tests/support/heic_grid.py, photos whose EXIF block holds a thumbnail, animated JPEG XL (one of
-10,000 frames, one cut short among its frames). Run it from this folder; it rewrites the folders
-heif/, jxl/ and raster/ beside it. The encoders are Debian's (libheif-examples, libjxl-tools, webp,
-and cjpeg of libjpeg-turbo-progs for the thumbnails)."""
+10,000 frames, one cut short among its frames); TIFFs of each coding the TIFF decoder reads (16 bits,
+CMYK, tiles, an orientation, reduced copies as SubIFDs and as later directories, a long chain of
+them); animated PNGs (frames that blend, dispose, move on the canvas, one claiming more than it).
+Run it from this folder; it rewrites the folders heif/, jxl/, raster/, tiff/ and apng/ beside it.
+The encoders are Debian's (libheif-examples, libjxl-tools, webp, and cjpeg of libjpeg-turbo-progs
+for the thumbnails)."""
 
 import os
 import shutil
@@ -73,6 +76,99 @@ def tiff(width, height, grey=False, claim=None):
     return out + struct.pack("<I", 0) + pixels
 
 
+def tiff_pages(pages, sub_ifds=False):
+    """A little-endian TIFF of `pages`, each (width, height, samples, bits, photometric, tiled,
+    orientation, reduced): the first is the page, the others its reduced copies, as SubIFDs of the
+    first or as the directories after it. Pixels of a plain gradient, uncompressed, one strip or
+    16 x 16 tiles."""
+    out = bytearray(b"II*\0" + bytes(4))
+    layouts = []
+    for width, height, spp, bits, photometric, tiled, orientation, reduced in pages:
+        sample = bits // 8
+        if tiled:
+            across, down = (width + 15) // 16, (height + 15) // 16
+            block = 16 * 16 * spp * sample
+            pieces = [bytes((i * 7 + t * 13) % 256 for i in range(block)) for t in range(across * down)]
+        else:
+            # A page that claims more than a seed should hold keeps a few bytes: a hostile claim.
+            length = width * height * spp * sample
+            pieces = [bytes((i * 5) % 256 for i in range(length if length <= 1 << 20 else 64))]
+        at = []
+        for piece in pieces:
+            at.append(len(out))
+            out += piece
+        bits_at = len(out)
+        out += struct.pack("<" + "H" * spp, *([bits] * spp))
+        layouts.append((width, height, spp, bits, photometric, tiled, orientation, reduced, at, [len(p) for p in pieces], bits_at))
+    ifd_at = []
+    # Directories last: each one's size is known, so the next one's place is too.
+    position = len(out) + (len(out) & 1)
+    out += bytes(position - len(out))
+    # Room for 16 entries, then the tile or strip offsets and byte counts.
+    sizes = [2 + 12 * 16 + 4 + 8 * (len(layout[8]) + 2) for layout in layouts]
+    for size in sizes:
+        ifd_at.append(position)
+        position += size
+    for index, (width, height, spp, bits, photometric, tiled, orientation, reduced, at, counts, bits_at) in enumerate(layouts):
+        start = ifd_at[index]
+        out += bytes(start - len(out))
+        arrays_at = start + 2 + 12 * 16 + 4
+        offsets_at, counts_at = arrays_at, arrays_at + 4 * len(at)
+        entries = [(254, 4, 1, struct.pack("<I", 1 if reduced else 0)), (256, 4, 1, struct.pack("<I", width)),
+                   (257, 4, 1, struct.pack("<I", height)),
+                   (258, 3, spp, struct.pack("<I", bits_at) if spp > 2 else struct.pack("<HH", bits, bits if spp == 2 else 0)),
+                   (259, 3, 1, struct.pack("<HH", 1, 0)), (262, 3, 1, struct.pack("<HH", photometric, 0)),
+                   (274, 3, 1, struct.pack("<HH", orientation, 0)), (277, 3, 1, struct.pack("<HH", spp, 0)),
+                   (284, 3, 1, struct.pack("<HH", 1, 0))]
+        table = lambda values: struct.pack("<I", values[0]) if len(values) == 1 else None
+        offset_value = table(at) or struct.pack("<I", offsets_at)
+        count_value = table(counts) or struct.pack("<I", counts_at)
+        if tiled:
+            entries += [(322, 3, 1, struct.pack("<HH", 16, 0)), (323, 3, 1, struct.pack("<HH", 16, 0)),
+                        (324, 4, len(at), offset_value), (325, 4, len(at), count_value)]
+        else:
+            entries += [(273, 4, 1, offset_value), (278, 4, 1, struct.pack("<I", height)), (279, 4, 1, count_value)]
+        if photometric == 5:
+            entries.append((332, 3, 1, struct.pack("<HH", 1, 0)))
+        if index == 0 and sub_ifds and len(layouts) > 1:
+            entries.append((330, 4, 1, struct.pack("<I", ifd_at[1])))
+        entries.sort()
+        entries = entries[:16]
+        out += struct.pack("<H", len(entries))
+        for tag, kind, count, value in entries:
+            out += struct.pack("<HHI", tag, kind, count) + value
+        chained = not sub_ifds and index + 1 < len(layouts)
+        out += struct.pack("<I", ifd_at[index + 1] if chained else 0)
+        out += bytes(12 * (16 - len(entries)))
+        out += b"".join(struct.pack("<I", a) for a in at) + b"".join(struct.pack("<I", c) for c in counts)
+        out += bytes(start + sizes[index] - len(out))
+    out[4:8] = struct.pack("<I", ifd_at[0])
+    return bytes(out)
+
+
+def apng(frames, canvas=(16, 12)):
+    """An animated PNG of `frames`, each (width, height, x, y, dispose, blend, alpha): the first is
+    the picture's own data, the others follow it in frame data chunks."""
+    out = b""
+    sequence = 0
+    for index, (width, height, x, y, dispose, blend, alpha) in enumerate(frames):
+        still = png(width, height, alpha=alpha)
+        data = still[33:-12]  # its one data chunk
+        data = data[8:-4]
+        if index == 0:
+            header = struct.pack(">IIBBBBB", canvas[0], canvas[1], 8, 6 if alpha else 2, 0, 0, 0)
+            out = b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + png_chunk(b"acTL", struct.pack(">II", len(frames), 0))
+        control = struct.pack(">IIIIIHHBB", sequence, width, height, x, y, 5, 100, dispose, blend)
+        sequence += 1
+        out += png_chunk(b"fcTL", control)
+        if index == 0:
+            out += png_chunk(b"IDAT", data)
+        else:
+            out += png_chunk(b"fdAT", struct.pack(">I", sequence) + data)
+            sequence += 1
+    return out + png_chunk(b"IEND", b"")
+
+
 def heif_claiming(data, width, height):
     out = bytearray(data)
     at = out.find(b"ispe")
@@ -135,7 +231,7 @@ def run(*arguments):
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    for folder in ("heif", "jxl", "raster"):
+    for folder in ("heif", "jxl", "raster", "tiff", "apng"):
         shutil.rmtree(os.path.join(here, folder), ignore_errors=True)
     with tempfile.TemporaryDirectory() as work:
         source = os.path.join(work, "source.png")
@@ -205,6 +301,24 @@ def main():
         write(raster, "grey.tif", tiff(9, 7, grey=True))
         write(raster, "claims-65535.tif", tiff(9, 7, claim=(65535, 65535)))
         write(raster, "cut-short.tif", tiff(9, 7)[:120])
+        apng_seeds = os.path.join(here, "apng")
+        write(apng_seeds, "two-frames.png", apng([(16, 12, 0, 0, 0, 0, False), (16, 12, 0, 0, 0, 0, False)]))
+        write(apng_seeds, "blend-dispose.png", apng([(16, 12, 0, 0, 1, 0, True), (8, 6, 4, 3, 2, 1, True),
+                                                     (6, 4, 10, 8, 0, 1, True)]))
+        write(apng_seeds, "frame-beyond-canvas.png", apng([(16, 12, 0, 0, 0, 0, False), (40, 40, 12, 10, 0, 0, False)]))
+        write(apng_seeds, "cut-short.png", apng([(16, 12, 0, 0, 0, 0, False)] * 3)[:300])
+
+        tiff_seeds = os.path.join(here, "tiff")
+        write(tiff_seeds, "rgb16.tif", tiff_pages([(9, 7, 3, 16, 2, False, 1, False)]))
+        write(tiff_seeds, "cmyk.tif", tiff_pages([(9, 7, 4, 8, 5, False, 1, False)]))
+        write(tiff_seeds, "tiles-turned.tif", tiff_pages([(20, 18, 3, 8, 2, True, 6, False)]))
+        write(tiff_seeds, "grey-tiles.tif", tiff_pages([(17, 33, 1, 8, 1, True, 8, False)]))
+        levels = [(32, 24, 3, 8, 2, False, 1, False), (16, 12, 3, 8, 2, False, 1, True), (8, 6, 3, 8, 2, False, 1, True)]
+        write(tiff_seeds, "reduced-subifd.tif", tiff_pages(levels[:2], sub_ifds=True))
+        write(tiff_seeds, "reduced-chain.tif", tiff_pages(levels))
+        write(tiff_seeds, "long-chain.tif", tiff_pages(levels[:1] + [(2, 2, 3, 8, 2, False, 1, True)] * 200))
+        write(tiff_seeds, "reduced-claims-65535.tif",
+              tiff_pages([levels[0], (65535, 65535, 3, 8, 2, False, 1, True)]))
         for name, arguments in [("lossy.webp", ["-q", "50", source]), ("lossless.webp", ["-lossless", source]),
                                 ("alpha.webp", ["-q", "50", alpha])]:
             out = os.path.join(work, name)

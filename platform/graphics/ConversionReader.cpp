@@ -3,6 +3,7 @@
 #include "platform/graphics/ExifData.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PictureBudget.h"
+#include "platform/graphics/PictureKinds.h"
 #include "platform/graphics/PictureOrientation.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TIcon.h"
@@ -205,6 +206,18 @@ void JpegSource::writeBmp(QIODevice &device, JobProgress &progress) const
         const int count = qMin(band, size.height() - top);
         placer.place(top, count, upright.constScanLine(top), upright.bytesPerLine());
         report(top, count);
+    }
+}
+
+bool holdsDecodedKind(const QString &path)
+{
+    switch (PictureKinds::sniff(PictureFile::open(path)->read(0, PictureKinds::HeadBytes))) {
+    case PictureKinds::Kind::Png:
+    case PictureKinds::Kind::WebP:
+    case PictureKinds::Kind::Tiff:
+    case PictureKinds::Kind::Heif:
+    case PictureKinds::Kind::JpegXl: return true;
+    default: return false;
     }
 }
 

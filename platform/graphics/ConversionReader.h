@@ -83,6 +83,12 @@ private:
     JpegCodec::Header m_header;
 };
 
+// Whether the first bytes of the file at `path` name one of the kinds that a conversion to JPEG
+// reads whole through its own library (PNG, WebP, TIFF, HEIF, AVIF, JPEG XL), whatever its name
+// says: a WebP downloaded as "photo.jpg" converts as the WebP it is. EFOpenError when it is no
+// readable regular file.
+bool holdsDecodedKind(const QString &path);
+
 // An icon file. EFOpenError, or EInvalidGraphic "Image icône incorrecte".
 std::unique_ptr<TIcon> readIcon(const QString &path);
 

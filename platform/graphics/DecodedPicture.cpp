@@ -8,6 +8,7 @@
 #include "platform/graphics/TJxlImage.h"
 #include "platform/graphics/TPicture.h"
 #include "platform/graphics/TRasterImage.h"
+#include "platform/graphics/TiffCodec.h"
 #include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/PictureFile.h"
 
@@ -96,8 +97,8 @@ DecodedPicture decodeAs(
     case PictureKinds::Kind::Heif: return THeifImage::decode(bytes, shownFor);
     case PictureKinds::Kind::JpegXl: return TJxlImage::decode(bytes, shownFor);
     case PictureKinds::Kind::Png:
-    case PictureKinds::Kind::WebP:
-    case PictureKinds::Kind::Tiff: return TRasterImage::decode(bytes, kind);
+    case PictureKinds::Kind::WebP: return TRasterImage::decode(bytes, kind, shownFor);
+    case PictureKinds::Kind::Tiff: return TiffCodec::decode(TiffCodec::Input::of(bytes), shownFor);
     default: throw EInvalidGraphic(QStringLiteral("Image incorrecte (%1)").arg(path));
     }
 }
@@ -155,6 +156,9 @@ DecodedPicture readShown(const PictureFile &fileRef, const ShownSize &shownFor)
             QStringLiteral("Fichier trop grand pour la mémoire de cet ordinateur (%1)").arg(path));
     // The bytes decide among these kinds; anything else is read as its name says, and refused.
     const PictureKinds::Kind kind = kindOf(file->read(0, PictureKinds::HeadBytes), path);
+    // A TIFF is read where the library asks: a reduced copy costs its own bytes, not the file's.
+    if (kind == PictureKinds::Kind::Tiff)
+        return TiffCodec::decode(TiffCodec::Input::of(*file), shownFor);
     return decodeAs(kind, file->read(0, file->size()), path, shownFor);
 }
 

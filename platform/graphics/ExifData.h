@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QSize>
+#include <functional>
 
 namespace ExifData {
 
@@ -39,5 +40,14 @@ QByteArray forUprightPicture(QByteArray segment, QSize size);
 // The JPEG picture that IFD1 of the block holds (the thumbnail a camera stores, in the orientation
 // of the stored pixels); empty when it holds none or its bytes lie outside the block.
 QByteArray thumbnail(const QByteArray &segment);
+
+// The EXIF block (its TIFF structure, without "Exif\0\0") that a JPEG written from a photo stored
+// as a TIFF file carries: the first directory's description, camera, program, date, author and
+// copyright tags, orientation 1, its Exif and GPS directories' tags, and the pixel width and
+// height `size`. `readAt` gives `length` bytes of the file at `offset`, or an empty array where
+// the file holds fewer. Empty for a file without these tags, a BigTIFF, or a block too large
+// for a JPEG marker; an entry whose bytes lie outside the file is left out.
+using ReadAt = std::function<QByteArray(qint64 offset, qint64 length)>;
+QByteArray ofTiffFile(const ReadAt &readAt, QSize size);
 
 } // namespace ExifData

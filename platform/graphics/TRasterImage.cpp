@@ -1,8 +1,11 @@
 #include "platform/graphics/TRasterImage.h"
 
+#include "platform/graphics/ApngFrames.h"
 #include "platform/graphics/ExifData.h"
 #include "platform/graphics/PictureBudget.h"
 #include "platform/graphics/PictureOrientation.h"
+#include "platform/graphics/TiffCodec.h"
+#include "platform/graphics/WebPCodec.h"
 #include "platform/sysutils/Exceptions.h"
 
 #include <QBuffer>
@@ -36,12 +39,6 @@ quint32 bigEndian32(const QByteArray &bytes, qsizetype at)
         | (quint32(quint8(bytes[at + 2])) << 8) | quint32(quint8(bytes[at + 3]));
 }
 
-quint32 littleEndian32(const QByteArray &bytes, qsizetype at)
-{
-    return (quint32(quint8(bytes[at + 3])) << 24) | (quint32(quint8(bytes[at + 2])) << 16)
-        | (quint32(quint8(bytes[at + 1])) << 8) | quint32(quint8(bytes[at]));
-}
-
 // A block larger than a JPEG marker holds is not carried.
 constexpr qsizetype MaxExifBytes = 65533 - 6;
 
@@ -63,30 +60,14 @@ QByteArray pngExif(const QByteArray &bytes)
     return {};
 }
 
-// The TIFF structure of a WebP's "EXIF" chunk (some writers put JPEG's "Exif\0\0" before it).
-QByteArray webpExif(const QByteArray &bytes)
-{
-    qsizetype at = 12;
-    while (at + 8 <= bytes.size()) {
-        const quint32 length = littleEndian32(bytes, at + 4);
-        if (length > quint32(bytes.size() - at - 8))
-            return {};
-        if (bytes.mid(at, 4) == "EXIF") {
-            QByteArray exif = bytes.mid(at + 8, length);
-            if (exif.startsWith(QByteArray("Exif\0\0", 6)))
-                exif.remove(0, 6);
-            return exif.size() <= MaxExifBytes ? exif : QByteArray();
-        }
-        at += 8 + qsizetype(length) + (length & 1);
-    }
-    return {};
-}
-
 } // namespace
 
 TRasterImage::TRasterImage(PictureKinds::Kind kind)
     : m_kind(kind)
-{ }
+{
+    m_pngTimer.setSingleShot(true);
+    connect(&m_pngTimer, &QTimer::timeout, this, &TRasterImage::showNextPngFrame);
+}
 
 TRasterImage::~TRasterImage()
 {
@@ -94,8 +75,24 @@ TRasterImage::~TRasterImage()
     m_movie.reset();
 }
 
-DecodedPicture TRasterImage::decode(const QByteArray &bytes, PictureKinds::Kind kind)
+// A still WebP and a TIFF go through their own libraries, which scale or pick a reduced copy;
+// a PNG and an animated WebP through Qt's readers, which play their frames.
+bool TRasterImage::readByQt(const QByteArray &bytes, PictureKinds::Kind kind)
 {
+    return kind == PictureKinds::Kind::Png
+        || (kind == PictureKinds::Kind::WebP && WebPCodec::isAnimated(bytes));
+}
+
+DecodedPicture TRasterImage::decode(
+    const QByteArray &bytes, PictureKinds::Kind kind, const DecodedPictures::ShownSize &shownFor)
+{
+    if (kind == PictureKinds::Kind::Tiff)
+        return TiffCodec::decode(TiffCodec::Input::of(bytes), shownFor);
+    if (!readByQt(bytes, kind))
+        return WebPCodec::decode(bytes, shownFor);
+    // An animation's canvas is judged by libwebp's reading of its header, before Qt's reader.
+    if (kind == PictureKinds::Kind::WebP)
+        (void)WebPCodec::claimed(bytes);
     QBuffer device;
     device.setData(bytes);
     device.open(QIODevice::ReadOnly);
@@ -111,10 +108,10 @@ DecodedPicture TRasterImage::decode(const QByteArray &bytes, PictureKinds::Kind 
         throw EInvalidGraphic(invalidText(kind));
 
     DecodedPicture picture;
-    const QByteArray tiff = kind == PictureKinds::Kind::Png ? pngExif(bytes)
-        : kind == PictureKinds::Kind::WebP                  ? webpExif(bytes)
-                                                            : QByteArray();
-    picture.carried = DecodedPicture::markersOf(tiff, image.colorSpace().iccProfile());
+    if (kind == PictureKinds::Kind::Png)
+        picture.carried = DecodedPicture::markersOf(pngExif(bytes), image.colorSpace().iccProfile());
+    else
+        picture.carried = DecodedPicture::markersOf(WebPCodec::exifOf(bytes), WebPCodec::iccOf(bytes));
     // A reader that does not read the EXIF orientation itself leaves it to us.
     const int orientation = ExifData::orientation(picture.carried.exif);
     if (readerTurns == QImageIOHandler::TransformationNone && orientation != ExifData::Upright) {
@@ -128,6 +125,10 @@ DecodedPicture TRasterImage::decode(const QByteArray &bytes, PictureKinds::Kind 
 
 QSize TRasterImage::claimed(const QByteArray &bytes, PictureKinds::Kind kind)
 {
+    if (kind == PictureKinds::Kind::Tiff)
+        return TiffCodec::claimed(TiffCodec::Input::of(bytes));
+    if (kind == PictureKinds::Kind::WebP)
+        return WebPCodec::claimed(bytes);
     QBuffer device;
     device.setData(bytes);
     device.open(QIODevice::ReadOnly);
@@ -141,12 +142,8 @@ QSize TRasterImage::claimed(const QByteArray &bytes, PictureKinds::Kind kind)
     // Turned a quarter by its orientation, the picture stands the other way.
     const QImageIOHandler::Transformations turns = reader.transformation();
     int orientation = ExifData::Upright;
-    if (turns == QImageIOHandler::TransformationNone) {
-        const QByteArray tiff = kind == PictureKinds::Kind::Png ? pngExif(bytes)
-            : kind == PictureKinds::Kind::WebP                  ? webpExif(bytes)
-                                                                : QByteArray();
-        orientation = ExifData::orientation(DecodedPicture::markersOf(tiff, {}).exif);
-    }
+    if (turns == QImageIOHandler::TransformationNone)
+        orientation = ExifData::orientation(DecodedPicture::markersOf(pngExif(bytes), {}).exif);
     const bool transposed = (turns & QImageIOHandler::TransformationRotate90) || orientation >= 5;
     return transposed ? stored.transposed() : stored;
 }
@@ -157,12 +154,25 @@ void TRasterImage::adopt(const QByteArray &bytes, DecodedPicture picture)
     device->setData(bytes);
     device->open(QIODevice::ReadOnly);
     int frames = 1;
-    if (m_kind == PictureKinds::Kind::WebP) {
+    if (m_kind == PictureKinds::Kind::WebP && WebPCodec::isAnimated(bytes)) {
         QImageReader reader(device.get(), formatOf(m_kind));
         frames = qMax(1, reader.imageCount());
         device->seek(0);
     }
 
+    // An animated PNG plays through its own reader; one that reader refuses shows its first frame.
+    std::unique_ptr<ApngFrames> pngFrames;
+    if (m_kind == PictureKinds::Kind::Png && ApngFrames::frameCountOf(bytes) > 1) {
+        try {
+            pngFrames = std::make_unique<ApngFrames>(bytes);
+            frames = ApngFrames::frameCountOf(bytes);
+        } catch (const Exception &) {
+            pngFrames.reset();
+        }
+    }
+
+    m_pngTimer.stop();
+    m_pngFrames = std::move(pngFrames);
     m_movie.reset();
     m_device.reset();
     m_frameCount = frames;
@@ -177,6 +187,13 @@ void TRasterImage::adopt(const QByteArray &bytes, DecodedPicture picture)
 
 void TRasterImage::setShown(bool shown)
 {
+    if (m_pngFrames) {
+        if (!shown)
+            m_pngTimer.stop();
+        else if (!m_pngTimer.isActive())
+            m_pngTimer.start(0);
+        return;
+    }
     if (!m_movie)
         return;
     if (shown && m_movie->state() == QMovie::NotRunning)
@@ -189,7 +206,30 @@ void TRasterImage::setShown(bool shown)
 
 bool TRasterImage::animating() const
 {
-    return m_movie && m_movie->state() == QMovie::Running;
+    return (m_movie && m_movie->state() == QMovie::Running) || m_pngTimer.isActive();
+}
+
+void TRasterImage::showNextPngFrame()
+{
+    QImage frame;
+    int delayMs = 0;
+    bool shown = m_pngFrames->next(&frame, &delayMs);
+    if (!shown) {
+        // After the last frame, the first again, as a GIF loops.
+        try {
+            m_pngFrames->rewind();
+            shown = m_pngFrames->next(&frame, &delayMs);
+        } catch (const Exception &) {
+            shown = false;
+        }
+    }
+    if (!shown) {
+        // A frame that does not decode ends the playing; the picture keeps what it shows.
+        m_pngFrames.reset();
+        return;
+    }
+    setFrame(frame);
+    m_pngTimer.start(delayMs);
 }
 
 void TRasterImage::onFrameChanged()

@@ -89,6 +89,8 @@ private Q_SLOTS:
     void captionNamesTheKind();
     void heicToJpegKeepsPixelsDateAndProfile();
     void eachKindConverts();
+    void contentDecidesOverTheName_data();
+    void contentDecidesOverTheName();
     void damagedSourceEndsInTheErrorBox();
 };
 
@@ -203,6 +205,37 @@ void TestConvertKinds::eachKindConverts()
         QVERIFY2(qAbs(corner.red() - 220) < 40 && corner.green() < 80 && corner.blue() < 80,
             qPrintable(name + corner.name()));
     }
+}
+
+void TestConvertKinds::contentDecidesOverTheName_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("name");
+    // A download saved under another kind's name: a WebP as ".jpg", a PNG as ".bmp".
+    QTest::newRow("webp as .jpg") << 6 << QStringLiteral("g.jpg");
+    QTest::newRow("png as .bmp") << 3 << QStringLiteral("p.bmp");
+    QTest::newRow("tiff as .jpg") << 4 << QStringLiteral("t.jpg");
+}
+
+void TestConvertKinds::contentDecidesOverTheName()
+{
+    QFETCH(int, index);
+    QFETCH(QString, name);
+    Window w;
+    const QStringList seven = PhotoKinds::makeSeven(w.drives.b);
+    QVERIFY(!seven.isEmpty());
+    w.drives.dir.makeFile(QStringLiteral("A/") + name, contents(seven.at(index)));
+    const QString jpegName = QFileInfo(name).completeBaseName() + QStringLiteral(".JPG");
+    QStringList filters;
+    QCOMPARE(w.convert({name}, name, &filters), QStringList {jpegName});
+    QCOMPARE(filters, QStringList {"Fichiers image (*.jpg) (*.[jJ][pP][gG])"});
+    const QByteArray bytes = contents(w.drives.onA(jpegName));
+    QVERIFY(bytes.startsWith("\xFF\xD8\xFF"));
+    const QImage converted = JpegCodec::decode(JpegCodec::Source(bytes), 8);
+    QCOMPARE(converted.size(), QSize(64, 48));
+    const QColor corner = converted.pixelColor(4, 4);
+    QVERIFY2(qAbs(corner.red() - 220) < 40 && corner.green() < 80 && corner.blue() < 80,
+        qPrintable(corner.name()));
 }
 
 void TestConvertKinds::damagedSourceEndsInTheErrorBox()
