@@ -18,14 +18,14 @@ TPreviewForm &TForm2::previewForm()
 
 void TForm2::Printimage1Click()
 {
-    jobs().refuseWhileBusy();
+    printers().forWindow(&jobs());
     auto pane = pane1(), other = pane2();
     PrintCommands::previewPicture(previewForm(), pane, other, PrintCommands::PreviewOrder::ResetTrackBar);
 }
 
 void TForm2::Printpicture2Click()
 {
-    jobs().refuseWhileBusy();
+    printers().forWindow(&jobs());
     auto pane = pane2(), other = pane1();
     PrintCommands::previewPicture(previewForm(), pane, other, PrintCommands::PreviewOrder::KeepTrackBar);
 }
@@ -38,6 +38,6 @@ void TForm2::print21Click()
 // The preview and the printer setup use the printer service, which a running print job holds.
 void TForm2::Printersetup1Click()
 {
-    jobs().refuseWhileBusy();
+    printers().forWindow(&jobs());
     PrinterSetupDialog1->Execute();
 }

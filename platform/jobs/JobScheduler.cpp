@@ -100,13 +100,16 @@ void JobScheduler::start(JobKind kind, int stepCount, Work work, std::function<v
     m_whenDone = std::move(whenDone);
     m_error = nullptr;
     Job *job = m_job.get();
-    m_thread = QThread::create([this, job, work = std::move(work)] {
+    m_thread = QThread::create([this, job, work = std::move(work)]() mutable {
         yieldToTheWindow();
         try {
             work(*job);
         } catch (...) {
             m_error = std::current_exception();
         }
+        // What the work holds for the job's time (the printer service's lease) is given back as
+        // soon as it ends, before the job's end runs on the window's thread.
+        work = nullptr;
     });
     connect(m_thread, &QThread::finished, this, &JobScheduler::workEnded, Qt::QueuedConnection);
     m_showTimer.start(m_showDelayMs);

@@ -47,7 +47,8 @@ public:
     // That error: "Une autre opération est en cours...".
     static Exception busyError();
 
-    // Runs `work` (of `stepCount` steps) on a worker thread. When it ends without a failure,
+    // Runs `work` (of `stepCount` steps) on a worker thread; the work, and any service it holds for
+    // the job's time, goes as soon as it ends. When it ends without a failure,
     // `whenDone` runs on the window's thread; a failure goes to the error box instead, and the
     // silent abort to nothing. "Annuler" ends a command on files (Copy, Move, Delete, Rename, Undo) as
     // if it had gone through: the files before the one in progress are done, and `whenDone`
