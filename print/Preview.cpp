@@ -556,17 +556,17 @@ void TPreviewForm::PrintButtonClick()
 // runs: the preview's controls, which read and change it, wait for its end.
 void TPreviewForm::printPicture(const TGraphic &graphic, const QRect &target)
 {
-    // The job has the printer service to itself until its work ends (shared only between the
-    // copies of the work that carry it there); a job refused at its start gives it back at once.
-    const auto printer = std::make_shared<PrinterLease>(m_printers.lease());
-    const QRect printable(0, 0, (*printer)->pageWidth(), (*printer)->pageHeight());
+    // The job has the printer service to itself until its work ends; a job refused at its start
+    // gives it back at once.
+    PrinterLease printer = m_printers.lease();
+    const QRect printable(0, 0, printer->pageWidth(), printer->pageHeight());
     const QString title = windowTitle();
     const TGraphic *icon = qobject_cast<const TIcon *>(&graphic) ? &graphic : nullptr;
     const PictureDrawing drawing
         = icon ? PictureDrawing() : PictureDrawing::of(graphic, QRectF(target), false, true);
-    runPrint([=](JobProgress &progress) {
+    runPrint([=, printer = std::move(printer)](JobProgress &progress) {
         progress.beginFile(0, title);
-        Printers &printers = **printer;
+        Printers &printers = *printer;
         printers.beginDoc(title);
         try {
             printers.drawCopies([&](QPainter &canvas) {
@@ -583,14 +583,14 @@ void TPreviewForm::printPicture(const TGraphic &graphic, const QRect &target)
     });
 }
 
-void TPreviewForm::runPrint(const std::function<void(JobProgress &)> &work)
+void TPreviewForm::runPrint(JobWork work)
 {
     if (!m_jobs) {
         NoProgress inPlace;
         work(inPlace);
         return;
     }
-    m_jobs->start(JobKind::Print, 1, work);
+    m_jobs->start(JobKind::Print, 1, std::move(work));
     setControlsEnabled(false);
     m_jobs->whenIdle([preview = QPointer<TPreviewForm>(this)] {
         if (preview)

@@ -131,12 +131,10 @@ void printForm(QWidget &window, const EnlargedView &enlarged, TImage &image1, TI
     // The window keeps the picture's size while its tiles are rendered, a tile per turn of the
     // window's event loop, and gets it back once the job has ended.
     QWidget *printed = &window;
-    // The job has the printer service to itself until its work ends (shared only between the
-    // copies of the work that carry it there).
-    const auto printer = std::make_shared<PrinterLease>(printers.lease());
-    jobs.start(JobKind::Print, 1, [printed, printer](JobProgress &progress) {
+    // The job has the printer service to itself until its work ends.
+    jobs.start(JobKind::Print, 1, [printed, printer = printers.lease()](JobProgress &progress) {
         progress.beginFile(0, QString());
-        FormPrinting::printClientArea(*printed, **printer, progress);
+        FormPrinting::printClientArea(*printed, *printer, progress);
     });
     jobs.whenIdle([restore] {});
 }

@@ -109,7 +109,7 @@ void JobScheduler::start(JobKind kind, int stepCount, Work work, std::function<v
         }
         // What the work holds for the job's time (the printer service's lease) is given back as
         // soon as it ends, before the job's end runs on the window's thread.
-        work = nullptr;
+        work.reset();
     });
     connect(m_thread, &QThread::finished, this, &JobScheduler::workEnded, Qt::QueuedConnection);
     m_showTimer.start(m_showDelayMs);

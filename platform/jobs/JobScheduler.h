@@ -16,6 +16,7 @@
 
 #include "platform/jobs/JobKind.h"
 #include "platform/jobs/JobProgress.h"
+#include "platform/jobs/JobWork.h"
 #include "platform/sysutils/Exceptions.h"
 
 #include <QList>
@@ -32,7 +33,7 @@ class JobPresenter;
 class JobScheduler : public QObject {
     Q_OBJECT
 public:
-    using Work = std::function<void(JobProgress &)>;
+    using Work = JobWork;
 
     // `presenter` shows what the user sees of the jobs; it outlives the scheduler.
     explicit JobScheduler(JobPresenter &presenter);

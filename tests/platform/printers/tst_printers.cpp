@@ -345,9 +345,8 @@ private Q_SLOTS:
         QWidget window;
         JobRunner jobs(&window);
         QSemaphore release;
-        auto lease = std::make_shared<PrinterLease>(printers.lease());
-        jobs.start(JobKind::Print, 1, [lease, &release](JobProgress &) { release.acquire(); });
-        lease.reset();
+        jobs.start(
+            JobKind::Print, 1, [lease = printers.lease(), &release](JobProgress &) { release.acquire(); });
         QVERIFY(printers.leased());
         const QString busy = JobScheduler::busyError().message();
         QCOMPARE(refusalOf([&] { printers.forWindow(&jobs); }), busy);
