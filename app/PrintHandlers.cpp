@@ -18,14 +18,14 @@ TPreviewForm &TForm2::previewForm()
 
 void TForm2::Printimage1Click()
 {
-    jobs().refuseWhileBusy();
+    printers().forWindow(&jobs());
     PrintCommands::previewPicture(
         previewForm(), *m_pane1, *m_pane2, PrintCommands::PreviewOrder::ResetTrackBar);
 }
 
 void TForm2::Printpicture2Click()
 {
-    jobs().refuseWhileBusy();
+    printers().forWindow(&jobs());
     PrintCommands::previewPicture(
         previewForm(), *m_pane2, *m_pane1, PrintCommands::PreviewOrder::KeepTrackBar);
 }
@@ -38,6 +38,6 @@ void TForm2::print21Click()
 // The preview and the printer setup use the printer service, which a running print job holds.
 void TForm2::Printersetup1Click()
 {
-    jobs().refuseWhileBusy();
+    printers().forWindow(&jobs());
     PrinterSetupDialog1->Execute();
 }

@@ -462,8 +462,7 @@ void TPreviewForm::FitToPage()
     if (!graphic || graphic->empty() || graphic->width() <= 0 || graphic->height() <= 0)
         return;
     // The page is read from the printer service, which a running print has to itself.
-    if (m_jobs)
-        m_jobs->refuseWhileBusy();
+    m_printers.forWindow(m_jobs);
     const QRect area = marginArea();
     if (area.isEmpty())
         throw EPrinter(QStringLiteral("Les marges de la mise en page ne laissent aucune place pour l'image"));
@@ -562,38 +561,41 @@ void TPreviewForm::PrintButtonClick()
 // runs: the preview's controls, which read and change it, wait for its end.
 void TPreviewForm::printPicture(const TGraphic &graphic, const QRect &target)
 {
-    Printers *printers = &m_printers;
-    const QRect printable(0, 0, m_printers.pageWidth(), m_printers.pageHeight());
+    // The job has the printer service to itself until its work ends; a job refused at its start
+    // gives it back at once.
+    PrinterLease printer = m_printers.lease();
+    const QRect printable(0, 0, printer->pageWidth(), printer->pageHeight());
     const QString title = windowTitle();
     const TGraphic *icon = qobject_cast<const TIcon *>(&graphic) ? &graphic : nullptr;
     const PictureDrawing drawing
         = icon ? PictureDrawing() : PictureDrawing::of(graphic, QRectF(target), false, true);
-    runPrint([=](JobProgress &progress) {
+    runPrint([=, printer = std::move(printer)](JobProgress &progress) {
         progress.beginFile(0, title);
-        printers->beginDoc(title);
+        Printers &printers = *printer;
+        printers.beginDoc(title);
         try {
-            printers->drawCopies([&](QPainter &canvas) {
+            printers.drawCopies([&](QPainter &canvas) {
                 if (icon)
                     progress.onWindowThread([&] { icon->draw(canvas, QRectF(target), true); });
                 else
                     PicturePrinting::drawInBands(canvas, drawing, printable, progress);
             });
-            printers->endDoc();
+            printers.endDoc();
         } catch (...) {
-            printers->abort();
+            printers.abort();
             throw;
         }
     });
 }
 
-void TPreviewForm::runPrint(const std::function<void(JobProgress &)> &work)
+void TPreviewForm::runPrint(JobWork work)
 {
     if (!m_jobs) {
         NoProgress inPlace;
         work(inPlace);
         return;
     }
-    m_jobs->start(JobKind::Print, 1, work);
+    m_jobs->start(JobKind::Print, 1, std::move(work));
     setControlsEnabled(false);
     m_jobs->whenIdle([preview = QPointer<TPreviewForm>(this)] {
         if (preview)

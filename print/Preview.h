@@ -19,6 +19,7 @@ class QSlider;
 class QToolButton;
 class JobProgress;
 class JobRunner;
+class JobWork;
 class Printers;
 class TGraphic;
 class Pane;
@@ -126,7 +127,7 @@ private:
     void reduceElsewhere(const TGraphic &graphic, QSize size);
     void takeReduced(quint64 ticket, const QImage &copy);
     void printPicture(const TGraphic &graphic, const QRect &target);
-    void runPrint(const std::function<void(JobProgress &)> &work);
+    void runPrint(JobWork work);
     void setControlsEnabled(bool enabled);
     void scaleChosen() { m_fitted = false; }
 

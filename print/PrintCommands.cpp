@@ -84,7 +84,7 @@ struct WindowRestore {
 void printForm(QWidget &window, const EnlargedView &enlarged, const Pane &first, const Pane &second,
     Printers &printers, JobRunner &jobs)
 {
-    jobs.refuseWhileBusy();
+    printers.forWindow(&jobs);
     // Before the enlarged view was ever opened there is nothing to resize or recolour: the window
     // is printed as it is.
     QPointer<TScrollBox> view = enlarged.box();
@@ -131,10 +131,10 @@ void printForm(QWidget &window, const EnlargedView &enlarged, const Pane &first,
     // The window keeps the picture's size while its tiles are rendered, a tile per turn of the
     // window's event loop, and gets it back once the job has ended.
     QWidget *printed = &window;
-    Printers *service = &printers;
-    jobs.start(JobKind::Print, 1, [printed, service](JobProgress &progress) {
+    // The job has the printer service to itself until its work ends.
+    jobs.start(JobKind::Print, 1, [printed, printer = printers.lease()](JobProgress &progress) {
         progress.beginFile(0, QString());
-        FormPrinting::printClientArea(*printed, *service, progress);
+        FormPrinting::printClientArea(*printed, *printer, progress);
     });
     jobs.whenIdle([restore] {});
 }

@@ -3,7 +3,7 @@
 // One job's progress as both threads see it: the worker reports and asks through the
 // JobProgress calls, the window's thread reads where the work is and passes on the
 // user's "Annuler". Questions for the user are handed to the window's thread through
-// the runner, and the worker waits for their answer.
+// the scheduler, and the worker waits for their answer.
 
 #include "platform/jobs/JobProgress.h"
 
@@ -40,7 +40,7 @@ public:
     // silent abort instead.
     void close();
 
-    // Called around each question, on the window's thread: the runner stops counting the time
+    // Called around each question, on the window's thread: the scheduler stops counting the time
     // before its progress window shows while the user answers.
     std::function<void(bool asking)> askingChanged;
 

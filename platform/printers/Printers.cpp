@@ -1,5 +1,6 @@
 #include "platform/printers/Printers.h"
 
+#include "platform/jobs/JobScheduler.h"
 #include "platform/printers/CupsJobs.h"
 #include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/FileAttributes.h"
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -120,6 +122,57 @@ bool Printers::isPdfPrinter(int index) const
     return m_withPdfPrinter && index == m_queues.size();
 }
 
+Printers &Printers::forWindow(const JobScheduler *jobs)
+{
+    refuseWhileLeased();
+    if (jobs)
+        jobs->refuseWhileBusy();
+    return *this;
+}
+
+PrinterLease Printers::lease()
+{
+    refuseWhileLeased();
+    return PrinterLease(*this);
+}
+
+void Printers::refuseWhileLeased() const
+{
+    if (leased())
+        throw JobScheduler::busyError();
+}
+
+PrinterLease::PrinterLease(Printers &printers)
+    : m_printers(&printers)
+{
+    m_printers->m_leased = true;
+}
+
+PrinterLease::PrinterLease(PrinterLease &&other) noexcept
+    : m_printers(std::exchange(other.m_printers, nullptr))
+{ }
+
+PrinterLease &PrinterLease::operator=(PrinterLease &&other) noexcept
+{
+    if (this != &other) {
+        giveBack();
+        m_printers = std::exchange(other.m_printers, nullptr);
+    }
+    return *this;
+}
+
+PrinterLease::~PrinterLease()
+{
+    giveBack();
+}
+
+void PrinterLease::giveBack()
+{
+    if (m_printers)
+        m_printers->m_leased = false;
+    m_printers = nullptr;
+}
+
 void Printers::setPrinterIndex(int index)
 {
     setCurrent({index, m_settings});
@@ -127,6 +180,7 @@ void Printers::setPrinterIndex(int index)
 
 void Printers::setCurrent(const PrinterSelection &selection)
 {
+    refuseWhileLeased();
     if (selection.index < 0 || selection.index >= printers().size())
         throw EPrinter(QStringLiteral("Indice d'imprimante incorrect"));
     if (printing())
@@ -249,6 +303,7 @@ QString Printers::pdfOutputFile() const
 
 void Printers::setPdfOutputFile(const QString &path, bool replaceConfirmed)
 {
+    refuseWhileLeased();
     m_pdfOutputFile = path;
     m_pdfReplaceConfirmed = replaceConfirmed;
 }

@@ -16,15 +16,23 @@
 // The service is an object of its own, made once by the program and handed to the
 // windows that print: nothing asks the print server before it is made, and a window
 // or a test can have a service that lists only the printers it is given.
+//
+// A print job runs on a job's worker while the window's thread goes on: the job takes the
+// service for its time as a PrinterLease, moved into its work and given back when the work
+// ends, and the window's thread reaches the service through forWindow(), which refuses it
+// while a lease is out.
 
 #include <QPageLayout>
 #include <QPageSize>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 
+class JobScheduler;
+class PrinterLease;
 class QPainter;
 class QPdfWriter;
 class QPrinter;
@@ -56,11 +64,23 @@ public:
     Printers(const Printers &) = delete;
     Printers &operator=(const Printers &) = delete;
 
+    // The service for the window's thread, before it reads or changes the printer: refused with
+    // the busy error ("Une autre opération est en cours...") while a job holds the lease, and
+    // while `jobs` runs a job at all, since a print command is a command and one runs at a time.
+    Printers &forWindow(const JobScheduler *jobs = nullptr);
+    // The service for a print job, taken on the window's thread before the job starts and moved
+    // into its work: no other lease and no forWindow() until it goes. Refused with the busy error
+    // while another lease is out.
+    PrinterLease lease();
+    // Whether a lease is out.
+    bool leased() const { return m_leased.load(); }
+
     // The list entries: the CUPS queues by name, then the PDF printer.
     QStringList printers() const;
     // The current printer's place in the list; -1 when the list is empty.
     int printerIndex() const { return m_index; }
-    // Makes printers()[index] current, keeping the settings. EPrinter when out of range.
+    // Makes printers()[index] current, keeping the settings. EPrinter when out of range; the busy
+    // error while a lease is out, as for setCurrent() and setPdfOutputFile().
     void setPrinterIndex(int index);
     // The current printer's list entry; EPrinter when there is no printer.
     QString printerName() const;
@@ -122,6 +142,8 @@ public:
     QString lastPdfFile() const { return m_lastPdfFile; }
 
 private:
+    friend class PrinterLease;
+    void refuseWhileLeased() const;
     QStringList queues() const;
     void requirePrinter() const;
     QRect printableArea() const;
@@ -144,4 +166,28 @@ private:
     std::unique_ptr<QTemporaryFile> m_jobFile;
     std::unique_ptr<SafeFileWriter> m_pdfFile;
     QString m_jobTitle;
+    // Written by the window's thread when a lease is taken, by the job's worker or the window's
+    // thread when it goes; the worker's use of the service comes before its giving back.
+    std::atomic<bool> m_leased = false;
+};
+
+// The printer service held by one print job for its time: move-only, given back when it goes
+// (the job's work ends, or a job that could not start drops it).
+class PrinterLease {
+public:
+    PrinterLease(PrinterLease &&other) noexcept;
+    PrinterLease &operator=(PrinterLease &&other) noexcept;
+    PrinterLease(const PrinterLease &) = delete;
+    PrinterLease &operator=(const PrinterLease &) = delete;
+    ~PrinterLease();
+
+    Printers &operator*() const { return *m_printers; }
+    Printers *operator->() const { return m_printers; }
+
+private:
+    friend class Printers;
+    explicit PrinterLease(Printers &printers);
+    void giveBack();
+
+    Printers *m_printers;
 };

@@ -1,5 +1,5 @@
 # Copy, rename, delete and the Trash of the file commands; reading picture files; the machine's memory.
-target_sources(platform PRIVATE
+target_sources(platform_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ByteStream.h
   ${CMAKE_CURRENT_LIST_DIR}/ByteStream.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FileCopy.cpp
@@ -21,4 +21,4 @@ target_sources(platform PRIVATE
 )
 # The desktop's Trash goes through GIO, which writes its entries as the desktops read them.
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET GLOBAL gio-2.0)
-target_link_libraries(platform PRIVATE PkgConfig::GIO)
+target_link_libraries(platform_core PRIVATE PkgConfig::GIO)

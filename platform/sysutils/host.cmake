@@ -1,5 +1,5 @@
 # The system's state and queries: drives, the current folder, attributes, volume case, the folder scan.
-target_sources(platform PRIVATE
+target_sources(platform_core PRIVATE
   CurrentFolder.h
   CurrentFolder.cpp
   Drives.h

@@ -3,6 +3,7 @@
 // over a file without asking, with the user's file mode, whole or not at all on a
 // full disk), and its own error when there is no printer at all.
 
+#include "platform/desktop/JobRunner.h"
 #include "platform/printers/Printers.h"
 #include "platform/sysutils/Exceptions.h"
 #include "tests/support/ExpectError.h"
@@ -17,6 +18,7 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QtTest>
 #include <memory>
@@ -40,6 +42,13 @@ QImage noise(int side)
         for (int x = 0; x < side; ++x)
             image.setPixel(x, y, random.generate() | 0xFF000000u);
     return image;
+}
+
+// The message of the error that `action` raises; empty when it raises none.
+template<class Action> QString refusalOf(Action &&action)
+{
+    const auto error = errorFrom<Exception>(std::forward<Action>(action));
+    return error ? error->message() : QString();
 }
 
 } // namespace
@@ -301,6 +310,56 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(EPrinter, printers.setPrinterIndex(0));
         printers.abort();
         QFile::remove(m_dir.path(QStringLiteral("out.pdf")));
+    }
+
+    // A print job takes the service for its time: the window's thread is refused it, as is a
+    // second lease, with the busy answer, until the lease goes; moving the lease does not give
+    // it back.
+    void aLeaseKeepsTheServiceFromTheWindow()
+    {
+        Printers &printers = *m_printers;
+        const QString busy = JobScheduler::busyError().message();
+        std::optional<PrinterLease> held(printers.lease());
+        QVERIFY(printers.leased());
+        QCOMPARE(refusalOf([&] { printers.forWindow(); }), busy);
+        QCOMPARE(refusalOf([&] { (void)printers.lease(); }), busy);
+        QCOMPARE(refusalOf([&] { printers.setPrinterIndex(0); }), busy);
+        QCOMPARE(refusalOf([&] { printers.setPdfOutputFile(QStringLiteral("x.pdf")); }), busy);
+        {
+            PrinterLease moved = std::move(*held);
+            held.reset();
+            QVERIFY(printers.leased());
+            QCOMPARE(&*moved, &printers);
+        }
+        QVERIFY(!printers.leased());
+        QCOMPARE(&printers.forWindow(), &printers);
+        QCOMPARE(&*printers.lease(), &printers);
+        QVERIFY(!printers.leased());
+    }
+
+    // A job holds its lease while it runs and gives it back when its work ends; while any job
+    // runs, the window's thread is refused the service, as one command runs at a time.
+    void aJobHoldsItsLeaseUntilItsWorkEnds()
+    {
+        Printers &printers = *m_printers;
+        QWidget window;
+        JobRunner jobs(&window);
+        QSemaphore release;
+        jobs.start(
+            JobKind::Print, 1, [lease = printers.lease(), &release](JobProgress &) { release.acquire(); });
+        QVERIFY(printers.leased());
+        const QString busy = JobScheduler::busyError().message();
+        QCOMPARE(refusalOf([&] { printers.forWindow(&jobs); }), busy);
+        release.release();
+        QTRY_VERIFY(!jobs.busy());
+        QVERIFY(!printers.leased());
+        QCOMPARE(&printers.forWindow(&jobs), &printers);
+
+        jobs.start(JobKind::Copy, 1, [&release](JobProgress &) { release.acquire(); });
+        QVERIFY(!printers.leased());
+        QCOMPARE(refusalOf([&] { printers.forWindow(&jobs); }), busy);
+        release.release();
+        QTRY_VERIFY(!jobs.busy());
     }
 
     void twoPageJob()
