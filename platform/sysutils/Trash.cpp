@@ -4,6 +4,7 @@
 #include "platform/sysutils/FileAttributes.h"
 #include "platform/sysutils/FileNames.h"
 #include "platform/sysutils/FileSystem.h"
+#include "platform/sysutils/VolumeInfo.h"
 
 #include <cerrno>
 #include <dirent.h>
@@ -91,23 +92,44 @@ QByteArray numberedName(const QByteArray &base, int number)
     return dot < 0 ? base + suffix : base.left(dot) + suffix + base.mid(dot);
 }
 
-bool isFile(const QByteArray &name, const struct stat &original)
+// The file as it was before it went to the Trash. Where the volume numbers its files anew when
+// the kernel reads them back in (FAT, FUSE), its inode number may have changed on the way; there its
+// size and modification time tell it, and of the Trash's names that match, the last numbered one is
+// the one GIO has just taken.
+struct Trashed {
+    struct stat before;
+    bool inodeLasts;
+};
+
+bool isFile(const QByteArray &name, const Trashed &original)
 {
     struct stat status { };
-    return ::lstat(name.constData(), &status) == 0 && status.st_dev == original.st_dev
-        && status.st_ino == original.st_ino;
+    if (::lstat(name.constData(), &status) != 0 || status.st_dev != original.before.st_dev)
+        return false;
+    if (original.inodeLasts)
+        return status.st_ino == original.before.st_ino;
+    return (status.st_mode & S_IFMT) == (original.before.st_mode & S_IFMT)
+        && status.st_size == original.before.st_size
+        && status.st_mtim.tv_sec == original.before.st_mtim.tv_sec
+        && status.st_mtim.tv_nsec == original.before.st_mtim.tv_nsec;
 }
 
-QByteArray trashedName(const QByteArray &trash, const QByteArray &base, const struct stat &original)
+QByteArray trashedName(const QByteArray &trash, const QByteArray &base, const Trashed &original)
 {
+    QByteArray found;
     for (int number = 1;; ++number) {
         const QByteArray name = numberedName(base, number);
-        if (isFile(trash + "/files/" + name, original))
-            return name;
+        if (isFile(trash + "/files/" + name, original)) {
+            if (original.inodeLasts)
+                return name;
+            found = name;
+        }
         struct stat info { };
         if (::lstat((trash + "/info/" + name + ".trashinfo").constData(), &info) != 0)
             break;
     }
+    if (!found.isEmpty())
+        return found;
     const std::unique_ptr<DIR, int (*)(DIR *)> directory(
         ::opendir((trash + "/files").constData()), &::closedir);
     if (!directory)
@@ -149,6 +171,7 @@ Entry moveToTrash(const QString &path)
     // goes as itself; its target's bit does not protect it.
     if (!S_ISLNK(status.st_mode) && isReadOnlyFile(path))
         throw refusal(path, systemErrorText(EACCES), EACCES);
+    const bool inodeLasts = keepsInodeNumbers(fileSystemKindOfPath(path));
     GError *error = nullptr;
     if (!g_file_trash(localFile(path).get(), nullptr, &error)) {
         const int code = errnoFor(*error);
@@ -161,7 +184,7 @@ Entry moveToTrash(const QString &path)
     if (trash.isEmpty())
         return {};
     const QByteArray base = name.mid(name.lastIndexOf('/') + 1);
-    const QByteArray trashed = trashedName(trash, base, status);
+    const QByteArray trashed = trashedName(trash, base, {status, inodeLasts});
     if (trashed.isEmpty())
         return {};
     return {FileNames::decode(trash + "/files/" + trashed),
