@@ -6,6 +6,7 @@
 #include "platform/sysutils/FileSystem.h"
 #include "platform/sysutils/VolumeInfo.h"
 
+#include <QSet>
 #include <cerrno>
 #include <dirent.h>
 #include <gio/gio.h>
@@ -92,13 +93,29 @@ QByteArray numberedName(const QByteArray &base, int number)
     return dot < 0 ? base + suffix : base.left(dot) + suffix + base.mid(dot);
 }
 
+bool hasInfo(const QByteArray &trash, const QByteArray &name)
+{
+    struct stat info { };
+    return ::lstat((trash + "/info/" + name + ".trashinfo").constData(), &info) == 0;
+}
+
+// The numbered names of `base` that already have an info in `trash`, up to the first free one.
+QSet<QByteArray> namesWithInfo(const QByteArray &trash, const QByteArray &base)
+{
+    QSet<QByteArray> taken;
+    for (int number = 1; !trash.isEmpty() && hasInfo(trash, numberedName(base, number)); ++number)
+        taken.insert(numberedName(base, number));
+    return taken;
+}
+
 // The file as it was before it went to the Trash. Where the volume numbers its files anew when
-// the kernel reads them back in (FAT, FUSE), its inode number may have changed on the way; there its
-// size and modification time tell it, and of the Trash's names that match, the last numbered one is
-// the one GIO has just taken.
+// the kernel reads them back in (FAT, FUSE), its inode number may have changed on the way, and
+// fusefat even reports another modification time once it reads the entry back; there the file is
+// the one of its size under the numbered name whose info appeared with this move.
 struct Trashed {
     struct stat before;
     bool inodeLasts;
+    QSet<QByteArray> takenBefore; // the numbered names with an info before the move
 };
 
 bool isFile(const QByteArray &name, const Trashed &original)
@@ -109,27 +126,21 @@ bool isFile(const QByteArray &name, const Trashed &original)
     if (original.inodeLasts)
         return status.st_ino == original.before.st_ino;
     return (status.st_mode & S_IFMT) == (original.before.st_mode & S_IFMT)
-        && status.st_size == original.before.st_size
-        && status.st_mtim.tv_sec == original.before.st_mtim.tv_sec
-        && status.st_mtim.tv_nsec == original.before.st_mtim.tv_nsec;
+        && status.st_size == original.before.st_size;
 }
 
 QByteArray trashedName(const QByteArray &trash, const QByteArray &base, const Trashed &original)
 {
-    QByteArray found;
     for (int number = 1;; ++number) {
         const QByteArray name = numberedName(base, number);
-        if (isFile(trash + "/files/" + name, original)) {
-            if (original.inodeLasts)
-                return name;
-            found = name;
-        }
-        struct stat info { };
-        if (::lstat((trash + "/info/" + name + ".trashinfo").constData(), &info) != 0)
+        const bool ofThisMove = original.inodeLasts || !original.takenBefore.contains(name);
+        if (ofThisMove && isFile(trash + "/files/" + name, original))
+            return name;
+        if (!hasInfo(trash, name))
             break;
     }
-    if (!found.isEmpty())
-        return found;
+    if (!original.inodeLasts)
+        return {};
     const std::unique_ptr<DIR, int (*)(DIR *)> directory(
         ::opendir((trash + "/files").constData()), &::closedir);
     if (!directory)
@@ -172,6 +183,9 @@ Entry moveToTrash(const QString &path)
     if (!S_ISLNK(status.st_mode) && isReadOnlyFile(path))
         throw refusal(path, systemErrorText(EACCES), EACCES);
     const bool inodeLasts = keepsInodeNumbers(fileSystemKindOfPath(path));
+    const QByteArray base = name.mid(name.lastIndexOf('/') + 1);
+    const QByteArray trashBefore = FileNames::encode(folderFor(FileNames::decode(parentOf(name))));
+    const QSet<QByteArray> takenBefore = inodeLasts ? QSet<QByteArray>() : namesWithInfo(trashBefore, base);
     GError *error = nullptr;
     if (!g_file_trash(localFile(path).get(), nullptr, &error)) {
         const int code = errnoFor(*error);
@@ -183,8 +197,8 @@ Entry moveToTrash(const QString &path)
     const QByteArray trash = FileNames::encode(folderFor(FileNames::decode(parentOf(name))));
     if (trash.isEmpty())
         return {};
-    const QByteArray base = name.mid(name.lastIndexOf('/') + 1);
-    const QByteArray trashed = trashedName(trash, base, {status, inodeLasts});
+    const QByteArray trashed = trashedName(
+        trash, base, {status, inodeLasts, trash == trashBefore ? takenBefore : QSet<QByteArray>()});
     if (trashed.isEmpty())
         return {};
     return {FileNames::decode(trash + "/files/" + trashed),
