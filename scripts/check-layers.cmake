@@ -6,6 +6,8 @@
 #     however it is spelt: the window calls the subsystems, never the other way round;
 #   - a file of the subsystems names what it includes from the source root, without "..":
 #     a climb hides which folder a file depends on;
+#   - a file of fileops/, tools/ or print/ includes none of the controls a pane makes (its file
+#     list, folder list, drive selector, extension choice, picture): it asks the pane;
 #   - a file of the platform's core (platform/layers.cmake names its folders) includes nothing of
 #     the widget layer above it, and no header of Qt's widget or printing modules: neither
 #     <QWidget>, <QApplication>, <QDialog> nor <QtWidgets/...>, nor any other header that one of
@@ -73,6 +75,9 @@ function(landing_places file target out)
   set(${out} "${places}" PARENT_SCOPE)
 endfunction()
 
+# The controls a pane makes and keeps to itself.
+set(pane_controls "TFileListBox|TImage|TDriveComboBox|TDirectoryListBox|TRadioGroup|HideDirectoryListBox")
+
 foreach(folder platform panes fileops tools print)
   file(GLOB_RECURSE files "${ROOT}/${folder}/*.cpp" "${ROOT}/${folder}/*.h")
   foreach(file IN LISTS files)
@@ -103,6 +108,12 @@ foreach(folder platform panes fileops tools print)
       # A subsystem's include of app/ that is not there (yet) is refused as well as one that is.
       if(NOT folder STREQUAL "platform" AND target MATCHES "^(\\./)*app/")
         message(NOTICE "${shown}: #include \"${target}\" names app/")
+        set(offended TRUE)
+        continue()
+      endif()
+      # The commands reach a pane through what it offers (panes/Pane.h), never through its controls.
+      if(folder MATCHES "^(fileops|tools|print)$" AND target MATCHES "(^|/)(${pane_controls})\\.h$")
+        message(NOTICE "${shown}: #include \"${target}\" is a pane's control; ask the pane (panes/Pane.h)")
         set(offended TRUE)
         continue()
       endif()

@@ -42,7 +42,12 @@ set(cases
   "the widget layer includes a widget|platform/controls/Good.cpp|<QWidget>|0"
   "the widget layer includes printing|platform/printers/Good.cpp|<QtPrintSupport/QPrinter>|0"
   "the widget layer includes the core|platform/desktop/Good.cpp|platform/jobs/Job.h|0"
-  "a subsystem includes a widget|tools/Good.cpp|<QWidget>|0")
+  "a subsystem includes a widget|tools/Good.cpp|<QWidget>|0"
+  "a command includes a pane's file list|fileops/Bad.cpp|platform/controls/TFileListBox.h|1"
+  "a tool includes a pane's picture|tools/Bad.cpp|platform/controls/TImage.h|1"
+  "printing includes a pane's folder list|print/Bad.cpp|panes/HideDirectoryListBox.h|1"
+  "the pane includes its own controls|panes/Good.cpp|platform/controls/TImage.h|0"
+  "a command includes the pane|fileops/Good.cpp|panes/Pane.h|0")
 
 set(passed 0)
 set(failed 0)
