@@ -105,7 +105,12 @@ void goToParent(Pane &pane)
 void recoverFromMissingFile(Pane &pane)
 {
     const QString fileName = pane.fileList.fileName();
-    if (fileName.isEmpty() || pathExists(fileName))
+    if (fileName.isEmpty())
+        return;
+    // A volume that does not answer at once keeps the pane where it is: it says so itself.
+    const std::optional<bool> exists
+        = pathExistsWithin(pane.lecteur.drives().reads(), fileName, QuickAnswerMs);
+    if (!exists || *exists)
         return;
     // The current folder is where either pane moved or re-read last.
     const QString folder = pane.lecteur.drives().current().get();

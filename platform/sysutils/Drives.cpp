@@ -85,12 +85,22 @@ void Drives::setList(const QList<DriveInfo> &drives)
     Q_EMIT changed();
 }
 
+// A mount or an unmount anywhere: the probes of the new table (sysfs, labels, the mounted
+// folders of kernel volumes) run beside the window, and only the latest table is taken.
 void Drives::reload()
 {
     if (m_given)
         return;
-    const QList<DriveInfo> drives = drivesFromMounts(readMountTable(), systemMountProbe());
-    if (drives == m_drives)
+    const quint64 generation = ++m_reloadGeneration;
+    m_reads.post([reply = m_reply.sender(), generation, this] {
+        const QList<DriveInfo> drives = drivesFromMounts(readMountTable(), systemMountProbe());
+        reply.send([this, generation, drives] { takeReloaded(generation, drives); });
+    });
+}
+
+void Drives::takeReloaded(quint64 generation, const QList<DriveInfo> &drives)
+{
+    if (generation != m_reloadGeneration || drives == m_drives)
         return;
     m_drives = drives;
     Q_EMIT changed();

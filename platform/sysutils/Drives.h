@@ -4,6 +4,7 @@
 // mount root, which plays the part of a drive letter; a path belongs to the drive
 // with the longest root that prefixes it.
 
+#include "platform/sysutils/BackgroundReads.h"
 #include "platform/sysutils/CurrentFolder.h"
 
 #include <QList>
@@ -50,13 +51,21 @@ public:
     CurrentFolder &current() { return m_current; }
     const CurrentFolder &current() const { return m_current; }
 
+    // Where the lists of these drives read their folders, beside the window.
+    BackgroundReads &reads() { return m_reads; }
+
 Q_SIGNALS:
     void changed();
 
 private:
     void watchMountTable();
     void reload();
+    void takeReloaded(quint64 generation, const QList<DriveInfo> &drives);
 
+    // Declared first, so that it goes last: the other members' reads may still reply.
+    BackgroundReads m_reads;
+    ReadReply m_reply {this};
+    quint64 m_reloadGeneration = 0;
     QList<DriveInfo> m_drives;
     bool m_given = false;
     int m_mountInfoFd = -1;
