@@ -108,8 +108,7 @@ void recoverFromMissingFile(Pane &pane)
     if (fileName.isEmpty())
         return;
     // A volume that does not answer at once keeps the pane where it is: it says so itself.
-    const std::optional<bool> exists
-        = pathExistsWithin(pane.lecteur.drives().reads(), fileName, QuickAnswerMs);
+    const std::optional<bool> exists = pathExistsWithin(pane.lecteur.drives().reads(), fileName);
     if (!exists || *exists)
         return;
     // The current folder is where either pane moved or re-read last.

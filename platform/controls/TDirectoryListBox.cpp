@@ -165,7 +165,7 @@ void TDirectoryListBox::driveChanged(const QString &root)
     const QString previous = m_folder;
     if (!root.isEmpty()) {
         // A drive that does not answer at once is one that is not ready.
-        if (!pathExistsWithin(m_drives.reads(), m_drives.current().folderOfDrive(root), QuickAnswerMs))
+        if (!pathExistsWithin(m_drives.reads(), m_drives.current().folderOfDrive(root)))
             throw EInOutError(tr("%1 ne répond pas").arg(root), EIO);
         m_drives.current().setDrive(root);
         m_folder = m_drives.current().get();
@@ -289,7 +289,7 @@ void TDirectoryListBox::buildList()
         read->run();
         reply.send([this, generation = read->generation()] { readFinished(generation); });
     });
-    if (read->outcome().waitFor(QuickAnswerMs)) {
+    if (m_drives.reads().waitForQuickAnswer(read->outcome())) {
         m_read.reset();
         if (read->error())
             std::rethrow_exception(read->error());
@@ -351,7 +351,7 @@ bool TDirectoryListBox::answersAtOnce(const QString &folder)
         probe->finish();
         reply.send([this, generation] { probeAnswered(generation); });
     });
-    if (probe->waitFor(QuickAnswerMs)) {
+    if (m_drives.reads().waitForQuickAnswer(*probe)) {
         m_awaited.clear();
         m_probe.reset();
         watchSilence();

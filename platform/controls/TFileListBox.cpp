@@ -63,6 +63,25 @@ FolderRead::Filter fileFilter(const QString &maskText)
     };
 }
 
+} // namespace
+
+// A file list's read: the folder's scan, and the names sorted on the worker once it is whole.
+struct ListRead {
+    FolderRead scan;
+    FileNameList sorted;
+    ListRead(const QString &folder, FolderRead::Filter filter, quint64 generation)
+        : scan(folder, std::move(filter), generation)
+    { }
+    // FolderRead's calls, so that the list reads as before.
+    const QString &folder() const { return scan.folder(); }
+    quint64 generation() const { return scan.generation(); }
+    const ReadOutcome &outcome() const { return scan.outcome(); }
+    std::exception_ptr error() const { return scan.error(); }
+    void cancel() { scan.cancel(); }
+};
+
+namespace {
+
 FileNameList namesOf(const FolderRead &read, bool sorted)
 {
     FileNameList names;
@@ -114,11 +133,11 @@ TFileListBox::~TFileListBox()
         m_read->cancel();
 }
 
-std::shared_ptr<FolderRead> TFileListBox::startRead(const QString &folder) const
+std::shared_ptr<ListRead> TFileListBox::startRead(const QString &folder) const
 {
-    auto read = std::make_shared<FolderRead>(folder, fileFilter(m_mask), ++m_readGeneration);
+    auto read = std::make_shared<ListRead>(folder, fileFilter(m_mask), ++m_readGeneration);
     m_drives.reads().post([read, reply = m_reply.sender(), this] {
-        read->run();
+        read->scan.run([&read] { read->sorted = namesOf(read->scan, true); });
         reply.send([this, generation = read->generation()] {
             const_cast<TFileListBox *>(this)->readFinished(generation);
         });
@@ -127,7 +146,7 @@ std::shared_ptr<FolderRead> TFileListBox::startRead(const QString &folder) const
 }
 
 // The list moves to the folder at once and fills as the names arrive.
-void TFileListBox::showSlowRead(const std::shared_ptr<FolderRead> &read, bool endsWithChange) const
+void TFileListBox::showSlowRead(const std::shared_ptr<ListRead> &read, bool endsWithChange) const
 {
     m_read = read;
     m_readMask = m_mask;
@@ -142,14 +161,14 @@ void TFileListBox::readFinished(quint64 generation)
 {
     if (!m_read || m_read->generation() != generation)
         return; // taken in place already, or overtaken by a later read
-    const std::shared_ptr<FolderRead> read = std::exchange(m_read, nullptr);
+    const std::shared_ptr<ListRead> read = std::exchange(m_read, nullptr);
     m_arrivals->stop();
     setReadState(ReadState::Idle);
     guarded([&] {
         if (!m_readEndsWithChange) {
             // The first read of the folder the list was made on: no one asked, no one is told.
             if (!read->error())
-                m_model->setNames(namesOf(*read, true));
+                m_model->setNames(std::move(read->sorted));
             return;
         }
         if (read->error()) {
@@ -164,12 +183,12 @@ void TFileListBox::showArrived()
 {
     if (!m_read)
         return;
-    const qsizetype arrived = m_read->arrived();
+    const qsizetype arrived = m_read->scan.arrived();
     if (arrived != m_shownArrived) {
         m_shownArrived = arrived;
-        m_model->setNames(namesOf(*m_read, true));
+        m_model->setNames(namesOf(m_read->scan, true));
     }
-    setReadState(m_read->silentFor(SilenceMs) ? ReadState::NotAnswering : ReadState::Reading);
+    setReadState(m_read->scan.silentFor(SilenceMs) ? ReadState::NotAnswering : ReadState::Reading);
 }
 
 void TFileListBox::setReadState(ReadState state) const
@@ -237,14 +256,15 @@ void TFileListBox::update()
 void TFileListBox::reread(const QString &folder)
 {
     const QString absolute = cleanAbsolutePath(folder);
-    if (m_read && m_read->folder() == absolute && m_readMask == m_mask
-        && !m_read->outcome().waitFor(QuickAnswerMs)) {
+    // A re-read already known to be slow is not waited for again; a first read may still be quick.
+    if (m_read && m_read->folder() == absolute && m_readMask == m_mask && !m_read->outcome().finished()
+        && (m_readEndsWithChange || !m_drives.reads().waitForQuickAnswer(m_read->outcome()))) {
         m_readEndsWithChange = true;
         m_readPending = false;
         return;
     }
-    const std::shared_ptr<FolderRead> read = startRead(absolute);
-    if (!read->outcome().waitFor(QuickAnswerMs)) {
+    const std::shared_ptr<ListRead> read = startRead(absolute);
+    if (!m_drives.reads().waitForQuickAnswer(read->outcome())) {
         if (m_read)
             m_read->cancel();
         m_readPending = false;
@@ -269,13 +289,13 @@ void TFileListBox::reread(const QString &folder)
 
 // Entering the folder moves the process's current folder, as every re-read does; the
 // volume has just answered, so this asks it nothing new.
-void TFileListBox::takeRead(const FolderRead &read)
+void TFileListBox::takeRead(ListRead &read)
 {
     CurrentFolder &current = m_drives.current();
     current.set(read.folder());
     m_directory = current.get();
     m_readPending = false;
-    m_model->setNames(namesOf(read, true));
+    m_model->setNames(std::move(read.sorted));
     selectionModel()->clear();
     m_lastFocus = -1;
     Q_EMIT listChanged();
@@ -285,7 +305,7 @@ void TFileListBox::takeRead(const FolderRead &read)
 void TFileListBox::settleFirstRead() const
 {
     readPending();
-    if (m_read && !m_readEndsWithChange && m_read->outcome().waitFor(QuickAnswerMs))
+    if (m_read && !m_readEndsWithChange && m_drives.reads().waitForQuickAnswer(m_read->outcome()))
         const_cast<TFileListBox *>(this)->readFinished(m_read->generation());
 }
 

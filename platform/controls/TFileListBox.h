@@ -18,6 +18,7 @@
 class Drives;
 class FileNameList;
 class FolderRead;
+struct ListRead;
 class QDrag;
 class QTimer;
 class TDirectoryListBox;
@@ -153,10 +154,10 @@ private:
     };
     ViewState viewState() const { return {itemIndex(), m_selectionEpoch}; }
     void reread(const QString &folder);
-    std::shared_ptr<FolderRead> startRead(const QString &folder) const;
+    std::shared_ptr<ListRead> startRead(const QString &folder) const;
     // A read that answered: the list takes its folder and names, as a re-read always did.
-    void takeRead(const FolderRead &read);
-    void showSlowRead(const std::shared_ptr<FolderRead> &read, bool endsWithChange) const;
+    void takeRead(ListRead &read);
+    void showSlowRead(const std::shared_ptr<ListRead> &read, bool endsWithChange) const;
     void readFinished(quint64 generation);
     void showArrived();
     void setReadState(ReadState state) const;
@@ -171,7 +172,7 @@ private:
     QString m_directory;
     mutable bool m_readPending = false;
     // The read still running beside the window for this list, null when none.
-    mutable std::shared_ptr<FolderRead> m_read;
+    mutable std::shared_ptr<ListRead> m_read;
     mutable bool m_readEndsWithChange = false;
     mutable QString m_readMask;
     mutable quint64 m_readGeneration = 0;

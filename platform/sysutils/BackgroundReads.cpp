@@ -1,14 +1,19 @@
 #include "platform/sysutils/BackgroundReads.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QRunnable>
 #include <QThreadPool>
+#include <algorithm>
 
 namespace {
 
 // Enough workers for each pane's folder list, file list and the drive table many times over, so that
 // reads held up on a stopped volume do not keep the others waiting.
 constexpr int Workers = 32;
+
+// An answer this quick is a small local folder's: it costs nothing of the patience of a turn.
+constexpr int FreeAnswerMs = 5;
 
 // How long the owner waits, when it goes, for reads that are about to end.
 constexpr int ParkMs = 200;
@@ -17,6 +22,7 @@ constexpr int ParkMs = 200;
 
 BackgroundReads::BackgroundReads()
     : m_pool(new QThreadPool)
+    , m_patienceLeftMs(QuickAnswerMs)
 {
     m_pool->setMaxThreadCount(Workers);
     // A worker's thread stays for the next read instead of being made again for each folder.
@@ -34,6 +40,30 @@ BackgroundReads::~BackgroundReads()
 void BackgroundReads::post(std::function<void()> work)
 {
     m_pool->start(QRunnable::create(std::move(work)));
+}
+
+bool BackgroundReads::waitForQuickAnswer(const ReadOutcome &outcome)
+{
+    QElapsedTimer waited;
+    waited.start();
+    const bool finished = outcome.waitFor(m_patienceLeftMs);
+    // A small folder's answer costs nothing of the patience; a large one's, or one that did not
+    // come, leaves the other reads of this turn less or no wait at all.
+    const int spent = int(waited.elapsed());
+    if (finished && spent < FreeAnswerMs)
+        return true;
+    m_patienceLeftMs = finished ? std::max(0, m_patienceLeftMs - spent) : 0;
+    if (!m_patienceRenewing) {
+        m_patienceRenewing = true;
+        QMetaObject::invokeMethod(
+            &m_turns,
+            [this] {
+                m_patienceLeftMs = QuickAnswerMs;
+                m_patienceRenewing = false;
+            },
+            Qt::QueuedConnection);
+    }
+    return finished;
 }
 
 struct ReadReply::Sender::Channel {

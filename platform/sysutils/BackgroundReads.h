@@ -27,8 +27,18 @@ public:
     // Runs `work` on a worker; it must not touch widgets (it hands its result over with a ReadReply).
     void post(std::function<void()> work);
 
+    // Waits on the window's thread for `outcome`, within what is left of QuickAnswerMs for this
+    // turn of the event loop; true when the read finished. A small folder's answer (a few
+    // milliseconds) costs nothing of it; a large folder's or a slow volume's uses it up, so that
+    // however many lists one step moves, the window stands still for QuickAnswerMs at most.
+    bool waitForQuickAnswer(const class ReadOutcome &outcome);
+
 private:
     QThreadPool *m_pool;
+    // What is left of the wait of this turn of the event loop; given back at the next turn.
+    int m_patienceLeftMs;
+    bool m_patienceRenewing = false;
+    QObject m_turns;
 };
 
 // The way back from a worker to one object of the window's thread. The receiver closes it as it
@@ -57,6 +67,10 @@ private:
     Sender m_sender;
 };
 
+// What the window's thread waits for reads, in all, before it goes on without them: short
+// enough for the window never to stand still, long enough for a local folder to answer first.
+constexpr int QuickAnswerMs = 30;
+
 // One read's outcome, shared by the worker that fills it and the window's thread that may wait
 // a moment for it: a quick volume answers within that moment and the caller goes on as if the
 // read had run in place; a slow or stopped one is left to finish in the background.
@@ -73,7 +87,3 @@ private:
     mutable std::condition_variable m_done;
     bool m_finished = false;
 };
-
-// What the window's thread waits for a read before it goes on without it: short enough for
-// the window never to stand still, long enough for a local folder to answer first.
-constexpr int QuickAnswerMs = 30;

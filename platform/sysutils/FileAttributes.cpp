@@ -59,7 +59,7 @@ bool pathExists(const QString &path)
     return !path.isEmpty() && ::stat(FileNames::encode(path).constData(), &st) == 0;
 }
 
-std::optional<bool> pathExistsWithin(BackgroundReads &reads, const QString &path, int ms)
+std::optional<bool> pathExistsWithin(BackgroundReads &reads, const QString &path)
 {
     struct Question {
         ReadOutcome outcome;
@@ -70,7 +70,7 @@ std::optional<bool> pathExistsWithin(BackgroundReads &reads, const QString &path
         question->exists = pathExists(path);
         question->outcome.finish();
     });
-    if (!question->outcome.waitFor(ms))
+    if (!reads.waitForQuickAnswer(question->outcome))
         return std::nullopt;
     return question->exists.load();
 }

@@ -10,7 +10,7 @@ FolderRead::FolderRead(QString folder, Filter filter, quint64 generation)
     m_sinceSeen.start();
 }
 
-void FolderRead::run()
+void FolderRead::run(const std::function<void()> &whenRead)
 {
     try {
         FolderScan scan(m_folder);
@@ -20,6 +20,8 @@ void FolderRead::run()
             if (const int mark = m_filter(scan); mark >= 0)
                 keep(scan.name(), mark);
         }
+        if (whenRead && !m_cancelled)
+            whenRead();
     } catch (...) {
         m_error = std::current_exception();
     }

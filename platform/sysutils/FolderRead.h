@@ -29,8 +29,10 @@ public:
     const QString &folder() const { return m_folder; }
     quint64 generation() const { return m_generation; }
 
-    // The scan, on a worker; ends with the outcome finished, whatever happens.
-    void run();
+    // The scan, on a worker; ends with the outcome finished, whatever happens. `whenRead` runs
+    // on the worker once the whole folder has been read, before the outcome is finished: the
+    // place for the caller's own work on the names (a sort) that the window need not do.
+    void run(const std::function<void()> &whenRead = {});
     // Asks a scan still running to end at its next entry; its names are then of no use.
     void cancel() { m_cancelled = true; }
 

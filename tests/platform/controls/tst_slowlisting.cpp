@@ -128,12 +128,15 @@ void SlowListingTest::stoppedVolumeSaysSoAndRecovers()
     m_dir->makeFile(QStringLiteral("local/new.jpg"), "new");
     QSignalSpy changes2(form.filtre_rep2, &TFileListBox::listChanged);
     form.Update1Click(); // pane 2's Update
+    QVERIFY(ListReads::waitForRead(*form.filtre_rep2));
     QCOMPARE(changes2.count(), 1);
     QCOMPARE(form.filtre_rep2->count(), 4);
     const QString sub = m_dir->makeDir(QStringLiteral("local/sub"));
     form.repert_list2->setDirectory(sub);
+    QVERIFY(ListReads::waitForRead(*form.filtre_rep2));
     QCOMPARE(form.filtre_rep2->directory(), sub);
     form.repert_list2->setDirectory(local);
+    QVERIFY(ListReads::waitForRead(*form.filtre_rep2));
     QCOMPARE(form.filtre_rep2->count(), 4);
 
     QSignalSpy changes1(form.filtre_rep, &TFileListBox::listChanged);
