@@ -70,7 +70,9 @@ std::optional<bool> pathExistsWithin(BackgroundReads &reads, const QString &path
         question->exists = pathExists(path);
         question->outcome.finish();
     });
-    if (!reads.waitForQuickAnswer(question->outcome))
+    // Its own wait, not what is left of the turn's: a drive or a file asked after a slow folder
+    // in the same step would otherwise be called silent without having been asked.
+    if (!question->outcome.waitFor(QuickAnswerMs))
         return std::nullopt;
     return question->exists.load();
 }

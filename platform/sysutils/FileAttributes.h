@@ -23,7 +23,7 @@ int FileGetAttr(const QString &path);
 // Whether `path` reaches something, symbolic links followed, as QFileInfo::exists answers; asked
 // here because Qt's own classes cannot pass a name that is not UTF-8 to the system (FileNames.h).
 bool pathExists(const QString &path);
-// pathExists asked beside the window and waited for as a quick answer (BackgroundReads): no
+// pathExists asked beside the window and waited for QuickAnswerMs at most (BackgroundReads): no
 // answer when the volume has not given one by then (slow, or stopped); the question then goes on alone.
 std::optional<bool> pathExistsWithin(BackgroundReads &reads, const QString &path);
 // Whether `path` is a symbolic link, whether or not it leads anywhere.

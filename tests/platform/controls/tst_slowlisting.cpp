@@ -4,8 +4,10 @@
 
 #include "app/TForm2.h"
 #include "panes/HideDirectoryListBox.h"
+#include "platform/controls/TDriveComboBox.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/sysutils/Drives.h"
+#include "platform/sysutils/Exceptions.h"
 #include "tests/support/FatVolume.h"
 #include "tests/support/FileLists.h"
 #include "tests/support/ListReads.h"
@@ -31,6 +33,7 @@ private Q_SLOTS:
     void slowFolderListsBesideTheWindow();
     void stoppedVolumeSaysSoAndRecovers();
     void startOnAStoppedVolumeShowsTheWindow();
+    void stoppedDriveIsRefusedAsNotReady();
     void driveTableLeavesFuseVolumesAlone();
 
 private:
@@ -151,27 +154,34 @@ void SlowListingTest::startOnAStoppedVolumeShowsTheWindow()
 {
     if (!fuseHere())
         return;
-    const QString local = makeFiles(QStringLiteral("local"), 3);
-    SlowFolder slow(makeFiles(QStringLiteral("source"), 5), m_dir->path() + QStringLiteral("/share"), 1);
+    // Two drives: the share on the first, pane 2's folder on the second.
+    const QString first = m_dir->makeDir(QStringLiteral("first"));
+    const QString second = m_dir->makeDir(QStringLiteral("second"));
+    const QString local = makeFiles(QStringLiteral("second/local"), 3);
+    SlowFolder slow(makeFiles(QStringLiteral("source"), 5), first + QStringLiteral("/share"), 1);
     QVERIFY2(slow.isMounted(), qPrintable(slow.output()));
     const QString settings = m_dir->makeDir(QStringLiteral("settings"));
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings);
     {
         QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("KESTRAVOLN"),
             QStringLiteral("BRINDLEWICK"));
-        store.setValue(QStringLiteral("CHEMIN/lecteur1"), m_dir->path());
+        store.setValue(QStringLiteral("CHEMIN/lecteur1"), first);
         store.setValue(QStringLiteral("CHEMIN/repertoire1"), slow.root());
-        store.setValue(QStringLiteral("CHEMIN/lecteur2"), m_dir->path());
+        store.setValue(QStringLiteral("CHEMIN/lecteur2"), second);
         store.setValue(QStringLiteral("CHEMIN/repertoire2"), local);
     }
     slow.stop();
-    Drives drives({DriveInfo {m_dir->path(), QString(), DriveKind::Fixed}});
-    drives.current().set(local);
+    Drives drives(
+        {DriveInfo {first, QString(), DriveKind::Fixed}, DriveInfo {second, QString(), DriveKind::Fixed}});
+    drives.current().set(first);
     TForm2 form(drives);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    // Pane 2 is read; pane 1 waits for its volume and says so.
+    // Pane 2 is on its folder; pane 1 waits for its volume and says so.
+    QVERIFY(ListReads::waitForRead(*form.repert_list2));
     QVERIFY(ListReads::waitForRead(*form.filtre_rep2));
+    QCOMPARE(form.lecteur2->drive(), second);
+    QCOMPARE(form.repert_list2->directory(), local);
     QCOMPARE(FileLists::items(*form.filtre_rep2), (QStringList {"p000.jpg", "p001.jpg", "p002.jpg"}));
     QTRY_COMPARE_WITH_TIMEOUT(
         form.repert_list->readState(), TDirectoryListBox::ReadState::NotAnswering, 5000);
@@ -186,6 +196,33 @@ void SlowListingTest::startOnAStoppedVolumeShowsTheWindow()
     QCOMPARE(form.PanePath1, slow.root() + QLatin1Char('/'));
     QSettings::setPath(
         QSettings::NativeFormat, QSettings::UserScope, qEnvironmentVariable("XDG_CONFIG_HOME"));
+}
+
+// A drive picked in the selector that does not answer is one that is not ready: the error
+// names it, and the pane stays where it was.
+void SlowListingTest::stoppedDriveIsRefusedAsNotReady()
+{
+    if (!fuseHere())
+        return;
+    const QString local = makeFiles(QStringLiteral("local"), 2);
+    SlowFolder slow(makeFiles(QStringLiteral("source"), 2), m_dir->path() + QStringLiteral("/share"), 1);
+    QVERIFY2(slow.isMounted(), qPrintable(slow.output()));
+    Drives drives({DriveInfo {local, QString(), DriveKind::Fixed},
+        DriveInfo {slow.root(), QString(), DriveKind::Network}});
+    drives.current().set(local);
+    TForm2 form(drives);
+    form.show();
+    QVERIFY(ListReads::waitForRead(*form.filtre_rep));
+    slow.stop();
+    try {
+        form.lecteur->setDrive(slow.root());
+        QFAIL("the drive that does not answer was taken");
+    } catch (const EInOutError &error) {
+        QCOMPARE(error.message(), slow.root() + QStringLiteral(" ne répond pas"));
+    }
+    QCOMPARE(form.repert_list->directory(), local);
+    QCOMPARE(form.filtre_rep->count(), 2);
+    slow.resume();
 }
 
 // The drive table reads the mount table; a FUSE volume that no pane shows is never asked
