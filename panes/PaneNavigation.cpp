@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QHash>
+#include <cerrno>
 
 QString panePathOf(const QString &folder)
 {
@@ -97,6 +98,8 @@ void goToRoot(Pane &pane)
 void goToParent(Pane &pane)
 {
     CurrentFolder &current = pane.lecteur.drives().current();
+    if (!pathExistsWithin(pane.lecteur.drives().reads(), pane.repertList.directory()))
+        throw EInOutError(QStringLiteral("%1 ne répond pas").arg(pane.repertList.directory()), EIO);
     current.set(pane.repertList.directory());
     current.set(QStringLiteral(".."));
     pane.repertList.setDirectory(current.get());

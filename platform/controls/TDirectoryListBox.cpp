@@ -142,10 +142,12 @@ void TDirectoryListBox::setDirectory(const QString &path)
     const QString targetDrive = m_drives.driveOf(target);
     if (targetDrive != driveRoot())
         changeDriveFor(targetDrive);
-    try {
-        m_drives.current().set(m_folder);
-    } catch (const Exception &) {
-        // The old folder may be gone; only the new one has to be entered.
+    // The old folder may be gone, or on a volume that stopped answering: only the new one has
+    // to be entered.
+    if (pathExistsWithin(m_drives.reads(), m_folder).value_or(false)) {
+        try {
+            m_drives.current().set(m_folder);
+        } catch (const Exception &) { }
     }
     try {
         m_drives.current().set(target);

@@ -278,21 +278,21 @@ void TFileListBox::reread(const QString &folder)
     if (read->error())
         std::rethrow_exception(read->error());
     takeRead(*read);
+}
+
+// Entering the folder moves the process's current folder, as every re-read does; the
+// volume has just answered, so this asks it nothing new. An earlier read still running is
+// overtaken once the folder is entered, before the change event, whose listeners may read again.
+void TFileListBox::takeRead(ListRead &read)
+{
+    CurrentFolder &current = m_drives.current();
+    current.set(read.folder());
     if (m_read) {
-        // An earlier read still running is overtaken by this one.
         m_read->cancel();
         m_read.reset();
         m_arrivals->stop();
         setReadState(ReadState::Idle);
     }
-}
-
-// Entering the folder moves the process's current folder, as every re-read does; the
-// volume has just answered, so this asks it nothing new.
-void TFileListBox::takeRead(ListRead &read)
-{
-    CurrentFolder &current = m_drives.current();
-    current.set(read.folder());
     m_directory = current.get();
     m_readPending = false;
     m_model->setNames(std::move(read.sorted));

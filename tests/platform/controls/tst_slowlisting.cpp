@@ -34,6 +34,7 @@ private Q_SLOTS:
     void stoppedVolumeSaysSoAndRecovers();
     void startOnAStoppedVolumeShowsTheWindow();
     void stoppedDriveIsRefusedAsNotReady();
+    void leavingAStoppedFolderAsksItNothing();
     void driveTableLeavesFuseVolumesAlone();
 
 private:
@@ -222,6 +223,38 @@ void SlowListingTest::stoppedDriveIsRefusedAsNotReady()
     }
     QCOMPARE(form.repert_list->directory(), local);
     QCOMPARE(form.filtre_rep->count(), 2);
+    slow.resume();
+}
+
+// A pane on a folder whose volume stopped goes elsewhere at once: the folder it leaves is not
+// entered again on the way, and the parent button says that it does not answer.
+void SlowListingTest::leavingAStoppedFolderAsksItNothing()
+{
+    if (!fuseHere())
+        return;
+    const QString local = makeFiles(QStringLiteral("local"), 2);
+    SlowFolder slow(makeFiles(QStringLiteral("source"), 3), m_dir->path() + QStringLiteral("/share"), 1);
+    QVERIFY2(slow.isMounted(), qPrintable(slow.output()));
+    Drives drives({DriveInfo {m_dir->path(), QString(), DriveKind::Fixed}});
+    drives.current().set(local);
+    TForm2 form(drives);
+    form.show();
+    form.repert_list->setDirectory(slow.root());
+    QVERIFY(ListReads::waitForRead(*form.repert_list));
+    QVERIFY(ListReads::waitForRead(*form.filtre_rep));
+    QCOMPARE(form.filtre_rep->count(), 3);
+    slow.stop();
+    try {
+        form.BtnPrecRepClick();
+        QFAIL("the parent of a folder that does not answer was entered");
+    } catch (const EInOutError &error) {
+        QCOMPARE(error.message(), slow.root() + QStringLiteral(" ne répond pas"));
+    }
+    form.repert_list->setDirectory(local);
+    QCOMPARE(form.repert_list->directory(), local);
+    QVERIFY(ListReads::waitForRead(*form.filtre_rep));
+    QCOMPARE(FileLists::items(*form.filtre_rep), (QStringList {"p000.jpg", "p001.jpg"}));
+    QCOMPARE(form.PanePath1, local + QLatin1Char('/'));
     slow.resume();
 }
 
