@@ -180,6 +180,17 @@ ChildRun medianRun(const QString &mode, const QProcessEnvironment &environment, 
     return runs[runs.size() / 2];
 }
 
+// What a file list shows of `folder`: the names its own mask matches (the baseline's loop matches
+// the five first kinds only).
+size_t listedByTheProgram(const QString &folder)
+{
+    const FileMask mask(TFileListBox::defaultMask());
+    size_t listed = 0;
+    for (const QString &name : QDir(folder).entryList(QDir::Files))
+        listed += mask.matches(QStringView(name)) ? 1 : 0;
+    return listed;
+}
+
 // A home, settings and runtime folder of the run's own under `home`, the settings naming
 // `folder1` and `folder2` for the panes.
 QProcessEnvironment startEnvironment(
@@ -245,11 +256,7 @@ int runSlowRows()
     launch(QStringLiteral("--bare"), environment);
     const ChildRun bare = medianRun(QStringLiteral("--bare"), environment, 3);
     const ChildRun program = medianRun(QStringLiteral("--program"), environment, 3);
-    // What the list shows: the names its own mask matches.
-    const FileMask mask(TFileListBox::defaultMask());
-    size_t listed = 0;
-    for (const QString &name : QDir(source).entryList(QDir::Files))
-        listed += mask.matches(QStringView(name)) ? 1 : 0;
+    const size_t listed = listedByTheProgram(source);
     const double wholeRatio = program.ms / walk;
     std::printf(
         "slow volume, %d files at %d ms a call (pane 1; pane 2 on an empty local folder)\n", Count, DelayMs);
@@ -257,7 +264,7 @@ int runSlowRows()
     std::printf("bare Qt window, launch to show %8.1f ms (median of 3)\n", bare.windowMs);
     std::printf("program, launch to window      %8.1f ms (target <= 500) %s\n", program.windowMs,
         program.windowMs <= 500 ? "ok" : "MISSED");
-    std::printf("program, launch to pane 1 whole %7.1f ms  = %.2f x the walk (target <= 1.20) %s\n",
+    std::printf("program, launch to pane 1 whole %7.1f ms  = %.4f x the walk (target <= 1.20) %s\n",
         program.ms, wholeRatio, wholeRatio <= 1.2 ? "ok" : "MISSED");
     std::printf("listed in pane 1               %8d (expected %zu)\n", program.listed, listed);
     return program.listed == int(listed) && program.windowMs <= 500 && wholeRatio <= 1.2 ? 0 : 1;
@@ -343,7 +350,7 @@ int main(int argc, char **argv)
         std::printf(" (target < 100) %s\n", peakPerEntry < 100 ? "ok" : "MISSED");
     else
         std::printf(" (fixed cost of the window included; target < 100 at 1,000,000 files)\n");
-    const int local = program.listed == int(2 * baselineCount) ? 0 : 1;
+    const int local = program.listed == int(2 * listedByTheProgram(folder)) ? 0 : 1;
     if (localOnly)
         return local;
     std::printf("\n");
