@@ -126,6 +126,7 @@ TDirectoryListBox::TDirectoryListBox(Drives &drives, QWidget *parent, DeferBuild
     m_silence = new QTimer(this);
     m_silence->setInterval(WatchMs);
     connect(m_silence, &QTimer::timeout, this, &TDirectoryListBox::watchSilence);
+    connect(&m_drives, &Drives::mountsChanged, this, &TDirectoryListBox::volumesMoved);
 }
 
 void TDirectoryListBox::setDirectory(const QString &path)
@@ -301,6 +302,7 @@ void TDirectoryListBox::buildList()
     }
     // The path now, from the folder's name alone; the subfolders once the volume gives them.
     m_read = read;
+    m_readMount = m_drives.mountPointOf(m_folder);
     startBuild(true);
     finishBuild();
     m_silence->start();
@@ -360,6 +362,7 @@ bool TDirectoryListBox::answersAtOnce(const QString &folder)
         return true;
     }
     m_awaited = folder;
+    m_awaitedMount = m_drives.mountPointOf(folder);
     m_probe = probe;
     m_probeAge.start();
     m_silence->start();
@@ -375,6 +378,32 @@ void TDirectoryListBox::probeAnswered(quint64 generation)
     m_probe.reset();
     watchSilence();
     guarded([&] { setDirectory(folder); });
+}
+
+// A volume unmounted while the list waits for it: the path now leads elsewhere, which is asked
+// again; the question that waits is left to end alone.
+void TDirectoryListBox::volumesMoved()
+{
+    if (!m_awaited.isEmpty() && m_drives.mountPointOf(m_awaited) != m_awaitedMount) {
+        const QString folder = std::exchange(m_awaited, QString());
+        m_probe.reset();
+        ++m_probeGeneration;
+        watchSilence();
+        guarded([&] { setDirectory(folder); });
+    }
+    if (m_read && m_drives.mountPointOf(m_folder) != m_readMount) {
+        m_read->cancel();
+        m_read.reset();
+        guarded([this] {
+            try {
+                buildList();
+            } catch (const Exception &) {
+                showPathOnly();
+                throw;
+            }
+        });
+        watchSilence();
+    }
 }
 
 void TDirectoryListBox::watchSilence()

@@ -154,6 +154,7 @@ private:
     void probeAnswered(quint64 generation);
     void watchSilence();
     void setReadState(ReadState state);
+    void volumesMoved();
 
     QString m_folder;
     int m_currentItem = -1;
@@ -176,6 +177,9 @@ private:
     QElapsedTimer m_probeAge;
     quint64 m_generation = 0;
     quint64 m_probeGeneration = 0;
+    // The mounts that held the awaited folder and the slow read's folder when they began.
+    QString m_awaitedMount;
+    QString m_readMount;
     ReadState m_readState = ReadState::Idle;
     QTimer *m_silence;
     ReadReply m_reply {this};

@@ -110,6 +110,7 @@ TFileListBox::TFileListBox(Drives &drives, QWidget *parent)
     m_arrivals = new QTimer(this);
     m_arrivals->setInterval(ArrivalsMs);
     connect(m_arrivals, &QTimer::timeout, this, &TFileListBox::showArrived);
+    connect(&m_drives, &Drives::mountsChanged, this, &TFileListBox::volumesMoved);
 
     m_directory = m_drives.current().get();
     m_readPending = true;
@@ -149,6 +150,7 @@ std::shared_ptr<ListRead> TFileListBox::startRead(const QString &folder) const
 void TFileListBox::showSlowRead(const std::shared_ptr<ListRead> &read, bool endsWithChange) const
 {
     m_read = read;
+    m_readMountPoint = m_drives.mountPointOf(read->folder());
     m_readMask = m_mask;
     m_readEndsWithChange = endsWithChange;
     m_shownArrived = 0;
@@ -176,6 +178,29 @@ void TFileListBox::readFinished(quint64 generation)
             std::rethrow_exception(read->error());
         }
         takeRead(*read);
+    });
+}
+
+// A volume unmounted while the list waits for it: the folder's path now leads elsewhere (the
+// folder below the mount point), which is read again, so that the pane does not wait for a
+// volume that has gone. The read that waits is left to end alone.
+void TFileListBox::volumesMoved()
+{
+    if (!m_read || m_drives.mountPointOf(m_read->folder()) == m_readMountPoint)
+        return;
+    const QString folder = m_read->folder();
+    const bool endsWithChange = m_readEndsWithChange;
+    m_read->cancel();
+    m_read.reset();
+    m_arrivals->stop();
+    setReadState(ReadState::Idle);
+    guarded([&] {
+        if (endsWithChange) {
+            reread(folder);
+        } else {
+            m_readPending = true;
+            readPending();
+        }
     });
 }
 

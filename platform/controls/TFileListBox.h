@@ -162,6 +162,7 @@ private:
     void showArrived();
     void setReadState(ReadState state) const;
     void settleFirstRead() const;
+    void volumesMoved();
     void handlePress(QMouseEvent *event);
     void userMoved(const ViewState &before);
     void reportClick();
@@ -178,6 +179,8 @@ private:
     mutable quint64 m_readGeneration = 0;
     mutable qsizetype m_shownArrived = 0;
     mutable ReadState m_readState = ReadState::Idle;
+    // The mount that held the slow read's folder when it began.
+    mutable QString m_readMountPoint;
     QTimer *m_arrivals;
     ReadReply m_reply {this};
     QString m_mask = defaultMask();

@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <sys/mount.h>
 
 using ReadState = TFileListBox::ReadState;
 
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void startOnAStoppedVolumeShowsTheWindow();
     void stoppedDriveIsRefusedAsNotReady();
     void leavingAStoppedFolderAsksItNothing();
+    void unmountedVolumeReleasesItsPane();
     void driveTableLeavesFuseVolumesAlone();
 
 private:
@@ -256,6 +258,38 @@ void SlowListingTest::leavingAStoppedFolderAsksItNothing()
     QCOMPARE(FileLists::items(*form.filtre_rep), (QStringList {"p000.jpg", "p001.jpg"}));
     QCOMPARE(form.PanePath1, local + QLatin1Char('/'));
     slow.resume();
+}
+
+// A stopped volume taken away (a lazy unmount, as a desktop does with a share that went away):
+// the pane that waited for it reads what its folder's path now leads to, by itself.
+void SlowListingTest::unmountedVolumeReleasesItsPane()
+{
+    if (!fuseHere())
+        return;
+    // The machine's /mnt is not touched: the namespace's own RAM disk covers it.
+    PrivateMountRun::RamDisk volumes(QStringLiteral("/mnt"));
+    QDir().mkpath(QStringLiteral("/mnt/share"));
+    const QString local = makeFiles(QStringLiteral("local"), 2);
+    SlowFolder slow(makeFiles(QStringLiteral("source"), 3), QStringLiteral("/mnt/share"), 1);
+    QVERIFY2(slow.isMounted(), qPrintable(slow.output()));
+    Drives drives;
+    drives.current().set(local);
+    TForm2 form(drives);
+    form.show();
+    form.repert_list->setDirectory(slow.root());
+    QVERIFY(ListReads::waitForRead(*form.repert_list));
+    QVERIFY(ListReads::waitForRead(*form.filtre_rep));
+    QCOMPARE(form.filtre_rep->count(), 3);
+    slow.stop();
+    form.Update2Click();
+    QTRY_COMPARE_WITH_TIMEOUT(form.filtre_rep->readState(), ReadState::NotAnswering, 5000);
+
+    QSignalSpy changes(form.filtre_rep, &TFileListBox::listChanged);
+    QCOMPARE(::umount2("/mnt/share", MNT_DETACH), 0);
+    QVERIFY(ListReads::waitForRead(*form.filtre_rep));
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(form.filtre_rep->count(), 0); // the empty folder below the mount point
+    QCOMPARE(form.filtre_rep->readStateText(), QString());
 }
 
 // The drive table reads the mount table; a FUSE volume that no pane shows is never asked
