@@ -1,11 +1,8 @@
 #include "panes/HideDirectoryListBox.h"
 
 #include "platform/sysutils/FileAttributes.h"
-#include "platform/sysutils/FileNames.h"
 #include "platform/sysutils/FindFiles.h"
 #include "resources/folders/hidefolder.xpm.h"
-
-#include <QSet>
 
 namespace {
 
@@ -44,15 +41,6 @@ void TExtDirectoryListBox::setTagFolderType(TFileType tagFolderType)
         buildList();
 }
 
-void TExtDirectoryListBox::buildList()
-{
-    const QList<Subfolder> subfolders = scanSubfolders();
-    startBuild();
-    for (const Subfolder &subfolder : subfolders)
-        addItem(subfolder.name, subfolder.marked ? Glyph::Marked : Glyph::Closed);
-    finishBuild();
-}
-
 void TExtDirectoryListBox::readBitmaps()
 {
     TDirectoryListBox::readBitmaps();
@@ -63,30 +51,18 @@ void TExtDirectoryListBox::readBitmaps()
 // allowed combinations are the folder bit with any subset of them), and marked when it
 // carries at least one attribute and all of them are TagFolderType's (the folder bit
 // with a non-empty subset). Files never carry the folder bit, so they are never listed.
-QList<TExtDirectoryListBox::Subfolder> TExtDirectoryListBox::scanSubfolders() const
+FolderRead::Filter TExtDirectoryListBox::subfolderFilter() const
 {
     const int allowed = m_folderType.attributeBits() & setBits;
     const int tagged = m_tagFolderType.attributeBits() & setBits;
-    QStringList names;
-    QSet<QString> marked;
-    // Files are told by the directory entry alone; only subfolders need their attributes read.
-    FolderScan scan(directory());
-    while (scan.next()) {
+    return [allowed, tagged](const FolderScan &scan) {
+        // Files are told by the directory entry alone; only subfolders need their attributes read.
         if (!(scan.kindAttributes() & faDirectory))
-            continue;
+            return -1;
         const int value = scan.fullAttributes() & (setBits | faDirectory);
         const int carried = value & setBits;
         if (!(value & faDirectory) || (carried & ~allowed) != 0)
-            continue;
-        const QString name = FileNames::decode(scan.name());
-        names << name;
-        if (carried != 0 && (carried & ~tagged) == 0)
-            marked.insert(name);
-    }
-    sortNames(names);
-    QList<Subfolder> subfolders;
-    subfolders.reserve(names.size());
-    for (const QString &name : std::as_const(names))
-        subfolders.append({name, marked.contains(name)});
-    return subfolders;
+            return -1;
+        return carried != 0 && (carried & ~tagged) == 0 ? 1 : 0;
+    };
 }

@@ -23,17 +23,10 @@ public:
     void setTagFolderType(TFileType tagFolderType);
 
 protected:
-    void buildList() override;
+    FolderRead::Filter subfolderFilter() const override;
     void readBitmaps() override;
 
 private:
-    struct Subfolder {
-        QString name;
-        bool marked = false;
-    };
-    // The listed subfolders of the folder, sorted, each with its mark.
-    QList<Subfolder> scanSubfolders() const;
-
     TFileType m_folderType;
     TFileType m_tagFolderType;
 };

@@ -150,6 +150,8 @@ void Pane::goToRoot()
 void Pane::goToParent()
 {
     CurrentFolder &current = m_drive->drives().current();
+    if (!pathExistsWithin(m_drive->drives().reads(), m_folders->directory()))
+        throw EInOutError(QStringLiteral("%1 ne répond pas").arg(m_folders->directory()), EIO);
     current.set(m_folders->directory());
     current.set(QStringLiteral(".."));
     m_folders->setDirectory(current.get());
@@ -158,7 +160,11 @@ void Pane::goToParent()
 void Pane::recoverFromMissingFile()
 {
     const QString fileName = m_files->fileName();
-    if (fileName.isEmpty() || pathExists(fileName))
+    if (fileName.isEmpty())
+        return;
+    // A volume that does not answer at once keeps the pane where it is: it says so itself.
+    const std::optional<bool> exists = pathExistsWithin(m_drive->drives().reads(), fileName);
+    if (!exists || *exists)
         return;
     // The current folder is where either pane moved or re-read last.
     const QString folder = m_drive->drives().current().get();

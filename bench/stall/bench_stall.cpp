@@ -8,8 +8,9 @@
 // that its peak memory is its own: the growth of the high-water mark of resident pages (VmHWM)
 // over what the process held once its window was on screen.
 // Usage: bench_stall [case]; "Select:" runs the selection of each kind decoded whole, "Huge:" the
-// huge JPEGs (a tiny file claiming 65500 x 65500 pixels, Enter on 20000 x 20000 ones); without a
-// case it runs them all and prints a table. Exits 0: the
+// huge JPEGs (a tiny file claiming 65500 x 65500 pixels, Enter on 20000 x 20000 ones), "Stopped
+// volume:" the cases of a volume that stopped answering; without a case it runs them all and
+// prints a table. Exits 0: the
 // figures are what it is for, and the table says which exceed the goal.
 
 #include "app/TForm2.h"
@@ -33,6 +34,7 @@
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/SaveDialogAnswer.h"
+#include "tests/support/SlowFolder.h"
 #include "tools/EnlargedView.h"
 
 #include <QAbstractButton>
@@ -46,6 +48,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -54,6 +57,8 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -610,6 +615,151 @@ const std::vector<Case> &cases()
     return all;
 }
 
+// A volume that stopped answering (the delaying passthrough, stopped with SIGSTOP), in a private
+// mount namespace of the case's own: each case measures from its trigger until the pane has had
+// the time to say that the volume does not answer.
+constexpr int NotAnsweringMs = 2500;
+
+struct StoppedCase {
+    const char *name;
+    std::function<Measured(const QString &folder)> run;
+};
+
+// Pane 1 on `local`, the share mounted at `shareRoot` beside it, stopped.
+struct StoppedShare {
+    explicit StoppedShare(const QString &folder, const QString &shareRoot = {})
+        : local(folder + QStringLiteral("/local"))
+        , source(folder + QStringLiteral("/source"))
+    {
+        QDir().mkpath(local);
+        QDir().mkpath(source + QStringLiteral("/sub"));
+        for (int i = 0; i < 50; ++i)
+            writeFile(source + QStringLiteral("/p%1.jpg").arg(i), "picture");
+        share = std::make_unique<SlowFolder>(
+            source, shareRoot.isEmpty() ? folder + QStringLiteral("/share") : shareRoot, 1);
+    }
+    QString local;
+    QString source;
+    std::unique_ptr<SlowFolder> share;
+};
+
+Measured measureFor(int ms, const std::function<void()> &trigger)
+{
+    Measured result;
+    StallMeter meter;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer::singleShot(0, [&] {
+        try {
+            trigger();
+        } catch (const Exception &error) {
+            result.outcome = QStringLiteral("ERROR ") + error.message();
+        }
+    });
+    QTest::qWait(ms); // the window's event loop runs meanwhile: what is measured is how late it is
+    result.stallMs = meter.longestMs();
+    result.seconds = double(clock.elapsed()) / 1000.0;
+    StallMeter idle;
+    QTest::qWait(ms); // the same time idle, as the baseline
+    result.baselineMs = idle.longestMs();
+    return result;
+}
+
+QString stateOf(const TForm2 &form)
+{
+    const QString folders = form.repert_list->readStateText();
+    const QString files = form.filtre_rep->readStateText();
+    return QStringLiteral("pane 1 says: ") + (folders.isEmpty() ? files : folders);
+}
+
+// The user opens the share's folder in pane 1's folder list (a double click on it).
+Measured openStoppedFolder(const QString &folder)
+{
+    StoppedShare stopped(folder);
+    Drives drives({DriveInfo {folder, QString(), DriveKind::Fixed}});
+    drives.current().set(stopped.local);
+    TForm2 form(drives);
+    form.show();
+    QTest::qWait(200);
+    stopped.share->stop();
+    Measured m = measureFor(NotAnsweringMs, [&] { form.repert_list->setDirectory(stopped.share->root()); });
+    m.outcome += QStringLiteral("; ") + stateOf(form);
+    return m;
+}
+
+// A start whose stored folder for pane 1 is on the share.
+Measured startOnStoppedFolder(const QString &folder)
+{
+    StoppedShare stopped(folder);
+    {
+        QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("KESTRAVOLN"),
+            QStringLiteral("BRINDLEWICK"));
+        store.setValue(QStringLiteral("CHEMIN/lecteur1"), folder);
+        store.setValue(QStringLiteral("CHEMIN/repertoire1"), stopped.share->root());
+        store.setValue(QStringLiteral("CHEMIN/lecteur2"), folder);
+        store.setValue(QStringLiteral("CHEMIN/repertoire2"), stopped.local);
+    }
+    stopped.share->stop();
+    Drives drives({DriveInfo {folder, QString(), DriveKind::Fixed}});
+    drives.current().set(stopped.local);
+    std::unique_ptr<TForm2> form;
+    Measured m = measureFor(NotAnsweringMs, [&] {
+        form = std::make_unique<TForm2>(drives);
+        form->show();
+    });
+    m.outcome += QStringLiteral("; ") + stateOf(*form);
+    return m;
+}
+
+// A card mounted and then taken away elsewhere, while the stopped share is among the drives.
+Measured mountElsewhere(const QString &folder)
+{
+    // The namespace's own RAM disk over /mnt, so that nothing is made in the machine's.
+    ::mount("tmpfs", "/mnt", "tmpfs", MS_NOSUID | MS_NODEV, "size=1m");
+    QDir().mkpath(QStringLiteral("/mnt/share"));
+    QDir().mkpath(QStringLiteral("/mnt/card"));
+    StoppedShare stopped(folder, QStringLiteral("/mnt/share"));
+    Drives drives;
+    drives.current().set(stopped.local);
+    TForm2 form(drives);
+    form.show();
+    QTest::qWait(200);
+    stopped.share->stop();
+    Measured m = measureFor(NotAnsweringMs, [] {
+        ::mount("tmpfs", "/mnt/card", "tmpfs", MS_NOSUID | MS_NODEV, "size=1m");
+        QTimer::singleShot(1000, [] { ::umount2("/mnt/card", MNT_DETACH); });
+    });
+    QStringList roots;
+    for (const DriveInfo &drive : drives.list())
+        roots << drive.root;
+    m.outcome += QStringLiteral("; drives: ") + roots.join(QLatin1Char(' '));
+    return m;
+}
+
+const std::vector<StoppedCase> &stoppedCases()
+{
+    static const std::vector<StoppedCase> all = {
+        {"Stopped volume: open its folder in pane 1", openStoppedFolder},
+        {"Stopped volume: start with pane 1 on it", startOnStoppedFolder},
+        {"Stopped volume: a mount and an unmount elsewhere", mountElsewhere},
+    };
+    return all;
+}
+
+int runStoppedCase(const QString &name, const QString &folder)
+{
+    for (const StoppedCase &c : stoppedCases()) {
+        if (name != QLatin1String(c.name))
+            continue;
+        QTemporaryDir run(folder + QStringLiteral("/stopped-XXXXXX"));
+        const Measured m = c.run(run.path());
+        std::printf("%.1f %.1f %ld %.1f %s\n", m.stallMs, m.baselineMs, m.growthKb, m.seconds,
+            qPrintable(m.outcome.simplified().left(300)));
+        return 0;
+    }
+    return 2;
+}
+
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files);
@@ -630,6 +780,8 @@ QString written(const QString &folder, const QStringList &before)
 // In the child: runs the case and prints "<stall ms> <baseline ms> <growth kB> <s> <outcome>".
 int runCase(const QString &name, const QString &folder)
 {
+    if (name.startsWith(QLatin1String("Stopped volume:")))
+        return runStoppedCase(name, folder);
     for (const Case &c : cases()) {
         if (name != QLatin1String(c.name))
             continue;
@@ -675,12 +827,24 @@ struct Row {
     bool ok() const { return fields.size() >= 5; }
 };
 
+// A stopped volume's case runs in a private mount namespace (as root, or as root of a user
+// namespace of its own), where it mounts its share.
 Row launch(const QString &name, const QString &folder)
 {
     QProcess child;
     child.setProcessEnvironment(childEnvironment(folder));
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--case"), name, folder});
+    const QStringList arguments {QStringLiteral("--case"), name, folder};
+    if (name.startsWith(QLatin1String("Stopped volume:"))) {
+        QStringList unshare;
+        if (::geteuid() != 0)
+            unshare << QStringLiteral("--map-root-user");
+        unshare << QStringLiteral("--mount") << QStringLiteral("--propagation") << QStringLiteral("private")
+                << QCoreApplication::applicationFilePath() << arguments;
+        child.start(QStringLiteral("unshare"), unshare);
+    } else {
+        child.start(QCoreApplication::applicationFilePath(), arguments);
+    }
     child.waitForFinished(JobTimeoutMs + 120000);
     return {child.readAllStandardOutput().trimmed().split(' ')};
 }
@@ -699,8 +863,9 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString only = arguments.value(1);
     // "Select:" alone runs the selection of every kind decoded whole, "Huge:" the huge JPEGs.
-    makeInputs(
-        dir.path(), only.startsWith(QLatin1String("Select:")), only.startsWith(QLatin1String("Huge:")));
+    if (!only.startsWith(QLatin1String("Stopped volume:")))
+        makeInputs(
+            dir.path(), only.startsWith(QLatin1String("Select:")), only.startsWith(QLatin1String("Huge:")));
     double worstBaseline = 0;
     std::printf(
         "command\tlongest stall (ms)\tgoal (ms)\tbaseline, idle (ms)\tpeak memory growth (MB)\ts\tresult\n");
@@ -719,6 +884,21 @@ int main(int argc, char **argv)
         std::printf("%s\t%.1f\t%.0f%s\t%.1f\t%.1f\t%s\t%s\n", c.name, stall, GoalMs,
             stall > GoalMs ? " (exceeded)" : "", baseline, row.fields[2].toDouble() / 1024.0,
             row.fields[3].constData(), row.fields.mid(4).join(' ').constData());
+        std::fflush(stdout);
+    }
+    for (const StoppedCase &c : stoppedCases()) {
+        if (!only.isEmpty() && only != QLatin1String(c.name) && only != QLatin1String("Stopped volume:"))
+            continue;
+        const Row row = launch(QLatin1String(c.name), dir.path());
+        if (!row.ok()) {
+            std::printf("%s\t-\t%.0f\t-\t-\t-\tchild failed\n", c.name, GoalMs);
+            continue;
+        }
+        const double stall = row.fields[0].toDouble(), baseline = row.fields[1].toDouble();
+        worstBaseline = qMax(worstBaseline, baseline);
+        std::printf("%s\t%.1f\t%.0f%s\t%.1f\t-\t%s\t%s\n", c.name, stall, GoalMs,
+            stall > GoalMs ? " (exceeded)" : "", baseline, row.fields[3].constData(),
+            row.fields.mid(4).join(' ').constData());
         std::fflush(stdout);
     }
     std::printf("baseline: longest lateness of the same timer, window idle\t%.1f ms\n", worstBaseline);

@@ -1,18 +1,26 @@
-// Start-up on a huge folder: from launching the program to its window showing both
-// panes on a folder of 100,000 files (both file lists painted), against the least such
-// a start can cost: a bare Qt window's launch to its first show, plus two plain listing
-// loops of the folder (readdir, case-blind match, sort), one per pane. Both programs are
-// launched the same way, as child processes of this one, and their memory is read from
-// the kernel's own count; the difference per listed entry is what the lists cost.
+// Start-up on a huge folder: from launching the program to its window showing (its first
+// paint) and to both panes whole on a folder of 100,000 files (both file lists read and
+// painted), against the least such a start can cost: a bare Qt window's launch to its first
+// show, plus two plain listing loops of the folder (readdir, case-blind match, sort), one per
+// pane. Both programs are launched the same way, as child processes of this one, and their
+// memory is read from the kernel's own count; the difference per listed entry is what the
+// lists cost.
 //
-// Usage: bench_startup [file count]   (the folder is made once under the build tree)
+// Then the same start with pane 1 on 10,000 files of a slow volume (the delaying FUSE
+// passthrough at 3 ms a call, in a private mount namespace): the window shows within 0.5 s
+// whatever the volume does, and pane 1 is whole within 1.2 x a bare readdir + fstatat walk of
+// the folder through the same mount.
+//
+// Usage: bench_startup [file count] [--local-only]   (the folders are made once under the build tree)
 
 #include "app/ApplicationSetup.h"
 #include "app/TForm2.h"
 #include "bench/support/HugeFolder.h"
+#include "platform/controls/FileMask.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/desktop/SingleInstance.h"
 #include "platform/sysutils/Drives.h"
+#include "tests/support/SlowFolder.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -30,6 +38,7 @@
 #include <fnmatch.h>
 #include <string>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -69,10 +78,18 @@ public:
             m_waiting.removeAll(static_cast<QWidget *>(watched));
         return false;
     }
-    void waitAndReport(int listed)
+    void wait()
     {
         while (!m_waiting.isEmpty())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    static void reportWindow()
+    {
+        std::printf("window\n");
+        std::fflush(stdout);
+    }
+    [[noreturn]] static void reportWhole(int listed)
+    {
         std::printf("shown %d %ld %ld\n", listed, statusKb("VmRSS:"), statusKb("VmHWM:"));
         std::fflush(stdout);
         ::_exit(0);
@@ -89,8 +106,9 @@ int runBareWindow(int argc, char **argv)
     window.resize(628, 439);
     FirstPaints paints({&window});
     window.show();
-    paints.waitAndReport(0);
-    return 0;
+    paints.wait();
+    FirstPaints::reportWindow();
+    FirstPaints::reportWhole(0);
 }
 
 // What main() does, up to the window showing both file lists.
@@ -102,13 +120,26 @@ int runProgram(int argc, char **argv)
     QApplication app(argc, argv);
     ApplicationSetup::prepare(app);
     TForm2 form;
-    FirstPaints paints({form.filtre_rep->viewport(), form.filtre_rep2->viewport()});
+    FirstPaints window({&form});
     form.show();
-    paints.waitAndReport(form.filtre_rep->count() + form.filtre_rep2->count());
-    return 0;
+    window.wait();
+    FirstPaints::reportWindow();
+    // The lists fill beside the window: whole once neither reads and each has painted since.
+    const auto reading = [&form] {
+        return form.filtre_rep->readState() != TFileListBox::ReadState::Idle
+            || form.filtre_rep2->readState() != TFileListBox::ReadState::Idle;
+    };
+    while (reading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    FirstPaints lists({form.filtre_rep->viewport(), form.filtre_rep2->viewport()});
+    form.filtre_rep->viewport()->update();
+    form.filtre_rep2->viewport()->update();
+    lists.wait();
+    FirstPaints::reportWhole(form.filtre_rep->count() + form.filtre_rep2->count());
 }
 
 struct ChildRun {
+    double windowMs = 0;
     double ms = 0;
     int listed = 0;
     long rssKb = 0;
@@ -127,6 +158,10 @@ ChildRun launch(const QString &mode, const QProcessEnvironment &environment)
     QByteArray line;
     while (!line.contains('\n') && child.waitForReadyRead(600000))
         line += child.readAll();
+    run.windowMs = double(timer.nsecsElapsed()) / 1e6;
+    line = line.mid(line.indexOf('\n') + 1);
+    while (!line.contains('\n') && child.waitForReadyRead(600000))
+        line += child.readAll();
     run.ms = double(timer.nsecsElapsed()) / 1e6;
     child.waitForFinished();
     if (std::sscanf(line.constData(), "shown %d %ld %ld", &run.listed, &run.rssKb, &run.peakKb) != 3) {
@@ -136,13 +171,118 @@ ChildRun launch(const QString &mode, const QProcessEnvironment &environment)
     return run;
 }
 
-ChildRun medianRun(const QString &mode, const QProcessEnvironment &environment)
+ChildRun medianRun(const QString &mode, const QProcessEnvironment &environment, int rounds = Rounds)
 {
     std::vector<ChildRun> runs;
-    for (int round = 0; round < Rounds; ++round)
+    for (int round = 0; round < rounds; ++round)
         runs.push_back(launch(mode, environment));
     std::sort(runs.begin(), runs.end(), [](const ChildRun &a, const ChildRun &b) { return a.ms < b.ms; });
     return runs[runs.size() / 2];
+}
+
+// What a file list shows of `folder`: the names its own mask matches (the baseline's loop matches
+// the five first kinds only).
+size_t listedByTheProgram(const QString &folder)
+{
+    const FileMask mask(TFileListBox::defaultMask());
+    size_t listed = 0;
+    for (const QString &name : QDir(folder).entryList(QDir::Files))
+        listed += mask.matches(QStringView(name)) ? 1 : 0;
+    return listed;
+}
+
+// A home, settings and runtime folder of the run's own under `home`, the settings naming
+// `folder1` and `folder2` for the panes.
+QProcessEnvironment startEnvironment(
+    const QTemporaryDir &home, const QString &folder1, const QString &folder2)
+{
+    const QString config = home.filePath(QStringLiteral("config"));
+    const QString runtime = home.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    {
+        QSettings settings(config + QStringLiteral("/KESTRAVOLN/BRINDLEWICK.conf"), QSettings::IniFormat);
+        const Drives drives;
+        settings.setValue(QStringLiteral("CHEMIN/lecteur1"), drives.driveOf(folder1));
+        settings.setValue(QStringLiteral("CHEMIN/repertoire1"), folder1);
+        settings.setValue(QStringLiteral("CHEMIN/lecteur2"), drives.driveOf(folder2));
+        settings.setValue(QStringLiteral("CHEMIN/repertoire2"), folder2);
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), qEnvironmentVariable("QT_QPA_PLATFORM"));
+    return environment;
+}
+
+// The least a listing of a slow volume can cost without knowing the entries' types: readdir,
+// then an fstatat of each entry, as a plain walk does.
+double bareWalkMs(const std::string &folder, size_t *entries)
+{
+    QElapsedTimer timer;
+    timer.start();
+    DIR *dir = ::opendir(folder.c_str());
+    *entries = 0;
+    if (!dir)
+        return -1;
+    while (const dirent *entry = ::readdir(dir)) {
+        struct stat st { };
+        if (entry->d_name[0] != '.' && ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0)
+            ++*entries;
+    }
+    ::closedir(dir);
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Inside a private mount namespace: pane 1 on the slow volume, pane 2 on a small local folder.
+int runSlowRows()
+{
+    constexpr int Count = 10000;
+    constexpr int DelayMs = 3;
+    const QString source
+        = HugeFolder::make(QStringLiteral(BRINDLEWICK_BENCH_FOLDER "/files-%1").arg(Count), Count);
+    QTemporaryDir home;
+    const QString local = home.filePath(QStringLiteral("local"));
+    QDir().mkpath(local);
+    SlowFolder slow(source, home.filePath(QStringLiteral("share")), DelayMs);
+    if (!slow.isMounted()) {
+        std::fprintf(stderr, "the slow volume could not be mounted: %s\n", qPrintable(slow.output()));
+        return 2;
+    }
+    const QProcessEnvironment environment = startEnvironment(home, slow.root(), local);
+    size_t walked = 0;
+    const double walk = bareWalkMs(QFile::encodeName(slow.root()).toStdString(), &walked);
+    launch(QStringLiteral("--bare"), environment);
+    const ChildRun bare = medianRun(QStringLiteral("--bare"), environment, 3);
+    const ChildRun program = medianRun(QStringLiteral("--program"), environment, 3);
+    const size_t listed = listedByTheProgram(source);
+    const double wholeRatio = program.ms / walk;
+    std::printf(
+        "slow volume, %d files at %d ms a call (pane 1; pane 2 on an empty local folder)\n", Count, DelayMs);
+    std::printf("bare readdir + fstatat walk    %8.1f ms (%zu entries, once)\n", walk, walked);
+    std::printf("bare Qt window, launch to show %8.1f ms (median of 3)\n", bare.windowMs);
+    std::printf("program, launch to window      %8.1f ms (target <= 500) %s\n", program.windowMs,
+        program.windowMs <= 500 ? "ok" : "MISSED");
+    std::printf("program, launch to pane 1 whole %7.1f ms  = %.4f x the walk (target <= 1.20) %s\n",
+        program.ms, wholeRatio, wholeRatio <= 1.2 ? "ok" : "MISSED");
+    std::printf("listed in pane 1               %8d (expected %zu)\n", program.listed, listed);
+    return program.listed == int(listed) && program.windowMs <= 500 && wholeRatio <= 1.2 ? 0 : 1;
+}
+
+// Runs the slow rows again in a private mount namespace, where the slow volume can be mounted.
+int slowRowsInPrivateNamespace()
+{
+    QStringList arguments;
+    if (::geteuid() != 0)
+        arguments << QStringLiteral("--map-root-user");
+    arguments << QStringLiteral("--mount") << QStringLiteral("--propagation") << QStringLiteral("private")
+              << QCoreApplication::applicationFilePath() << QStringLiteral("--slow");
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QStringLiteral("unshare"), arguments);
+    child.waitForFinished(-1);
+    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : 2;
 }
 
 } // namespace
@@ -157,30 +297,16 @@ int main(int argc, char **argv)
         return runProgram(argc, argv);
 
     QCoreApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--slow") == 0)
+        return runSlowRows();
+    const bool localOnly = argc > 2 && std::strcmp(argv[2], "--local-only") == 0;
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
     const QString folder
         = HugeFolder::make(QStringLiteral(BRINDLEWICK_BENCH_FOLDER "/files-%1").arg(count), count);
     const std::string nativeFolder = QFile::encodeName(folder).toStdString();
 
-    // A home, settings and runtime folder of the run's own, the settings naming the folder for both panes.
     QTemporaryDir home;
-    const QString config = home.filePath(QStringLiteral("config"));
-    const QString runtime = home.filePath(QStringLiteral("runtime"));
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    {
-        QSettings settings(config + QStringLiteral("/KESTRAVOLN/BRINDLEWICK.conf"), QSettings::IniFormat);
-        const QString drive = Drives().driveOf(folder);
-        for (const char *pane : {"1", "2"}) {
-            settings.setValue(QStringLiteral("CHEMIN/lecteur%1").arg(QLatin1String(pane)), drive);
-            settings.setValue(QStringLiteral("CHEMIN/repertoire%1").arg(QLatin1String(pane)), folder);
-        }
-    }
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), qEnvironmentVariable("QT_QPA_PLATFORM"));
+    const QProcessEnvironment environment = startEnvironment(home, folder, folder);
 
     size_t baselineCount = HugeFolder::bareListing(nativeFolder).size(); // warms the directory cache
     std::vector<double> listings;
@@ -209,8 +335,11 @@ int main(int argc, char **argv)
     std::printf("bare Qt window, launch to show %8.1f ms (median of %d)\n", bare.ms, Rounds);
     std::printf("listing loop, once             %8.1f ms (median of %d)\n", listing, Rounds);
     std::printf("baseline: window + 2 listings  %8.1f ms\n", baseline);
-    std::printf("program, launch to both panes  %8.1f ms  = %.2f x baseline (target <= 2.00) %s\n",
-        program.ms, ratio, ratio <= 2.0 ? "ok" : "MISSED");
+    const double windowRatio = program.windowMs / bare.windowMs;
+    std::printf(
+        "program, launch to window      %8.1f ms  = %.2f x the bare window\n", program.windowMs, windowRatio);
+    std::printf("program, launch to both panes  %8.1f ms  = %.2f x baseline (target <= 1.10) %s\n",
+        program.ms, ratio, ratio <= 1.1 ? "ok" : "MISSED");
     std::printf("memory, bare window            %8ld kB resident, %ld kB peak\n", bare.rssKb, bare.peakKb);
     std::printf(
         "memory, program                %8ld kB resident, %ld kB peak\n", program.rssKb, program.peakKb);
@@ -221,5 +350,9 @@ int main(int argc, char **argv)
         std::printf(" (target < 100) %s\n", peakPerEntry < 100 ? "ok" : "MISSED");
     else
         std::printf(" (fixed cost of the window included; target < 100 at 1,000,000 files)\n");
-    return program.listed == int(2 * baselineCount) ? 0 : 1;
+    const int local = program.listed == int(2 * listedByTheProgram(folder)) ? 0 : 1;
+    if (localOnly)
+        return local;
+    std::printf("\n");
+    return slowRowsInPrivateNamespace() == 0 ? local : 1;
 }

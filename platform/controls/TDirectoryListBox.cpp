@@ -8,6 +8,7 @@
 #include "platform/desktop/ErrorBox.h"
 #include "platform/sysutils/CurrentFolder.h"
 #include "platform/sysutils/Drives.h"
+#include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/FileAttributes.h"
 #include "platform/sysutils/FileNames.h"
 #include "platform/sysutils/FindFiles.h"
@@ -18,8 +19,11 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QSet>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -29,6 +33,14 @@ QString joinPath(const QString &folder, const QString &name)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
+
+// How often a wait for a volume is looked at, and how long a volume may give nothing before
+// the list says it does not answer.
+constexpr int WatchMs = 100;
+constexpr int SilenceMs = 2000;
+
+constexpr int PlainMark = 0;
+constexpr int TaggedMark = 1;
 
 bool isSubfolderGlyph(TDirectoryListBox::Glyph glyph)
 {
@@ -111,6 +123,10 @@ TDirectoryListBox::TDirectoryListBox(Drives &drives, QWidget *parent, DeferBuild
     TDirectoryListBox::readBitmaps();
     updateItemHeight();
     m_folder = m_drives.current().get();
+    m_silence = new QTimer(this);
+    m_silence->setInterval(WatchMs);
+    connect(m_silence, &QTimer::timeout, this, &TDirectoryListBox::watchSilence);
+    connect(&m_drives, &Drives::mountsChanged, this, &TDirectoryListBox::volumesMoved);
 }
 
 void TDirectoryListBox::setDirectory(const QString &path)
@@ -121,14 +137,18 @@ void TDirectoryListBox::setDirectory(const QString &path)
         = cleanAbsolutePath(QDir::isAbsolutePath(path) ? path : joinPath(m_drives.current().get(), path));
     if (namesCurrentFolder(target) && !m_folderUnread)
         return;
+    if (!answersAtOnce(target))
+        return; // the list goes there once the volume answers
     const QString previous = m_folder;
     const QString targetDrive = m_drives.driveOf(target);
     if (targetDrive != driveRoot())
         changeDriveFor(targetDrive);
-    try {
-        m_drives.current().set(m_folder);
-    } catch (const Exception &) {
-        // The old folder may be gone; only the new one has to be entered.
+    // The old folder may be gone, or on a volume that stopped answering: only the new one has
+    // to be entered.
+    if (pathExistsWithin(m_drives.reads(), m_folder).value_or(false)) {
+        try {
+            m_drives.current().set(m_folder);
+        } catch (const Exception &) { }
     }
     try {
         m_drives.current().set(target);
@@ -147,6 +167,9 @@ void TDirectoryListBox::driveChanged(const QString &root)
         return;
     const QString previous = m_folder;
     if (!root.isEmpty()) {
+        // A drive that does not answer at once is one that is not ready.
+        if (!pathExistsWithin(m_drives.reads(), m_drives.current().folderOfDrive(root)))
+            throw EInOutError(tr("%1 ne répond pas").arg(root), EIO);
         m_drives.current().setDrive(root);
         m_folder = m_drives.current().get();
     }
@@ -254,29 +277,195 @@ int TDirectoryListBox::itemIndent(int i) const
 }
 
 // Every subfolder, listed plain: the pane's list decides by attributes instead.
+FolderRead::Filter TDirectoryListBox::subfolderFilter() const
+{
+    return [](const FolderScan &scan) { return (scan.kindAttributes() & faDirectory) ? PlainMark : -1; };
+}
+
 void TDirectoryListBox::buildList()
 {
+    m_buildPending = false;
+    if (m_read)
+        m_read->cancel();
+    auto read = std::make_shared<FolderRead>(m_folder, subfolderFilter(), ++m_generation);
+    m_drives.reads().post([read, reply = m_reply.sender(), this] {
+        read->run();
+        reply.send([this, generation = read->generation()] { readFinished(generation); });
+    });
+    if (m_drives.reads().waitForQuickAnswer(read->outcome())) {
+        m_read.reset();
+        if (read->error())
+            std::rethrow_exception(read->error());
+        takeRead(*read);
+        watchSilence();
+        return;
+    }
+    // The path now, from the folder's name alone; the subfolders once the volume gives them.
+    m_read = read;
+    m_readMount = m_drives.mountPointOf(m_folder);
+    startBuild(true);
+    finishBuild();
+    m_silence->start();
+    setReadState(ReadState::Reading);
+}
+
+void TDirectoryListBox::takeRead(const FolderRead &read)
+{
     QStringList names;
-    FolderScan scan(m_folder);
-    while (scan.next())
-        if (scan.kindAttributes() & faDirectory)
-            names << FileNames::decode(scan.name());
+    QSet<QString> tagged;
+    read.forEachArrived(0, [&](QByteArrayView bytes, int mark) {
+        const QString name = FileNames::decode(bytes);
+        names << name;
+        if (mark == TaggedMark)
+            tagged.insert(name);
+    });
     sortNames(names);
     startBuild();
     for (const QString &name : std::as_const(names))
-        addItem(name, Glyph::Closed);
+        addItem(name, tagged.contains(name) ? Glyph::Marked : Glyph::Closed);
     finishBuild();
 }
 
-void TDirectoryListBox::startBuild()
+// A slow folder's subfolders: a failure now has no caller but the error box, and the list
+// keeps the folder's path, as for a folder that cannot be read.
+void TDirectoryListBox::readFinished(quint64 generation)
+{
+    if (!m_read || m_read->generation() != generation)
+        return;
+    const std::shared_ptr<FolderRead> read = std::exchange(m_read, nullptr);
+    watchSilence();
+    guarded([&] {
+        if (read->error()) {
+            showPathOnly();
+            std::rethrow_exception(read->error());
+        }
+        takeRead(*read);
+        m_folderUnread = false;
+    });
+}
+
+bool TDirectoryListBox::answersAtOnce(const QString &folder)
+{
+    if (m_probe && m_awaited == folder && !m_probe->finished())
+        return false; // asked already: one question waits per volume, not one per click
+    auto probe = std::make_shared<ReadOutcome>();
+    const quint64 generation = ++m_probeGeneration;
+    m_drives.reads().post([probe, folder, reply = m_reply.sender(), this, generation] {
+        pathExists(folder);
+        probe->finish();
+        reply.send([this, generation] { probeAnswered(generation); });
+    });
+    if (m_drives.reads().waitForQuickAnswer(*probe)) {
+        m_awaited.clear();
+        m_probe.reset();
+        watchSilence();
+        return true;
+    }
+    m_awaited = folder;
+    m_awaitedMount = m_drives.mountPointOf(folder);
+    m_probe = probe;
+    m_probeAge.start();
+    m_silence->start();
+    setReadState(ReadState::Reading);
+    return false;
+}
+
+void TDirectoryListBox::probeAnswered(quint64 generation)
+{
+    if (generation != m_probeGeneration || m_awaited.isEmpty())
+        return;
+    const QString folder = std::exchange(m_awaited, QString());
+    m_probe.reset();
+    watchSilence();
+    guarded([&] { setDirectory(folder); });
+}
+
+// A volume unmounted while the list waits for it: the path now leads elsewhere, which is asked
+// again; the question that waits is left to end alone.
+void TDirectoryListBox::volumesMoved()
+{
+    if (!m_awaited.isEmpty() && m_drives.mountPointOf(m_awaited) != m_awaitedMount) {
+        const QString folder = std::exchange(m_awaited, QString());
+        m_probe.reset();
+        ++m_probeGeneration;
+        watchSilence();
+        guarded([&] { setDirectory(folder); });
+    }
+    if (m_read && m_drives.mountPointOf(m_folder) != m_readMount) {
+        m_read->cancel();
+        m_read.reset();
+        guarded([this] {
+            try {
+                buildList();
+            } catch (const Exception &) {
+                showPathOnly();
+                throw;
+            }
+        });
+        watchSilence();
+    }
+}
+
+void TDirectoryListBox::watchSilence()
+{
+    const bool waiting = !m_awaited.isEmpty();
+    if (!m_read && !waiting) {
+        m_silence->stop();
+        setReadState(ReadState::Idle);
+        return;
+    }
+    const bool silent
+        = (m_read && m_read->silentFor(SilenceMs)) || (waiting && m_probeAge.elapsed() >= SilenceMs);
+    setReadState(silent ? ReadState::NotAnswering : ReadState::Reading);
+}
+
+void TDirectoryListBox::setReadState(ReadState state)
+{
+    if (state == m_readState)
+        return;
+    m_readState = state;
+    viewport()->update();
+    Q_EMIT readStateChanged();
+}
+
+QString TDirectoryListBox::readStateText() const
+{
+    const QString folder = m_awaited.isEmpty() ? m_folder : m_awaited;
+    switch (m_readState) {
+    case ReadState::Idle: return {};
+    case ReadState::Reading: return tr("Lecture de %1…").arg(folder);
+    case ReadState::NotAnswering: return tr("%1 ne répond pas").arg(folder);
+    }
+    return {};
+}
+
+void TDirectoryListBox::paintEvent(QPaintEvent *event)
+{
+    QListWidget::paintEvent(event);
+    const QString text = readStateText();
+    if (text.isEmpty())
+        return;
+    QPainter painter(viewport());
+    QRect band = viewport()->rect();
+    band.setTop(band.bottom() - fontMetrics().height() - 4);
+    painter.fillRect(band, palette().brush(QPalette::ToolTipBase));
+    painter.setPen(palette().color(QPalette::ToolTipText));
+    painter.drawText(band.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+        fontMetrics().elidedText(text, Qt::ElideMiddle, band.width() - 8));
+}
+
+void TDirectoryListBox::startBuild(bool keepCase)
 {
     m_buildPending = false;
     setUpdatesEnabled(false);
     clear();
     const QString root = driveRoot();
-    const VolumeCase volume = volumeCase(root);
-    m_preservesCase = volume.preservesCase || volume.caseSensitive;
-    m_caseSensitive = volume.caseSensitive;
+    // A volume still being read keeps the case it had: asking it now would wait for it.
+    if (!keepCase) {
+        const VolumeCase volume = volumeCase(root);
+        m_preservesCase = volume.preservesCase || volume.caseSensitive;
+        m_caseSensitive = volume.caseSensitive;
+    }
     const QStringList components = componentsBelowRoot();
     addItem(root, components.isEmpty() ? Glyph::Current : Glyph::Open);
     for (int i = 0; i < components.size(); ++i)

@@ -15,15 +15,21 @@
 // root and its direct subfolders share the same subfolder indent, as on a system
 // whose root carries its own separator ("C:\" and "C:\A" both hold one).
 
+#include "platform/sysutils/BackgroundReads.h"
+#include "platform/sysutils/FolderRead.h"
+
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <memory>
 
 class Drives;
 class TDriveComboBox;
 class TFileListBox;
+class QTimer;
 
 class TDirectoryListBox : public QListWidget {
     Q_OBJECT
@@ -70,6 +76,16 @@ public:
     bool preservesCase() const { return m_preservesCase; }
     bool caseSensitive() const { return m_caseSensitive; }
 
+    // Folders are read beside the window. One that answers at once is listed before the call
+    // that asked returns, failures included; a slow one shows its path at once and its
+    // subfolders once read. A folder asked for whose volume does not answer at once is not
+    // entered yet: the list stays where it is, says that it waits (and after about 2 s that
+    // the folder does not answer), and goes there by itself once the volume answers.
+    enum class ReadState { Idle, Reading, NotAnswering };
+    ReadState readState() const { return m_readState; }
+    // What the list says of its read: empty when idle.
+    QString readStateText() const;
+
 Q_SIGNALS:
     // The list moved to another folder. Emitted unguarded by setDirectory and driveChanged, so
     // that a listener's failure reaches the program's caller: connect it directly and without
@@ -81,13 +97,19 @@ Q_SIGNALS:
     // A double click, before the folder under it opens; emitted inside the list's own guard, so
     // that a listener's failure keeps that folder from opening.
     void folderDoubleClicked();
+    // The list started or ended waiting for a volume, or that volume stopped or went on answering.
+    void readStateChanged();
 
 protected:
     // For derived lists that build their own items once their own state is set.
     struct DeferBuild { };
     TDirectoryListBox(Drives &drives, QWidget *parent, DeferBuild);
 
-    virtual void buildList();
+    // Reads the folder's subfolders and builds the items (see ReadState).
+    void buildList();
+    // Which entries of the folder are listed, and how: run on a worker, so it captures what it
+    // needs and touches nothing of the list. Marks: 0 a plain subfolder, 1 a marked one, -1 left out.
+    virtual FolderRead::Filter subfolderFilter() const;
     void deferBuild() { m_buildPending = true; }
     bool isBuildPending() const { return m_buildPending; }
     // Shows the drive and the folder's path without subfolders, for a folder that cannot be read.
@@ -95,8 +117,8 @@ protected:
     virtual void drawItem(QPainter &painter, int index, const QRect &rect, bool selected);
     virtual void readBitmaps();
 
-    // Steps shared by the builds: clear, read the volume's case, add the path items.
-    void startBuild();
+    // Steps shared by the builds: clear, read the volume's case (unless `keepCase`), add the path items.
+    void startBuild(bool keepCase = false);
     void addItem(const QString &text, Glyph glyph);
     // Selects the current folder's item once the window exists.
     void finishBuild();
@@ -109,6 +131,7 @@ protected:
     void setGlyph(Glyph glyph, const QPixmap &picture);
 
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -125,6 +148,13 @@ private:
     bool namesCurrentFolder(const QString &path) const;
     void changeDriveFor(const QString &root);
     void updateItemHeight();
+    void takeRead(const FolderRead &read);
+    void readFinished(quint64 generation);
+    bool answersAtOnce(const QString &folder);
+    void probeAnswered(quint64 generation);
+    void watchSilence();
+    void setReadState(ReadState state);
+    void volumesMoved();
 
     QString m_folder;
     int m_currentItem = -1;
@@ -138,4 +168,19 @@ private:
     std::array<QPixmap, 5> m_glyphs;
     TFileListBox *m_fileList = nullptr;
     TDriveComboBox *m_driveCombo = nullptr;
+
+    // The subfolders' read still running beside the window, null when none.
+    std::shared_ptr<FolderRead> m_read;
+    // A folder asked for whose volume has not answered yet, and the look that waits for it.
+    QString m_awaited;
+    std::shared_ptr<ReadOutcome> m_probe;
+    QElapsedTimer m_probeAge;
+    quint64 m_generation = 0;
+    quint64 m_probeGeneration = 0;
+    // The mounts that held the awaited folder and the slow read's folder when they began.
+    QString m_awaitedMount;
+    QString m_readMount;
+    ReadState m_readState = ReadState::Idle;
+    QTimer *m_silence;
+    ReadReply m_reply {this};
 };

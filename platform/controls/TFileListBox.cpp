@@ -9,6 +9,7 @@
 #include "platform/sysutils/Drives.h"
 #include "platform/sysutils/FileAttributes.h"
 #include "platform/sysutils/FindFiles.h"
+#include "platform/sysutils/FolderRead.h"
 
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -18,6 +19,8 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
 #include <vector>
 
 namespace {
@@ -36,6 +39,59 @@ QString joinPath(const QString &folder, const QString &name)
 // the target reads the source list's selection at the moment of the drop.
 const QString fileListDragType = QStringLiteral("application/x-brindlewick-file-list");
 
+// How often a slow read's arrivals are shown, and how long a volume may give nothing before
+// the list says it does not answer.
+constexpr int ArrivalsMs = 100;
+constexpr int SilenceMs = 2000;
+
+// The entries a file list keeps: regular files (links followed) whose name matches the mask.
+FolderRead::Filter fileFilter(const QString &maskText)
+{
+    return [mask = std::make_shared<const FileMask>(maskText)](const FolderScan &scan) {
+        // The type from the directory entry, then the mask on the name: a stat or an attribute
+        // read is left for the few entries that need one.
+        constexpr int Kept = 0;
+        constexpr int Left = -1;
+        if (scan.kindAttributes() & (faDirectory | faSysFile | faVolumeID))
+            return Left;
+        if (!mask->matches(scan.name()))
+            return Left;
+        // Volumes that keep DOS bits can mark a regular file as system: it is not listed.
+        const bool system
+            = scan.volumeKeepsDosBits() && (scan.fullAttributes() & (faDirectory | faSysFile | faVolumeID));
+        return system ? Left : Kept;
+    };
+}
+
+} // namespace
+
+// A file list's read: the folder's scan, and the names sorted on the worker once it is whole.
+struct ListRead {
+    FolderRead scan;
+    FileNameList sorted;
+    ListRead(const QString &folder, FolderRead::Filter filter, quint64 generation)
+        : scan(folder, std::move(filter), generation)
+    { }
+    // FolderRead's calls, so that the list reads as before.
+    const QString &folder() const { return scan.folder(); }
+    quint64 generation() const { return scan.generation(); }
+    const ReadOutcome &outcome() const { return scan.outcome(); }
+    std::exception_ptr error() const { return scan.error(); }
+    void cancel() { scan.cancel(); }
+};
+
+namespace {
+
+FileNameList namesOf(const FolderRead &read, bool sorted)
+{
+    FileNameList names;
+    read.forEachArrived(0, [&names](QByteArrayView name, int) { names.append(name); });
+    if (sorted)
+        names.sortCaseBlind();
+    names.squeeze();
+    return names;
+}
+
 } // namespace
 
 TFileListBox::TFileListBox(Drives &drives, QWidget *parent)
@@ -51,6 +107,10 @@ TFileListBox::TFileListBox(Drives &drives, QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAcceptDrops(true);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { ++m_selectionEpoch; });
+    m_arrivals = new QTimer(this);
+    m_arrivals->setInterval(ArrivalsMs);
+    connect(m_arrivals, &QTimer::timeout, this, &TFileListBox::showArrived);
+    connect(&m_drives, &Drives::mountsChanged, this, &TFileListBox::volumesMoved);
 
     m_directory = m_drives.current().get();
     m_readPending = true;
@@ -63,12 +123,133 @@ void TFileListBox::readPending() const
     if (!m_readPending)
         return;
     m_readPending = false;
-    try {
-        m_model->setNames(readNames(m_directory));
-    } catch (const Exception &) { }
+    if (m_read)
+        m_read->cancel();
+    showSlowRead(startRead(m_directory), false);
 }
 
-TFileListBox::~TFileListBox() = default;
+TFileListBox::~TFileListBox()
+{
+    if (m_read)
+        m_read->cancel();
+}
+
+std::shared_ptr<ListRead> TFileListBox::startRead(const QString &folder) const
+{
+    auto read = std::make_shared<ListRead>(folder, fileFilter(m_mask), ++m_readGeneration);
+    m_drives.reads().post([read, reply = m_reply.sender(), this] {
+        read->scan.run([&read] { read->sorted = namesOf(read->scan, true); });
+        reply.send([this, generation = read->generation()] {
+            const_cast<TFileListBox *>(this)->readFinished(generation);
+        });
+    });
+    return read;
+}
+
+// The list moves to the folder at once and fills as the names arrive.
+void TFileListBox::showSlowRead(const std::shared_ptr<ListRead> &read, bool endsWithChange) const
+{
+    m_read = read;
+    m_readMountPoint = m_drives.mountPointOf(read->folder());
+    m_readMask = m_mask;
+    m_readEndsWithChange = endsWithChange;
+    m_shownArrived = 0;
+    m_model->setNames({});
+    m_arrivals->start();
+    setReadState(ReadState::Reading);
+}
+
+void TFileListBox::readFinished(quint64 generation)
+{
+    if (!m_read || m_read->generation() != generation)
+        return; // taken in place already, or overtaken by a later read
+    const std::shared_ptr<ListRead> read = std::exchange(m_read, nullptr);
+    m_arrivals->stop();
+    setReadState(ReadState::Idle);
+    guarded([&] {
+        if (!m_readEndsWithChange) {
+            // The first read of the folder the list was made on: no one asked, no one is told.
+            if (!read->error())
+                m_model->setNames(std::move(read->sorted));
+            return;
+        }
+        if (read->error()) {
+            m_model->setNames({});
+            std::rethrow_exception(read->error());
+        }
+        takeRead(*read);
+    });
+}
+
+// A volume unmounted while the list waits for it: the folder's path now leads elsewhere (the
+// folder below the mount point), which is read again, so that the pane does not wait for a
+// volume that has gone. The read that waits is left to end alone.
+void TFileListBox::volumesMoved()
+{
+    if (!m_read || m_drives.mountPointOf(m_read->folder()) == m_readMountPoint)
+        return;
+    const QString folder = m_read->folder();
+    const bool endsWithChange = m_readEndsWithChange;
+    m_read->cancel();
+    m_read.reset();
+    m_arrivals->stop();
+    setReadState(ReadState::Idle);
+    guarded([&] {
+        if (endsWithChange) {
+            reread(folder);
+        } else {
+            m_readPending = true;
+            readPending();
+        }
+    });
+}
+
+void TFileListBox::showArrived()
+{
+    if (!m_read)
+        return;
+    const qsizetype arrived = m_read->scan.arrived();
+    if (arrived != m_shownArrived) {
+        m_shownArrived = arrived;
+        m_model->setNames(namesOf(m_read->scan, true));
+    }
+    setReadState(m_read->scan.silentFor(SilenceMs) ? ReadState::NotAnswering : ReadState::Reading);
+}
+
+void TFileListBox::setReadState(ReadState state) const
+{
+    if (state == m_readState)
+        return;
+    m_readState = state;
+    viewport()->update();
+    Q_EMIT const_cast<TFileListBox *>(this)->readStateChanged();
+}
+
+QString TFileListBox::readStateText() const
+{
+    const QString folder = m_read ? m_read->folder() : m_directory;
+    switch (m_readState) {
+    case ReadState::Idle: return {};
+    case ReadState::Reading: return tr("Lecture de %1…").arg(folder);
+    case ReadState::NotAnswering: return tr("%1 ne répond pas").arg(folder);
+    }
+    return {};
+}
+
+void TFileListBox::paintEvent(QPaintEvent *event)
+{
+    QListView::paintEvent(event);
+    const QString text = readStateText();
+    if (text.isEmpty())
+        return;
+    QPainter painter(viewport());
+    QRect band = viewport()->rect();
+    band.setTop(band.bottom() - fontMetrics().height() - 4);
+    painter.fillRect(band, palette().brush(QPalette::ToolTipBase));
+    painter.setPen(palette().color(QPalette::ToolTipText));
+    painter.drawText(band.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+        fontMetrics().elidedText(text, Qt::ElideMiddle, band.width() - 8));
+}
 
 void TFileListBox::setDirectory(const QString &folder)
 {
@@ -93,59 +274,69 @@ void TFileListBox::update()
     reread(m_directory);
 }
 
-// Enters the folder first, as every re-read moves the process's current folder.
-// The list changes only once the folder has been read, so a failure leaves it,
-// and the current folder, as they were.
+// The folder is read beside the window; the list changes only once it has been read, so a
+// failure of a folder that answers at once leaves the list, and the current folder, as they
+// were. A folder that is still being read is asked again only by a read of another folder or
+// mask: a stopped volume keeps one worker waiting, not one per F5.
 void TFileListBox::reread(const QString &folder)
 {
-    CurrentFolder &current = m_drives.current();
-    const QString previous = current.get();
-    current.set(folder);
-    const QString entered = current.get();
-    FileNameList names;
-    try {
-        names = readNames(entered);
-    } catch (...) {
-        try {
-            current.set(previous);
-        } catch (const Exception &) {
-            // The previous folder has gone too: the scan's error is the one to report.
-        }
-        throw;
+    const QString absolute = cleanAbsolutePath(folder);
+    // A re-read already known to be slow is not waited for again; a first read may still be quick.
+    if (m_read && m_read->folder() == absolute && m_readMask == m_mask && !m_read->outcome().finished()
+        && (m_readEndsWithChange || !m_drives.reads().waitForQuickAnswer(m_read->outcome()))) {
+        m_readEndsWithChange = true;
+        m_readPending = false;
+        return;
     }
-    m_directory = entered;
+    const std::shared_ptr<ListRead> read = startRead(absolute);
+    if (!m_drives.reads().waitForQuickAnswer(read->outcome())) {
+        if (m_read)
+            m_read->cancel();
+        m_readPending = false;
+        m_directory = absolute;
+        selectionModel()->clear();
+        m_lastFocus = -1;
+        showSlowRead(read, true);
+        return;
+    }
+    // A failure leaves everything as it was, a first read still to come included.
+    if (read->error())
+        std::rethrow_exception(read->error());
+    takeRead(*read);
+}
+
+// Entering the folder moves the process's current folder, as every re-read does; the
+// volume has just answered, so this asks it nothing new. An earlier read still running is
+// overtaken once the folder is entered, before the change event, whose listeners may read again.
+void TFileListBox::takeRead(ListRead &read)
+{
+    CurrentFolder &current = m_drives.current();
+    current.set(read.folder());
+    if (m_read) {
+        m_read->cancel();
+        m_read.reset();
+        m_arrivals->stop();
+        setReadState(ReadState::Idle);
+    }
+    m_directory = current.get();
     m_readPending = false;
-    m_model->setNames(std::move(names));
+    m_model->setNames(std::move(read.sorted));
     selectionModel()->clear();
     m_lastFocus = -1;
     Q_EMIT listChanged();
 }
 
-FileNameList TFileListBox::readNames(const QString &folder) const
+// Looked at while its first read runs: a quick folder is there before the answer.
+void TFileListBox::settleFirstRead() const
 {
-    const FileMask mask(m_mask);
-    FileNameList names;
-    FolderScan scan(folder);
-    while (scan.next()) {
-        // The type from the directory entry, then the mask on the name: a stat or an attribute
-        // read is left for the few entries that need one.
-        if (scan.kindAttributes() & (faDirectory | faSysFile | faVolumeID))
-            continue;
-        if (!mask.matches(scan.name()))
-            continue;
-        // Volumes that keep DOS bits can mark a regular file as system: it is not listed.
-        if (scan.volumeKeepsDosBits() && (scan.fullAttributes() & (faDirectory | faSysFile | faVolumeID)))
-            continue;
-        names.append(scan.name());
-    }
-    names.sortCaseBlind();
-    names.squeeze();
-    return names;
+    readPending();
+    if (m_read && !m_readEndsWithChange && m_drives.reads().waitForQuickAnswer(m_read->outcome()))
+        const_cast<TFileListBox *>(this)->readFinished(m_read->generation());
 }
 
 int TFileListBox::count() const
 {
-    readPending();
+    settleFirstRead();
     return m_model->rowCount();
 }
 
@@ -233,7 +424,7 @@ void TFileListBox::setFileName(const QString &path)
     if (hasWildcard(name)) {
         setMask(name);
     } else if (!name.isEmpty()) {
-        readPending();
+        settleFirstRead();
         const int row = m_model->find(name);
         if (row < 0)
             return;
@@ -437,8 +628,11 @@ void TFileListBox::dropEvent(QDropEvent *event)
     Q_EMIT dragDropped(event->source(), event->position().toPoint());
 }
 
+// A list shown before anyone told it to read waits a moment for a quick folder, as a look
+// does; one told already (the window at start-up) is shown at once, its read going on.
 void TFileListBox::showEvent(QShowEvent *event)
 {
-    readPending();
+    if (m_readPending)
+        settleFirstRead();
     QListView::showEvent(event);
 }

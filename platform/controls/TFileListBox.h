@@ -7,14 +7,20 @@
 // emitted inside the list's own guard where a listener's failure must stop what
 // the list does next, and otherwise come straight from Qt: connect them guarded.
 
+#include "platform/sysutils/BackgroundReads.h"
+
 #include <QListView>
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <memory>
 
 class Drives;
 class FileNameList;
+class FolderRead;
+struct ListRead;
 class QDrag;
+class QTimer;
 class TDirectoryListBox;
 class TFileListModel;
 
@@ -42,7 +48,19 @@ public:
 
     // The list reads its folder when it is first looked at, shown or told so here, not at creation:
     // a list created on one folder and moved to another before anyone saw it never reads the first.
+    // Told so or shown, it starts the read beside the window and goes on; looked at, it waits a
+    // moment for a quick folder to answer.
     void readPending() const;
+
+    // A folder is read beside the window. One that answers at once is listed before the call
+    // that asked returns, as if read in place, failures included; a slow one moves the list to
+    // it at once, shows its names as they arrive, and ends with listChanged (a failure then goes
+    // to the error box). A volume that gives nothing for about 2 s is said not to answer, until
+    // it does again.
+    enum class ReadState { Idle, Reading, NotAnswering };
+    ReadState readState() const { return m_readState; }
+    // What the list says of its read: empty when idle.
+    QString readStateText() const;
 
     int count() const;
     QString item(int i) const;
@@ -84,6 +102,9 @@ Q_SIGNALS:
     // and setFileName, so that a listener's failure reaches the program's caller: connect it
     // directly and without the guard. A user's click or key emits it inside the list's guard.
     void listChanged();
+    // The list started, or ended, waiting for a slow volume, or that volume stopped or went on
+    // answering (readState()).
+    void readStateChanged();
     // A user's click or key moved the selection or the focus mark, before listChanged; emitted
     // inside the list's guard, so that a listener's failure stops that listChanged: connect it directly.
     void listClicked();
@@ -123,6 +144,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     Drives &m_drives;
@@ -132,7 +154,15 @@ private:
     };
     ViewState viewState() const { return {itemIndex(), m_selectionEpoch}; }
     void reread(const QString &folder);
-    FileNameList readNames(const QString &folder) const;
+    std::shared_ptr<ListRead> startRead(const QString &folder) const;
+    // A read that answered: the list takes its folder and names, as a re-read always did.
+    void takeRead(ListRead &read);
+    void showSlowRead(const std::shared_ptr<ListRead> &read, bool endsWithChange) const;
+    void readFinished(quint64 generation);
+    void showArrived();
+    void setReadState(ReadState state) const;
+    void settleFirstRead() const;
+    void volumesMoved();
     void handlePress(QMouseEvent *event);
     void userMoved(const ViewState &before);
     void reportClick();
@@ -142,6 +172,17 @@ private:
     TFileListModel *m_model;
     QString m_directory;
     mutable bool m_readPending = false;
+    // The read still running beside the window for this list, null when none.
+    mutable std::shared_ptr<ListRead> m_read;
+    mutable bool m_readEndsWithChange = false;
+    mutable QString m_readMask;
+    mutable quint64 m_readGeneration = 0;
+    mutable qsizetype m_shownArrived = 0;
+    mutable ReadState m_readState = ReadState::Idle;
+    // The mount that held the slow read's folder when it began.
+    mutable QString m_readMountPoint;
+    QTimer *m_arrivals;
+    ReadReply m_reply {this};
     QString m_mask = defaultMask();
     QPointer<TDirectoryListBox> m_dirList;
     int m_lastFocus = -1;

@@ -10,6 +10,15 @@
 
 namespace {
 
+QStringList mountPointsOf(const QList<MountEntry> &mounts)
+{
+    QStringList points;
+    for (const MountEntry &mount : mounts)
+        points << mount.mountPoint;
+    points.removeDuplicates();
+    return points;
+}
+
 QList<DriveInfo> sortedByRoot(QList<DriveInfo> drives)
 {
     std::sort(
@@ -29,7 +38,9 @@ QString DriveInfo::displayText() const
 
 Drives::Drives()
 {
-    m_drives = drivesFromMounts(readMountTable(), systemMountProbe());
+    const QList<MountEntry> mounts = readMountTable();
+    m_drives = drivesFromMounts(mounts, systemMountProbe());
+    m_mountPoints = mountPointsOf(mounts);
     watchMountTable();
 }
 
@@ -85,13 +96,41 @@ void Drives::setList(const QList<DriveInfo> &drives)
     Q_EMIT changed();
 }
 
+// A mount or an unmount anywhere: the probes of the new table (sysfs, labels, the mounted
+// folders of kernel volumes) run beside the window, and only the latest table is taken.
 void Drives::reload()
 {
     if (m_given)
         return;
-    const QList<DriveInfo> drives = drivesFromMounts(readMountTable(), systemMountProbe());
-    if (drives == m_drives)
+    const quint64 generation = ++m_reloadGeneration;
+    m_reads.post([reply = m_reply.sender(), generation, this] {
+        const QList<MountEntry> mounts = readMountTable();
+        const QList<DriveInfo> drives = drivesFromMounts(mounts, systemMountProbe());
+        reply.send([this, generation, drives, points = mountPointsOf(mounts)] {
+            takeReloaded(generation, drives, points);
+        });
+    });
+}
+
+void Drives::takeReloaded(quint64 generation, const QList<DriveInfo> &drives, const QStringList &mountPoints)
+{
+    if (generation != m_reloadGeneration)
         return;
-    m_drives = drives;
-    Q_EMIT changed();
+    const bool mountsMoved = mountPoints != m_mountPoints;
+    m_mountPoints = mountPoints;
+    if (drives != m_drives) {
+        m_drives = drives;
+        Q_EMIT changed();
+    }
+    if (mountsMoved)
+        Q_EMIT mountsChanged();
+}
+
+QString Drives::mountPointOf(const QString &path) const
+{
+    QString best;
+    for (const QString &point : m_mountPoints)
+        if (isPathUnder(path, point) && point.size() > best.size())
+            best = point;
+    return best;
 }

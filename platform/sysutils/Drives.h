@@ -4,6 +4,7 @@
 // mount root, which plays the part of a drive letter; a path belongs to the drive
 // with the longest root that prefixes it.
 
+#include "platform/sysutils/BackgroundReads.h"
 #include "platform/sysutils/CurrentFolder.h"
 
 #include <QList>
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QString>
+#include <QStringList>
 
 enum class DriveKind { Removable, Fixed, Network, CDRom, RamDisk };
 
@@ -45,19 +47,33 @@ public:
     // Replaces a given list by `drives`, as a volume mounted or taken away would; a list
     // read from the mount table follows the mount table alone.
     void setList(const QList<DriveInfo> &drives);
+    // The mount point that holds `path` by the mount table's text alone (no look at the volume,
+    // which may not answer); empty for drives given by their maker.
+    QString mountPointOf(const QString &path) const;
 
     // The process's current folder and the folder recorded per drive.
     CurrentFolder &current() { return m_current; }
     const CurrentFolder &current() const { return m_current; }
 
+    // Where the lists of these drives read their folders, beside the window.
+    BackgroundReads &reads() { return m_reads; }
+
 Q_SIGNALS:
     void changed();
+    // A mount came or went anywhere, drive or not (mountPointOf may now answer otherwise).
+    void mountsChanged();
 
 private:
     void watchMountTable();
     void reload();
+    void takeReloaded(quint64 generation, const QList<DriveInfo> &drives, const QStringList &mountPoints);
 
+    // Declared first, so that it goes last: the other members' reads may still reply.
+    BackgroundReads m_reads;
+    ReadReply m_reply {this};
+    quint64 m_reloadGeneration = 0;
     QList<DriveInfo> m_drives;
+    QStringList m_mountPoints;
     bool m_given = false;
     int m_mountInfoFd = -1;
     QPointer<QSocketNotifier> m_notifier;

@@ -1,10 +1,13 @@
 #include "platform/sysutils/FileAttributes.h"
 
+#include "platform/sysutils/BackgroundReads.h"
 #include "platform/sysutils/FileNames.h"
 #include "platform/sysutils/HostAttributes.h"
 #include "platform/sysutils/VolumeInfo.h"
 
+#include <atomic>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -54,6 +57,24 @@ bool pathExists(const QString &path)
 {
     struct stat st { };
     return !path.isEmpty() && ::stat(FileNames::encode(path).constData(), &st) == 0;
+}
+
+std::optional<bool> pathExistsWithin(BackgroundReads &reads, const QString &path)
+{
+    struct Question {
+        ReadOutcome outcome;
+        std::atomic<bool> exists {false};
+    };
+    auto question = std::make_shared<Question>();
+    reads.post([question, path] {
+        question->exists = pathExists(path);
+        question->outcome.finish();
+    });
+    // Its own wait, not what is left of the turn's: a drive or a file asked after a slow folder
+    // in the same step would otherwise be called silent without having been asked.
+    if (!question->outcome.waitFor(QuickAnswerMs))
+        return std::nullopt;
+    return question->exists.load();
 }
 
 bool isSymbolicLink(const QString &path)

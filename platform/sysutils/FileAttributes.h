@@ -5,6 +5,9 @@
 // they are from filesystems that keep DOS attributes (vfat, ntfs-3g, cifs).
 
 #include <QString>
+#include <optional>
+
+class BackgroundReads;
 
 constexpr int faReadOnly = 0x01;
 constexpr int faHidden = 0x02;
@@ -20,6 +23,9 @@ int FileGetAttr(const QString &path);
 // Whether `path` reaches something, symbolic links followed, as QFileInfo::exists answers; asked
 // here because Qt's own classes cannot pass a name that is not UTF-8 to the system (FileNames.h).
 bool pathExists(const QString &path);
+// pathExists asked beside the window and waited for QuickAnswerMs at most (BackgroundReads): no
+// answer when the volume has not given one by then (slow, or stopped); the question then goes on alone.
+std::optional<bool> pathExistsWithin(BackgroundReads &reads, const QString &path);
 // Whether `path` is a symbolic link, whether or not it leads anywhere.
 bool isSymbolicLink(const QString &path);
 

@@ -51,6 +51,8 @@ bool parseLine(const QByteArray &line, MountEntry *entry)
     entry->options = QString::fromLatin1(fields.at(5));
     entry->fsType = unescapeMountField(fields.at(dash + 1));
     entry->source = unescapeMountField(fields.at(dash + 2));
+    if (dash + 3 < fields.size())
+        entry->superOptions = QString::fromLatin1(fields.at(dash + 3).trimmed());
     return !entry->mountPoint.isEmpty() && entry->mountPoint.startsWith(QLatin1Char('/'));
 }
 

@@ -16,6 +16,7 @@ struct MountEntry {
     QString fsType; // "ext4", "vfat", "fuse.sshfs", ...
     QString source; // "/dev/sdb1", "//server/share", "server:/export", ...
     QString options; // the mount's own options ("rw,nosuid,...")
+    QString superOptions; // the filesystem's options ("rw,user_id=1000,group_id=1000,allow_other")
     friend bool operator==(const MountEntry &, const MountEntry &) = default;
 };
 

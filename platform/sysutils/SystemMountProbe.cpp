@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -41,8 +42,30 @@ bool sysfsRemovable(const MountEntry &mount)
     return false;
 }
 
+// A FUSE volume may be a share whose server has gone, and any look at its folder would wait
+// for it: who may enter it is read from the mount table instead. Without allow_other, only
+// the user who mounted it can.
+bool fuseEnterable(const MountEntry &mount)
+{
+    const QStringList options = mount.superOptions.split(QLatin1Char(','));
+    if (options.contains(QLatin1String("allow_other")))
+        return true;
+    for (const QString &option : options)
+        if (option.startsWith(QLatin1String("user_id=")))
+            return option.mid(8).toUInt() == ::geteuid();
+    return true;
+}
+
+bool isFuse(const MountEntry &mount)
+{
+    // "fuse", "fuse.sshfs", "fuseblk", "fuseblk.ntfs"; fusectl is the kernel's own control folder.
+    return mount.fsType.startsWith(QLatin1String("fuse")) && mount.fsType != QLatin1String("fusectl");
+}
+
 bool canEnter(const MountEntry &mount)
 {
+    if (isFuse(mount))
+        return fuseEnterable(mount);
     const QByteArray path = FileNames::encode(mount.mountPoint);
     struct stat st { };
     return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(path.constData(), X_OK) == 0;
@@ -70,6 +93,8 @@ QString unescapeUdevName(const QString &name)
 
 QString labelFromUdev(const MountEntry &mount)
 {
+    if (mount.major == 0)
+        return {}; // no device behind it, so no label under /dev/disk
     const QString device = QFileInfo(mount.source).canonicalFilePath();
     if (device.isEmpty())
         return {};
@@ -83,6 +108,10 @@ QString labelFromUdev(const MountEntry &mount)
 
 QString labelFromIoctl(const MountEntry &mount)
 {
+    // Only a kernel filesystem on a block device has a label to give; a FUSE volume is not
+    // opened at all, for it may not answer.
+    if (mount.major == 0 || isFuse(mount))
+        return {};
     const int fd
         = ::open(FileNames::encode(mount.mountPoint).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)

@@ -1,5 +1,7 @@
 # The system's state and queries: drives, the current folder, attributes, volume case, the folder scan.
 target_sources(platform_core PRIVATE
+  BackgroundReads.h
+  BackgroundReads.cpp
   CurrentFolder.h
   CurrentFolder.cpp
   Drives.h
@@ -17,6 +19,8 @@ target_sources(platform_core PRIVATE
   FileUrls.cpp
   FindFiles.h
   FindFiles.cpp
+  FolderRead.h
+  FolderRead.cpp
   HostAttributes.h
   HostAttributes.cpp
   MountTable.h

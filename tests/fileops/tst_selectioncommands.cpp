@@ -13,6 +13,7 @@
 #include "tests/support/ExpectError.h"
 #include "tests/support/FileLists.h"
 #include "tests/support/JobWait.h"
+#include "tests/support/ListReads.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/NobodyRun.h"
 #include "tests/support/PrivateMountRun.h"
@@ -612,6 +613,8 @@ private Q_SLOTS:
         form.Warning->setChecked(false);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
+        // A folder of many files is read beside the window: the user selects once it is listed.
+        QVERIFY(ListReads::waitForRead(*form.filtre_rep));
         form.filtre_rep->selectAll();
         // Files that appear now show only in lists read again.
         drives.dir.makeFile(QStringLiteral("A/late.jpg"));
@@ -659,6 +662,8 @@ private Q_SLOTS:
         QCOMPARE(inA.size(), 1 + count - (copy ? 0 : done.size()));
         // The lists the command reads at its end show what the folders now hold, as after a
         // command that went through: the files that went and the files that came meanwhile.
+        QVERIFY(ListReads::waitForRead(*form.filtre_rep));
+        QVERIFY(ListReads::waitForRead(*form.filtre_rep2));
         if (command != QLatin1String("delete"))
             QCOMPARE(items(*form.filtre_rep2), inB);
         if (command != QLatin1String("copy"))
