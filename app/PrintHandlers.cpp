@@ -10,7 +10,7 @@
 TPreviewForm &TForm2::previewForm()
 {
     if (!PreviewForm) {
-        PreviewForm = new TPreviewForm(printers(), *Image1, *Image2, *this);
+        PreviewForm = new TPreviewForm(printers(), *Decodes, *Image1, *Image2, *this);
         PreviewForm->setJobs(&jobs());
     }
     return *PreviewForm;

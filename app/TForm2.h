@@ -25,6 +25,7 @@ class QToolButton;
 class Drives;
 class JobRunner;
 class UndoHistory;
+class DecodePool;
 class PictureReadAhead;
 class Printers;
 class TDriveComboBox;
@@ -131,6 +132,9 @@ public:
     QString PanePath1;
     QString PanePath2;
 
+    // The one pool that decodes pictures off the window's thread; made before the read-aheads
+    // that decode in it, and gone after them.
+    std::unique_ptr<DecodePool> Decodes;
     // Each pane's next pictures, decoded while its current one is shown.
     std::shared_ptr<PictureReadAhead> ReadAhead1;
     std::shared_ptr<PictureReadAhead> ReadAhead2;

@@ -16,6 +16,7 @@
 #include "platform/desktop/JobRunner.h"
 #include "platform/dialogs/PrintDialogs.h"
 #include "platform/dialogs/TSavePictureDialog.h"
+#include "platform/graphics/DecodePool.h"
 #include "platform/graphics/PictureReadAhead.h"
 #include "platform/printers/Printers.h"
 #include "platform/sysutils/Drives.h"
@@ -53,8 +54,9 @@ TForm2::TForm2(QWidget *parent)
 TForm2::TForm2(std::unique_ptr<Printers> ownPrinters, Printers *printers, std::unique_ptr<Drives> ownDrives,
     Drives *drives, QWidget *parent)
     : QWidget(parent)
-    , ReadAhead1(std::make_shared<PictureReadAhead>())
-    , ReadAhead2(std::make_shared<PictureReadAhead>())
+    , Decodes(std::make_unique<DecodePool>())
+    , ReadAhead1(std::make_shared<PictureReadAhead>(*Decodes))
+    , ReadAhead2(std::make_shared<PictureReadAhead>(*Decodes))
     , m_ownPrinters(std::move(ownPrinters))
     , m_printers(printers ? printers : m_ownPrinters.get())
     , m_ownDrives(std::move(ownDrives))

@@ -5,6 +5,7 @@
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
 #include "platform/desktop/ErrorBox.h"
+#include "platform/graphics/DecodePool.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PictureReadAhead.h"
 #include "platform/graphics/TDecodedImage.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <cmath>
+#include <functional>
 
 namespace PanePreview {
 
@@ -40,32 +42,40 @@ static bool anySelected(const TFileListBox &list)
     return false;
 }
 
-// Loads `fileName` into the pane's picture. A JPEG picture reads its pixels only when it is drawn
-// (in the frame or in the enlarged view), inside a paint where no error may pass: a failure there
-// comes back once the paint is over and shows the error box, as a file the loader refuses does.
-static void loadShown(Pane &pane, const QString &fileName)
+// Loads `fileName` into the pane's picture, then runs `then`. The file is opened and read in the
+// decode pool, so that a slow or stopped volume never holds the window, and loaded once that is
+// done; a file the loader refuses shows the error box then. The kinds decoded whole only check
+// their header in the load; their pixels are made by the read-ahead, and the picture shows when
+// they come. A JPEG picture decodes its pixels only when it is drawn (in the frame or in the
+// enlarged view), inside a paint where no error may pass: a failure there comes back once the
+// paint is over and shows the error box, as a file the loader refuses does.
+static void loadShown(Pane &pane, const QString &fileName, std::function<void()> then = {})
 {
-    TPicture &picture = pane.image.picture();
-    {
-        // The kinds decoded whole check their header here; their pixels are made off the
-        // window's thread by the read-ahead, and the picture shows when they come.
-        const TDecodedImage::Deferring deferring;
-        picture.loadFromFile(fileName);
-    }
-    if (const auto *decoded = qobject_cast<const TDecodedImage *>(picture.graphic())) {
-        QObject::connect(
-            decoded, &TDecodedImage::decodeFailed, &pane.image,
-            [](const QString &message) {
-                ErrorBox::report(std::make_exception_ptr(EInvalidGraphic(message)));
-            },
-            Qt::QueuedConnection);
-    }
-    if (const auto *jpeg = qobject_cast<const TJPEGImage *>(picture.graphic())) {
-        QObject::connect(
-            jpeg, &TJPEGImage::drawFailed, &pane.image,
-            [](const QString &message) { ErrorBox::report(std::make_exception_ptr(EJPEG(message))); },
-            Qt::QueuedConnection);
-    }
+    TImage *image = &pane.image;
+    const auto loaded = [image, then = std::move(then)](const std::exception_ptr &error) {
+        if (error) {
+            ErrorBox::report(error);
+            return;
+        }
+        const TGraphic *graphic = image->picture().graphic();
+        if (const auto *decoded = qobject_cast<const TDecodedImage *>(graphic)) {
+            QObject::connect(
+                decoded, &TDecodedImage::decodeFailed, image,
+                [](const QString &message) {
+                    ErrorBox::report(std::make_exception_ptr(EInvalidGraphic(message)));
+                },
+                Qt::QueuedConnection);
+        }
+        if (const auto *jpeg = qobject_cast<const TJPEGImage *>(graphic)) {
+            QObject::connect(
+                jpeg, &TJPEGImage::drawFailed, image,
+                [](const QString &message) { ErrorBox::report(std::make_exception_ptr(EJPEG(message))); },
+                Qt::QueuedConnection);
+        }
+        if (then)
+            then();
+    };
+    image->picture().loadInBackground(pane.readAhead.pool(), fileName, TGraphic::Pixels::Later, loaded);
 }
 
 bool stretches(QSize natural, QSize frame)
@@ -132,17 +142,19 @@ void showSelection(Pane &pane, QLabel *pathLabel)
         return;
     }
 
-    loadShown(pane, fileName);
-    TPicture &picture = pane.image.picture();
-    const QSize natural(picture.width(), picture.height());
-    const bool stretch = stretches(natural, pane.frame.size());
-    pane.optionStretch.setChecked(stretch);
-    pane.image.setStretch(pane.optionStretch.isChecked());
-    pane.image.setVisible(true);
-    // Asked once the stretch is decided, so that the kinds decoded whole are made at the size they
-    // show; the picture then takes the pixels decoded ahead of this selection, when its file has
-    // not changed since.
-    readAround(pane);
+    // The pane's references stay valid while its picture lives, and the rest runs only then.
+    loadShown(pane, fileName, [pane]() mutable {
+        TPicture &picture = pane.image.picture();
+        const QSize natural(picture.width(), picture.height());
+        const bool stretch = stretches(natural, pane.frame.size());
+        pane.optionStretch.setChecked(stretch);
+        pane.image.setStretch(pane.optionStretch.isChecked());
+        pane.image.setVisible(true);
+        // Asked once the stretch is decided, so that the kinds decoded whole are made at the size
+        // they show; the picture then takes the pixels decoded ahead of this selection, when its
+        // file has not changed since.
+        readAround(pane);
+    });
 }
 
 void applyStretchBox(Pane &pane)

@@ -4,6 +4,7 @@
 #include "platform/desktop/ErrorBox.h"
 #include "platform/desktop/JobRunner.h"
 #include "platform/dialogs/PrintDialogs.h"
+#include "platform/graphics/DecodePool.h"
 #include "platform/graphics/PictureDrawing.h"
 #include "platform/graphics/TIcon.h"
 #include "platform/graphics/TJPEGImage.h"
@@ -22,7 +23,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
-#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -106,9 +106,11 @@ void TPreviewPage::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
 }
 
-TPreviewForm::TPreviewForm(Printers &printers, TImage &image1, TImage &image2, QWidget &owner)
+TPreviewForm::TPreviewForm(
+    Printers &printers, DecodePool &decodes, TImage &image1, TImage &image2, QWidget &owner)
     : QDialog(&owner)
     , m_printers(printers)
+    , m_decodes(decodes)
     , m_image1(&image1)
     , m_image2(&image2)
 {
@@ -377,7 +379,7 @@ void TPreviewForm::reduceElsewhere(const TGraphic &graphic, QSize size)
                 ErrorBox::report(*failure);
         });
     watcher->setFuture(promise->future());
-    QThreadPool::globalInstance()->start([promise, drawing, size, failure] {
+    m_decodes.start(DecodePool::Priority::Shown, [promise, drawing, size, failure] {
         promise->start();
         QImage copy(size, QImage::Format_RGB32);
         copy.fill(Qt::white);

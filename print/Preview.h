@@ -17,6 +17,7 @@ class QPainter;
 class QScrollArea;
 class QSlider;
 class QToolButton;
+class DecodePool;
 class JobProgress;
 class JobRunner;
 class Printers;
@@ -48,7 +49,8 @@ class TPreviewForm : public QDialog {
 public:
     // The preview of whichever of `image1` and `image2` is marked (Tag 1), printed through `printers`,
     // a dialog of `owner`; all three outlive it.
-    TPreviewForm(Printers &printers, TImage &image1, TImage &image2, QWidget &owner);
+    // A large picture is reduced for the page in `decodes`, which outlives the window.
+    TPreviewForm(Printers &printers, DecodePool &decodes, TImage &image1, TImage &image2, QWidget &owner);
     ~TPreviewForm() override;
 
     // The window's job runner: the page is then drawn and handed to the printer as a job. Without
@@ -131,6 +133,7 @@ private:
     void scaleChosen() { m_fitted = false; }
 
     Printers &m_printers;
+    DecodePool &m_decodes;
     JobRunner *m_jobs = nullptr;
     TImage *m_image1;
     TImage *m_image2;

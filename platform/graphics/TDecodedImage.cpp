@@ -7,37 +7,28 @@
 
 namespace {
 
-thread_local bool deferringOnThisThread = false;
-
 // How often a pending picture asks for its pixels: well within a frame of the window.
 constexpr int PollMs = 10;
 
 } // namespace
 
-TDecodedImage::Deferring::Deferring()
-    : m_outer(std::exchange(deferringOnThisThread, true))
-{ }
-
-TDecodedImage::Deferring::~Deferring()
-{
-    deferringOnThisThread = m_outer;
-}
-
 void TDecodedImage::loadFromPictureFile(const std::shared_ptr<const PictureFile> &file)
 {
     TGraphic::loadFromPictureFile(file);
-    m_file = m_pending ? file : nullptr;
+    m_file = nullptr;
 }
 
 void TDecodedImage::loadFromBytes(const QByteArray &bytes)
 {
-    if (!deferringOnThisThread) {
-        DecodedPicture picture = decodeWhole(bytes);
-        m_bytes.clear();
-        m_pending = false;
-        adopt(bytes, std::move(picture));
-        return;
-    }
+    DecodedPicture picture = decodeWhole(bytes);
+    m_bytes.clear();
+    m_pending = false;
+    adopt(bytes, std::move(picture));
+}
+
+void TDecodedImage::loadHeaderFromPictureFile(const std::shared_ptr<const PictureFile> &file)
+{
+    const QByteArray bytes = readWhole(*file);
     // The header alone: a claim beyond the budget is refused before any decode.
     const QSize natural = claimedSize(bytes);
     m_poll.stop();
@@ -46,6 +37,7 @@ void TDecodedImage::loadFromBytes(const QByteArray &bytes)
     m_bytes = bytes;
     m_natural = natural;
     m_pending = true;
+    m_file = file;
     Q_EMIT changed();
 }
 

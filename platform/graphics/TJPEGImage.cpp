@@ -1,6 +1,5 @@
 #include "platform/graphics/TJPEGImage.h"
 
-#include "platform/graphics/DeferredDecodes.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PictureBudget.h"
 #include "platform/sysutils/Exceptions.h"
@@ -223,8 +222,8 @@ void TJPEGImage::drawRegion(
 {
     const bool kept = !m_decoded.isNull() && m_decodedScale == scaleNum && decodedRegion().contains(region);
     // Painted for a print that decodes elsewhere: the part is noted, and painted once handed over.
-    if (!kept && DeferredDecodes::noting()) {
-        DeferredDecodes::noting()->note(*this, m_file, m_data, scaleNum, region);
+    if (!kept && m_partNotes) {
+        m_partNotes->note(*this, m_file, m_data, scaleNum, region);
         return;
     }
     if (!kept) {
@@ -264,8 +263,8 @@ void TJPEGImage::draw(QPainter &painter, const QRectF &target, bool transparent)
             return;
         // A picture kept whole at this scale or finer serves every part of itself.
         if (region == QRect(QPoint(0, 0), scaled) || drawsPartFromWhole(scaleNum, region)) {
-            if (!keptWhole(scaleNum) && DeferredDecodes::noting()) {
-                DeferredDecodes::noting()->note(*this, m_file, m_data, scaleNum, QRect());
+            if (!keptWhole(scaleNum) && m_partNotes) {
+                m_partNotes->note(*this, m_file, m_data, scaleNum, QRect());
                 return;
             }
             painter.drawImage(target, imageAtScale(scaleNum));

@@ -56,9 +56,23 @@ public:
     // Takes pixels decoded elsewhere from the same content (the whole picture at scale n/8) as
     // if this picture had decoded them; refused (false) when their size is not that scale's.
     bool adoptDecoded(const QImage &image, int scaleNum) const;
+    // Where a paint that must not decode on its thread notes the part it lacks instead: `region`
+    // of the picture at scale n/8 (the whole picture for a null region), read from `file` (or
+    // `bytes`, for a picture made from bytes).
+    class PartNotes {
+    public:
+        virtual ~PartNotes() = default;
+        virtual void note(const TJPEGImage &picture, const std::shared_ptr<const PictureFile> &file,
+            const QByteArray &bytes, int scaleNum, QRect region)
+            = 0;
+    };
+    // While `notes` is set, paints note the parts they lack there and leave them unpainted instead
+    // of decoding them; nullptr: paints decode. Set and cleared on the picture's thread.
+    void setPartNotes(PartNotes *notes) const { m_partNotes = notes; }
+
     // Takes `region` of the picture at scale n/8 (the whole picture for a null region), decoded
     // elsewhere from `file` (or `bytes`), as if a paint had decoded it; refused (false) when the picture no
-    // longer reads that content. A paint noting what it lacks (DeferredDecodes) is handed its parts this way.
+    // longer reads that content. A paint that noted what it lacks is handed its parts this way.
     bool adoptDecodedPart(const QImage &image, int scaleNum, QRect region,
         const std::shared_ptr<const PictureFile> &file, const QByteArray &bytes) const;
     // Takes the error of a decode made elsewhere from `file` (or `bytes`) as if a draw had failed
@@ -126,4 +140,5 @@ private:
     mutable int m_decodeCount = 0;
     mutable QString m_drawError;
     mutable PixelSource m_pixelSource;
+    mutable PartNotes *m_partNotes = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
 #include "platform/graphics/JpegCodec.h"
+#include "tests/support/FileLists.h"
 #include "tests/support/JobWait.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/PhotoKinds.h"
@@ -38,6 +39,7 @@ void select(TFileListBox &list, const QString &name)
             list.setItemIndex(i);
     }
     Q_EMIT list.listChanged();
+    FileLists::waitForPictures(*list.window());
 }
 
 } // namespace

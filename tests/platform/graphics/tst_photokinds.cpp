@@ -411,8 +411,8 @@ void PhotoKindsTest::hugeClaimRefusedBeforeDecode()
 
     // Read for the preview, whose pixels are made later elsewhere: the header alone is read, and
     // refused there and then, with the same words.
-    const TDecodedImage::Deferring deferring;
-    const auto deferred = errorFrom<EInvalidGraphic>([&] { picture.loadFromFile(m_dir.path(name)); });
+    const auto deferred = errorFrom<EInvalidGraphic>(
+        [&] { picture.loadFromFile(m_dir.path(name), TGraphic::Pixels::Later); });
     QVERIFY2(deferred, "the claim was refused when read for the preview");
     QCOMPARE(deferred->message(), PictureBudget::tooLargeText(QSize(65535, 65535)));
     QVERIFY(picture.empty());
@@ -522,10 +522,7 @@ void PhotoKindsTest::animatedWebpPlaysWhileShown()
 
     // Read for the preview, its pixels made elsewhere: once they come it plays all the same.
     TPicture deferred;
-    {
-        const TDecodedImage::Deferring deferring;
-        deferred.loadFromFile(path);
-    }
+    deferred.loadFromFile(path, TGraphic::Pixels::Later);
     auto *later = qobject_cast<TRasterImage *>(deferred.graphic());
     QVERIFY(later && later->pending());
     QCOMPARE(QSize(later->width(), later->height()), QSize(8, 8));

@@ -187,7 +187,7 @@ private Q_SLOTS:
             DeferredDecodes parts;
             const int decodes = photo.decodeCount();
             {
-                const DeferredDecodes::Noting noting(parts);
+                const DeferredDecodes::Noting noting(parts, {&photo});
                 tiles.render(i);
             }
             [&] { QCOMPARE(photo.decodeCount(), decodes); }();
