@@ -155,7 +155,6 @@ TPicture::OpenedFile TPicture::openFile(const QString &path)
     OpenedFile opened;
     opened.file = PictureFile::open(path);
     opened.format = *formatForContent(path, *opened.file, format);
-    readThrough(*opened.file);
     return opened;
 }
 
@@ -181,6 +180,7 @@ void TPicture::loadInBackground(DecodePool &pool, const QString &path, TGraphic:
         std::exception_ptr error;
         try {
             *opened = openFile(path);
+            readThrough(*opened->file);
         } catch (...) {
             // Nothing may leave the pool's thread: the error is the load's, on the picture's thread.
             error = std::current_exception();

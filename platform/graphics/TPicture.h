@@ -30,9 +30,7 @@ public:
         GraphicFactory create;
     };
 
-    // A file opened for the loader and the format it is read with: all the loader waits for on
-    // the file's volume. Made on any thread; what the loader reads of the file has been read
-    // through once, so that loading it then finds its bytes in the system's cache.
+    // A file opened for the loader, and the format it is read with. Made on any thread.
     struct OpenedFile {
         FileFormat format;
         std::shared_ptr<const PictureFile> file;
@@ -51,8 +49,10 @@ public:
     // errors; then the load of what was opened, on this object's thread.
     static OpenedFile openFile(const QString &path);
     void load(const OpenedFile &opened, TGraphic::Pixels pixels = TGraphic::Pixels::Now);
-    // Opens `path` in `pool`, as the work for the picture shown, then loads it on this object's
-    // thread, where `done` runs with the error of a refused file (null when it loaded). A later
+    // Opens `path` in `pool`, as the work for the picture shown, and reads the file through there
+    // once, so that loading it finds its bytes in the system's cache instead of waiting for its
+    // volume; then loads it on this object's thread, where `done` runs with the error of a
+    // refused file (null when it loaded). A later
     // load, clear() or setGraphic() drops what an earlier one brings, and `done` does not run.
     // `done` must not throw.
     using Loaded = std::function<void(std::exception_ptr error)>;
