@@ -84,7 +84,8 @@ void PictureReadAhead::request(
 void PictureReadAhead::startLane(Lane lane)
 {
     LaneState &state = m_lanes[size_t(lane)];
-    if (state.queue.empty() || state.draining)
+    // The neighbours wait for the current file: their decodes would take the processor from it.
+    if (state.queue.empty() || state.draining || (lane == NeighbourLane && m_lanes[ShownLane].draining))
         return;
     state.draining = true;
     m_pool.start(lane == ShownLane ? DecodePool::Priority::Shown : DecodePool::Priority::Neighbour,
@@ -128,8 +129,12 @@ void PictureReadAhead::drain(Lane lane)
         qint64 byteLimit = 0;
         {
             std::lock_guard lock(m_mutex);
-            if (state.queue.empty()) {
+            // A neighbour's decode that has not begun waits while the current file is decoded;
+            // the current file's lane takes the neighbours up again when it is done.
+            if (state.queue.empty() || (lane == NeighbourLane && m_lanes[ShownLane].draining)) {
                 state.draining = false;
+                if (lane == ShownLane)
+                    startLane(NeighbourLane);
                 m_changed.notify_all();
                 return;
             }

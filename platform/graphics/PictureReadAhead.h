@@ -18,7 +18,8 @@
 //
 // The current file is decoded as the pool's work for the picture shown, apart from the
 // neighbours, which are decoded one after the other as the pool's neighbour work: a neighbour
-// being decoded never delays the current file.
+// being decoded never holds the current file back, and no neighbour's decode begins while the
+// current file is being decoded.
 
 #include "platform/graphics/DecodePool.h"
 #include "platform/graphics/TDecodedImage.h"
