@@ -10,7 +10,7 @@
 TPreviewForm &TForm2::previewForm()
 {
     if (!PreviewForm) {
-        PreviewForm = new TPreviewForm(printers(), *m_pane1, *m_pane2, *this);
+        PreviewForm = new TPreviewForm(printers(), *Decodes, *m_pane1, *m_pane2, *this);
         PreviewForm->setJobs(&jobs());
     }
     return *PreviewForm;

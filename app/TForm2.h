@@ -27,6 +27,7 @@ class DeleteKey;
 class Drives;
 class JobRunner;
 class UndoHistory;
+class DecodePool;
 class PictureReadAhead;
 class Printers;
 class TDriveComboBox;
@@ -130,6 +131,9 @@ public:
     TPrinterSetupDialog *PrinterSetupDialog1 = nullptr;
     TPreviewForm *PreviewForm = nullptr;
 
+    // The one pool that decodes pictures off the window's thread; made before the panes whose
+    // read-aheads decode in it, and gone after them.
+    std::unique_ptr<DecodePool> Decodes;
     // Each pane's next pictures, decoded while its current one is shown: the panes' own.
     PictureReadAhead *ReadAhead1 = nullptr;
     PictureReadAhead *ReadAhead2 = nullptr;

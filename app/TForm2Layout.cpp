@@ -102,7 +102,7 @@ void TForm2::createCentreColumn()
 void TForm2::createPanes()
 {
     PaneWidgets first;
-    m_pane1 = std::make_unique<Pane>(*m_drives, pane1Design, *Splitter3, first);
+    m_pane1 = std::make_unique<Pane>(*m_drives, *Decodes, pane1Design, *Splitter3, first);
     Panel6 = first.column;
     Panel7 = first.header;
     lecteur = first.drive;
@@ -120,7 +120,7 @@ void TForm2::createPanes()
     m_pane1->setButtonIcons(ProgramPictures::rootButtonIcon(), ProgramPictures::parentButtonIcon());
 
     PaneWidgets second;
-    m_pane2 = std::make_unique<Pane>(*m_drives, pane2Design, *Splitter3, second);
+    m_pane2 = std::make_unique<Pane>(*m_drives, *Decodes, pane2Design, *Splitter3, second);
     Panel5 = second.column;
     Panel8 = second.header;
     lecteur2 = second.drive;

@@ -15,6 +15,7 @@
 #include "platform/desktop/JobRunner.h"
 #include "platform/dialogs/PrintDialogs.h"
 #include "platform/dialogs/TSavePictureDialog.h"
+#include "platform/graphics/DecodePool.h"
 #include "platform/printers/Printers.h"
 #include "platform/sysutils/Drives.h"
 #include "resources/ProgramPictures.h"
@@ -51,6 +52,7 @@ TForm2::TForm2(QWidget *parent)
 TForm2::TForm2(std::unique_ptr<Printers> ownPrinters, Printers *printers, std::unique_ptr<Drives> ownDrives,
     Drives *drives, QWidget *parent)
     : QWidget(parent)
+    , Decodes(std::make_unique<DecodePool>())
     , m_ownPrinters(std::move(ownPrinters))
     , m_printers(printers ? printers : m_ownPrinters.get())
     , m_ownDrives(std::move(ownDrives))

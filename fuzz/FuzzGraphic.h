@@ -182,8 +182,7 @@ template<class G> void readForPreview(const QByteArray &bytes)
 {
     G graphic;
     try {
-        const TDecodedImage::Deferring deferring;
-        graphic.loadFromBytes(bytes);
+        graphic.loadHeaderFromBytes(bytes);
     } catch (const Exception &) {
         return;
     }

@@ -66,8 +66,8 @@ TRadioGroup *extensionChoice(QWidget *parent, const char *name)
 
 } // namespace
 
-Pane::Pane(Drives &drives, const PaneDesign &design, QWidget &frames, PaneWidgets &made)
-    : m_readAhead(std::make_shared<PictureReadAhead>())
+Pane::Pane(Drives &drives, DecodePool &decodes, const PaneDesign &design, QWidget &frames, PaneWidgets &made)
+    : m_readAhead(std::make_shared<PictureReadAhead>(decodes))
 {
     makeColumn(drives, design, made);
     makePicture(frames, design);

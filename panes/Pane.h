@@ -15,6 +15,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class Drives;
@@ -77,7 +78,8 @@ class Pane {
 public:
     // Makes the pane's column, parentless until the window places it, and its picture frame in
     // `frames`, the centre column; `made` receives the controls.
-    Pane(Drives &drives, const PaneDesign &design, QWidget &frames, PaneWidgets &made);
+    // Its read-ahead decodes in `decodes`, which outlives the pane.
+    Pane(Drives &drives, DecodePool &decodes, const PaneDesign &design, QWidget &frames, PaneWidgets &made);
     // The controls go with the window that holds them; the read-ahead stops here.
     ~Pane();
     Pane(const Pane &) = delete;
@@ -182,7 +184,7 @@ private:
     void makeColumn(Drives &drives, const PaneDesign &design, PaneWidgets &made);
     void makePicture(QWidget &frames, const PaneDesign &design);
     void fillFolderMemory(const QHash<QString, QString> &rememberedByRoot);
-    void loadShown(const QString &fileName);
+    void loadShown(const QString &fileName, std::function<void()> then = {});
 
     TDriveComboBox *m_drive = nullptr;
     TExtDirectoryListBox *m_folders = nullptr;

@@ -9,6 +9,7 @@
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
 #include "platform/desktop/ErrorBox.h"
+#include "platform/graphics/DecodePool.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PictureReadAhead.h"
 #include "platform/graphics/TDecodedImage.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <cmath>
+#include <functional>
 
 namespace PanePreview {
 
@@ -34,32 +36,40 @@ bool stretches(QSize natural, QSize frame)
 
 } // namespace PanePreview
 
-// Loads `fileName` into the pane's picture. A JPEG picture reads its pixels only when it is drawn
-// (in the frame or in the enlarged view), inside a paint where no error may pass: a failure there
-// comes back once the paint is over and shows the error box, as a file the loader refuses does.
-void Pane::loadShown(const QString &fileName)
+// Loads `fileName` into the pane's picture, then runs `then`. The file is opened and read in the
+// decode pool, so that a slow or stopped volume never holds the window, and loaded once that is
+// done; a file the loader refuses shows the error box then. The kinds decoded whole only check
+// their header in the load; their pixels are made by the read-ahead, and the picture shows when
+// they come. A JPEG picture decodes its pixels only when it is drawn (in the frame or in the
+// enlarged view), inside a paint where no error may pass: a failure there comes back once the
+// paint is over and shows the error box, as a file the loader refuses does.
+void Pane::loadShown(const QString &fileName, std::function<void()> then)
 {
-    TPicture &picture = m_picture->picture();
-    {
-        // The kinds decoded whole check their header here; their pixels are made off the
-        // window's thread by the read-ahead, and the picture shows when they come.
-        const TDecodedImage::Deferring deferring;
-        picture.loadFromFile(fileName);
-    }
-    if (const auto *decoded = qobject_cast<const TDecodedImage *>(picture.graphic())) {
-        QObject::connect(
-            decoded, &TDecodedImage::decodeFailed, m_picture,
-            [](const QString &message) {
-                ErrorBox::report(std::make_exception_ptr(EInvalidGraphic(message)));
-            },
-            Qt::QueuedConnection);
-    }
-    if (const auto *jpeg = qobject_cast<const TJPEGImage *>(picture.graphic())) {
-        QObject::connect(
-            jpeg, &TJPEGImage::drawFailed, m_picture,
-            [](const QString &message) { ErrorBox::report(std::make_exception_ptr(EJPEG(message))); },
-            Qt::QueuedConnection);
-    }
+    TImage *image = m_picture;
+    const auto loaded = [image, then = std::move(then)](const std::exception_ptr &error) {
+        if (error) {
+            ErrorBox::report(error);
+            return;
+        }
+        const TGraphic *graphic = image->picture().graphic();
+        if (const auto *decoded = qobject_cast<const TDecodedImage *>(graphic)) {
+            QObject::connect(
+                decoded, &TDecodedImage::decodeFailed, image,
+                [](const QString &message) {
+                    ErrorBox::report(std::make_exception_ptr(EInvalidGraphic(message)));
+                },
+                Qt::QueuedConnection);
+        }
+        if (const auto *jpeg = qobject_cast<const TJPEGImage *>(graphic)) {
+            QObject::connect(
+                jpeg, &TJPEGImage::drawFailed, image,
+                [](const QString &message) { ErrorBox::report(std::make_exception_ptr(EJPEG(message))); },
+                Qt::QueuedConnection);
+        }
+        if (then)
+            then();
+    };
+    image->picture().loadInBackground(m_readAhead->pool(), fileName, TGraphic::Pixels::Later, loaded);
 }
 
 PictureReadAhead::ScaleRule Pane::shownScale() const
@@ -120,17 +130,19 @@ void Pane::showSelection(QLabel *pathLabel)
         return;
     }
 
-    loadShown(fileName);
-    TPicture &picture = m_picture->picture();
-    const QSize natural(picture.width(), picture.height());
-    const bool stretch = PanePreview::stretches(natural, m_frame->size());
-    m_stretch->setChecked(stretch);
-    m_picture->setStretch(m_stretch->isChecked());
-    m_picture->setVisible(true);
-    // Asked once the stretch is decided, so that the kinds decoded whole are made at the size they
-    // show; the picture then takes the pixels decoded ahead of this selection, when its file has
-    // not changed since.
-    readAround();
+    // The pane outlives its picture, and the rest runs only once the picture has loaded.
+    loadShown(fileName, [this] {
+        TPicture &picture = m_picture->picture();
+        const QSize natural(picture.width(), picture.height());
+        const bool stretch = PanePreview::stretches(natural, m_frame->size());
+        m_stretch->setChecked(stretch);
+        m_picture->setStretch(m_stretch->isChecked());
+        m_picture->setVisible(true);
+        // Asked once the stretch is decided, so that the kinds decoded whole are made at the size
+        // they show; the picture then takes the pixels decoded ahead of this selection, when its
+        // file has not changed since.
+        readAround();
+    });
 }
 
 void Pane::applyStretchBox()

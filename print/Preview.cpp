@@ -4,6 +4,7 @@
 #include "platform/desktop/ErrorBox.h"
 #include "platform/desktop/JobRunner.h"
 #include "platform/dialogs/PrintDialogs.h"
+#include "platform/graphics/DecodePool.h"
 #include "platform/graphics/PictureDrawing.h"
 #include "platform/graphics/TDecodedImage.h"
 #include "platform/graphics/TIcon.h"
@@ -24,7 +25,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
-#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -108,9 +108,11 @@ void TPreviewPage::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
 }
 
-TPreviewForm::TPreviewForm(Printers &printers, const Pane &first, const Pane &second, QWidget &owner)
+TPreviewForm::TPreviewForm(
+    Printers &printers, DecodePool &decodes, const Pane &first, const Pane &second, QWidget &owner)
     : QDialog(&owner)
     , m_printers(printers)
+    , m_decodes(decodes)
     , m_pane1(&first)
     , m_pane2(&second)
 {
@@ -382,7 +384,7 @@ void TPreviewForm::reduceElsewhere(const TGraphic &graphic, QSize size)
                 ErrorBox::report(*failure);
         });
     watcher->setFuture(promise->future());
-    QThreadPool::globalInstance()->start([promise, drawing, size, failure] {
+    m_decodes.start(DecodePool::Priority::Shown, [promise, drawing, size, failure] {
         promise->start();
         QImage copy(size, QImage::Format_RGB32);
         copy.fill(Qt::white);

@@ -17,6 +17,7 @@ class QPainter;
 class QScrollArea;
 class QSlider;
 class QToolButton;
+class DecodePool;
 class JobProgress;
 class JobRunner;
 class JobWork;
@@ -48,8 +49,10 @@ class TPreviewForm : public QDialog {
     Q_OBJECT
 public:
     // The preview of whichever of the pictures of `first` and `second` is marked for print, printed
-    // through `printers`, a dialog of `owner`; all four outlive it.
-    TPreviewForm(Printers &printers, const Pane &first, const Pane &second, QWidget &owner);
+    // through `printers`, a dialog of `owner`; all four outlive it. A large picture is reduced for
+    // the page in `decodes`, which outlives the window.
+    TPreviewForm(
+        Printers &printers, DecodePool &decodes, const Pane &first, const Pane &second, QWidget &owner);
     ~TPreviewForm() override;
 
     // The window's job runner: the page is then drawn and handed to the printer as a job. Without
@@ -132,6 +135,7 @@ private:
     void scaleChosen() { m_fitted = false; }
 
     Printers &m_printers;
+    DecodePool &m_decodes;
     JobRunner *m_jobs = nullptr;
     const Pane *m_pane1;
     const Pane *m_pane2;

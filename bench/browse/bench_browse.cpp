@@ -64,6 +64,13 @@ void runEventsUntil(const QElapsedTimer &clock, qint64 ms)
     }
 }
 
+// The selected picture lands once its file has been read in the decode pool.
+void waitForLoad(TForm2 &form)
+{
+    while (form.Image1->picture().loading())
+        QApplication::processEvents(QEventLoop::AllEvents, 1);
+}
+
 struct Browse {
     std::vector<double> latencies; // ms from each key's due time to the window showing it or a later one
     int paints = 0; // pictures painted (keys that came while the window was busy are taken together)
@@ -83,6 +90,7 @@ Browse holdDown(TForm2 &form, bool inView, int keys, qint64 interval)
     list.setItemIndex(0);
     list.setSelected(0, true);
     Q_EMIT list.listChanged();
+    waitForLoad(form);
     if (inView)
         form.Image1DblClick(form.Image1);
     paint(form);
@@ -105,6 +113,7 @@ Browse holdDown(TForm2 &form, bool inView, int keys, qint64 interval)
             QApplication::sendEvent(&list, &press);
             ++next;
         }
+        waitForLoad(form);
         paint(form);
         const double paintedAt = double(clock.nsecsElapsed()) / 1e6;
         for (int key = shown + 1; key < next; ++key)

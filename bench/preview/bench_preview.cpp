@@ -20,6 +20,7 @@
 #include "panes/PanePreview.h"
 #include "platform/controls/TFileListBox.h"
 #include "platform/controls/TImage.h"
+#include "platform/graphics/DecodePool.h"
 #include "platform/graphics/DecodedPicture.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PictureKinds.h"
@@ -198,7 +199,7 @@ int main(int argc, char **argv)
     picture.save(path, "BMP");
 
     TForm2 form(printers);
-    TPreviewForm preview(printers, form.pane1(), form.pane2(), form);
+    TPreviewForm preview(printers, *form.Decodes, form.pane1(), form.pane2(), form);
     form.Image1->picture().loadFromFile(path);
     form.Image1->Tag = 1;
     preview.Scale = 1;

@@ -79,6 +79,9 @@ int main(int argc, char **argv)
         list.setItemIndex(0);
         list.setSelected(0, true);
         Q_EMIT list.listChanged();
+        // The picture lands once its file has been read in the decode pool.
+        while (form.Image1->picture().loading())
+            QApplication::processEvents(QEventLoop::AllEvents, 1);
         paint(form);
         QApplication::processEvents();
         QElapsedTimer opening;

@@ -346,6 +346,9 @@ void TDirectoryListBox::readFinished(quint64 generation)
 
 bool TDirectoryListBox::answersAtOnce(const QString &folder)
 {
+    // The volume has just answered for this folder: a slow one would not answer again in time.
+    if (!m_answered.isEmpty() && folder == m_answered)
+        return true;
     if (m_probe && m_awaited == folder && !m_probe->finished())
         return false; // asked already: one question waits per volume, not one per click
     auto probe = std::make_shared<ReadOutcome>();
@@ -377,7 +380,9 @@ void TDirectoryListBox::probeAnswered(quint64 generation)
     const QString folder = std::exchange(m_awaited, QString());
     m_probe.reset();
     watchSilence();
+    m_answered = folder;
     guarded([&] { setDirectory(folder); });
+    m_answered.clear();
 }
 
 // A volume unmounted while the list waits for it: the path now leads elsewhere, which is asked

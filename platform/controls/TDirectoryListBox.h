@@ -173,6 +173,7 @@ private:
     std::shared_ptr<FolderRead> m_read;
     // A folder asked for whose volume has not answered yet, and the look that waits for it.
     QString m_awaited;
+    QString m_answered; // the folder whose volume has just answered, entered without asking again
     std::shared_ptr<ReadOutcome> m_probe;
     QElapsedTimer m_probeAge;
     quint64 m_generation = 0;

@@ -1,30 +1,22 @@
 #include "platform/graphics/DeferredDecodes.h"
 
 #include "platform/graphics/JpegCodec.h"
-#include "platform/graphics/TJPEGImage.h"
 #include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/PictureFile.h"
 
-#include <utility>
-
-namespace {
-
-thread_local DeferredDecodes *openOnThisThread = nullptr;
-
-} // namespace
-
-DeferredDecodes::Noting::Noting(DeferredDecodes &parts)
-    : m_outer(std::exchange(openOnThisThread, &parts))
-{ }
+DeferredDecodes::Noting::Noting(DeferredDecodes &parts, const std::vector<const TJPEGImage *> &pictures)
+{
+    for (const TJPEGImage *picture : pictures) {
+        picture->setPartNotes(&parts);
+        m_pictures.emplace_back(picture);
+    }
+}
 
 DeferredDecodes::Noting::~Noting()
 {
-    openOnThisThread = m_outer;
-}
-
-DeferredDecodes *DeferredDecodes::noting()
-{
-    return openOnThisThread;
+    for (const QPointer<const TJPEGImage> &picture : m_pictures)
+        if (picture)
+            picture->setPartNotes(nullptr);
 }
 
 void DeferredDecodes::note(const TJPEGImage &picture, const std::shared_ptr<const PictureFile> &file,

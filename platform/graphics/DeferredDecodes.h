@@ -6,9 +6,11 @@
 // the second paint draws exactly what a decode in place would have drawn.
 //
 //     DeferredDecodes parts;
-//     { DeferredDecodes::Noting noting(parts); render(); } // window's thread: parts left blank
-//     parts.decode();                                      // any thread
-//     parts.handOver(); render();                          // window's thread: drawn from them
+//     { DeferredDecodes::Noting noting(parts, pictures); render(); } // window's thread: parts left blank
+//     parts.decode();                                                // any thread
+//     parts.handOver(); render();                                    // window's thread: drawn from them
+
+#include "platform/graphics/TJPEGImage.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -19,30 +21,26 @@
 #include <vector>
 
 class PictureFile;
-class TJPEGImage;
 
-class DeferredDecodes {
+class DeferredDecodes final : public TJPEGImage::PartNotes {
 public:
-    // While one is open, JPEG pictures painted on its thread note the part they lack in `parts`
-    // and leave it unpainted, instead of decoding it.
+    // While one is open, the `pictures` named note the parts they lack when painted in `parts`
+    // and leave them unpainted, instead of decoding them. Window's thread.
     class Noting {
     public:
-        explicit Noting(DeferredDecodes &parts);
+        Noting(DeferredDecodes &parts, const std::vector<const TJPEGImage *> &pictures);
         ~Noting();
         Noting(const Noting &) = delete;
         Noting &operator=(const Noting &) = delete;
 
     private:
-        DeferredDecodes *m_outer;
+        std::vector<QPointer<const TJPEGImage>> m_pictures;
     };
-
-    // The parts that paints on this thread note now; nullptr while no Noting is open.
-    static DeferredDecodes *noting();
 
     // What `picture` (reading `file`, or `bytes` when it has no file) lacks: `region` of itself
     // at scale n/8, or the whole picture at that scale for a null region.
     void note(const TJPEGImage &picture, const std::shared_ptr<const PictureFile> &file,
-        const QByteArray &bytes, int scaleNum, QRect region);
+        const QByteArray &bytes, int scaleNum, QRect region) override;
     bool isEmpty() const { return m_parts.empty(); }
 
     // Decodes every part noted. Any thread. A part that does not decode keeps the decoder's error.

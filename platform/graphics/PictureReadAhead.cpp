@@ -32,10 +32,10 @@ PictureReadAhead::Limits PictureReadAhead::defaultLimits()
     return {6, PictureBudget::bytes() / 4};
 }
 
-PictureReadAhead::PictureReadAhead(Limits limits)
-    : m_limits(limits)
+PictureReadAhead::PictureReadAhead(DecodePool &pool, Limits limits)
+    : m_pool(pool)
+    , m_limits(limits)
 {
-    m_pool.setMaxThreadCount(1);
     m_reclaimer = PictureBudget::addShownReclaimer([this] { makeRoomForShown(); });
 }
 
@@ -54,8 +54,10 @@ void PictureReadAhead::makeRoomForShown()
         m_entries.erase(leastWanted);
     }
     // What is being decoded holds its room until it ends: it is given up.
-    if (!m_running.isEmpty() && PictureBudget::shownHeld() > PictureBudget::shownBytes())
-        m_cancelRunning = true;
+    if (PictureBudget::shownHeld() > PictureBudget::shownBytes())
+        for (LaneState &lane : m_lanes)
+            if (!lane.running.isEmpty())
+                lane.cancelRunning = true;
 }
 
 void PictureReadAhead::request(
@@ -63,7 +65,8 @@ void PictureReadAhead::request(
 {
     std::lock_guard lock(m_mutex);
     m_wanted.clear();
-    m_queue.clear();
+    for (LaneState &lane : m_lanes)
+        lane.queue.clear();
     m_rule = rule;
     // The pace is the user's, from one current file to the next: a file asked for again (the view
     // taking the picture it shows) is no key pressed, and must not look like the keys outpacing us.
@@ -76,26 +79,41 @@ void PictureReadAhead::request(
     if (m_limits.count > 0 && !current.isEmpty()) {
         // What is kept or being decoded for the current file is its selection's to take.
         m_wanted << current;
-        if ((what == Current::DecodeFirst && isJpeg(current)) || DecodedPictures::namesDecodedKind(current))
-            m_queue.push_back(current);
+        // A decode of it already running, in either lane, is further on than a new one.
+        if (((what == Current::DecodeFirst && isJpeg(current)) || DecodedPictures::namesDecodedKind(current))
+            && !running(current))
+            m_lanes[ShownLane].queue.push_back(current);
     }
     if (m_limits.count > 0 && !fallingBehind()) {
         for (const QString &path : paths) {
             if (readsAhead(path) && !m_wanted.contains(path) && m_wanted.size() < m_limits.count) {
                 m_wanted << path;
                 // Queued even when kept: the worker checks that the file has not changed.
-                m_queue.push_back(path);
+                if (!running(path))
+                    m_lanes[NeighbourLane].queue.push_back(path);
             }
         }
     }
     std::erase_if(m_entries, [&](const Entry &entry) { return !wanted(entry.path); });
-    // A file the user has passed is not worth the rest of its decode.
-    if (!m_running.isEmpty() && !wanted(m_running))
-        m_cancelRunning = true;
-    if (!m_queue.empty() && !m_draining) {
-        m_draining = true;
-        m_pool.start([this] { drain(); });
+    for (LaneState &lane : m_lanes) {
+        // A file the user has passed is not worth the rest of its decode.
+        if (!lane.running.isEmpty() && !wanted(lane.running))
+            lane.cancelRunning = true;
     }
+    startLane(ShownLane);
+    startLane(NeighbourLane);
+}
+
+// Called with the mutex held.
+void PictureReadAhead::startLane(Lane lane)
+{
+    LaneState &state = m_lanes[size_t(lane)];
+    // The neighbours wait for the current file: their decodes would take the processor from it.
+    if (state.queue.empty() || state.draining || (lane == NeighbourLane && m_lanes[ShownLane].draining))
+        return;
+    state.draining = true;
+    m_pool.start(lane == ShownLane ? DecodePool::Priority::Shown : DecodePool::Priority::Neighbour,
+        [this, lane] { drain(lane); });
 }
 
 // Full-size photos decode slower than a repeating key asks for them: then nothing is read
@@ -106,8 +124,27 @@ bool PictureReadAhead::fallingBehind() const
     return m_lastDecodeMs > SlowDecodeMs && m_requestGapMs >= 0 && m_lastDecodeMs > 2 * m_requestGapMs;
 }
 
-void PictureReadAhead::drain()
+bool PictureReadAhead::running(const QString &path) const
 {
+    return std::any_of(
+        m_lanes.begin(), m_lanes.end(), [&](const LaneState &lane) { return lane.running == path; });
+}
+
+bool PictureReadAhead::queued(const QString &path) const
+{
+    return std::any_of(m_lanes.begin(), m_lanes.end(), [&](const LaneState &lane) {
+        return std::find(lane.queue.begin(), lane.queue.end(), path) != lane.queue.end();
+    });
+}
+
+bool PictureReadAhead::draining() const
+{
+    return std::any_of(m_lanes.begin(), m_lanes.end(), [](const LaneState &lane) { return lane.draining; });
+}
+
+void PictureReadAhead::drain(Lane lane)
+{
+    LaneState &state = m_lanes[size_t(lane)];
     for (;;) {
         QString path;
         ScaleRule rule;
@@ -116,51 +153,60 @@ void PictureReadAhead::drain()
         qint64 byteLimit = 0;
         {
             std::lock_guard lock(m_mutex);
-            if (m_queue.empty()) {
-                m_draining = false;
+            // A neighbour's decode that has not begun waits while the current file is decoded;
+            // the current file's lane takes the neighbours up again when it is done.
+            if (state.queue.empty() || (lane == NeighbourLane && m_lanes[ShownLane].draining)) {
+                state.draining = false;
+                if (lane == ShownLane)
+                    startLane(NeighbourLane);
                 m_changed.notify_all();
                 return;
             }
-            path = m_queue.front();
-            m_queue.pop_front();
+            path = state.queue.front();
+            state.queue.pop_front();
             rule = m_rule;
             byteLimit = m_limits.bytes;
             if (const Entry *entry = find(path)) {
                 kept = *entry;
                 hasKept = true;
             }
-            m_running = path;
-            m_cancelRunning = false;
+            state.running = path;
+            state.cancelRunning = false;
         }
         bool decoded = false;
         QElapsedTimer decodeTime;
         decodeTime.start();
-        Entry entry = decode(path, rule, hasKept ? &kept : nullptr, byteLimit, &decoded);
+        Entry entry = decode(path, rule, hasKept ? &kept : nullptr, byteLimit, state.cancelRunning, &decoded);
         {
             std::lock_guard lock(m_mutex);
-            m_running.clear();
+            state.running.clear();
             if (decoded) {
                 ++m_decodeCount;
                 // A decode given up half-way says nothing of how long one takes.
-                if (!m_cancelRunning)
+                if (!state.cancelRunning)
                     m_lastDecodeMs = decodeTime.elapsed();
             }
-            if (m_cancelRunning) {
+            if (state.cancelRunning) {
                 // Given up half-way: not a verdict on the file. Wanted again meanwhile, it
                 // is started again.
-                if (wanted(path) && std::find(m_queue.begin(), m_queue.end(), path) == m_queue.end())
-                    m_queue.push_front(path);
+                if (wanted(path) && !queued(path))
+                    state.queue.push_front(path);
             } else if (wanted(path)) {
-                // A file the user has passed meanwhile is no longer wanted.
+                // A file the user has passed meanwhile is no longer wanted. One asked for at
+                // another scale while it was decoded (the picture went into the view) is made
+                // again at the new one.
+                const bool stale = !entry.image.isNull() && m_rule && m_rule(entry.natural) != entry.scaleNum;
                 keep(std::move(entry));
+                if (stale && !queued(path))
+                    state.queue.push_back(path);
             }
             m_changed.notify_all();
         }
     }
 }
 
-PictureReadAhead::Entry PictureReadAhead::decode(
-    const QString &path, const ScaleRule &rule, const Entry *kept, qint64 byteLimit, bool *decoded) const
+PictureReadAhead::Entry PictureReadAhead::decode(const QString &path, const ScaleRule &rule,
+    const Entry *kept, qint64 byteLimit, const std::atomic<bool> &cancelled, bool *decoded) const
 {
     Entry entry;
     entry.path = path;
@@ -217,8 +263,7 @@ PictureReadAhead::Entry PictureReadAhead::decode(
         if (!room)
             return entry;
         *decoded = true;
-        entry.image
-            = JpegCodec::decode(JpegCodec::Source(*file).cancelledBy(&m_cancelRunning), entry.scaleNum);
+        entry.image = JpegCodec::decode(JpegCodec::Source(*file).cancelledBy(&cancelled), entry.scaleNum);
         if (!room.becomes(entry.image))
             entry.image = QImage();
         else
@@ -291,7 +336,7 @@ QImage PictureReadAhead::pixelsFor(
 {
     std::unique_lock lock(m_mutex);
     if (waitForRunning)
-        m_changed.wait(lock, [&] { return m_running != path; });
+        m_changed.wait(lock, [&] { return !running(path); });
     const Entry *entry = find(path);
     if (!entry || entry->identity != identity || entry->scaleNum != scaleNum)
         return {};
@@ -302,8 +347,7 @@ TDecodedImage::Offer PictureReadAhead::offerFor(const QString &path, const FileI
 {
     std::lock_guard lock(m_mutex);
     // Still to come while it is wanted and queued or being decoded.
-    const bool coming = wanted(path)
-        && (m_running == path || std::find(m_queue.begin(), m_queue.end(), path) != m_queue.end());
+    const bool coming = wanted(path) && (running(path) || queued(path));
     const Entry *entry = find(path);
     // What is kept at another scale than the one now shown is being made again.
     if (entry && entry->identity == identity
@@ -320,11 +364,13 @@ void PictureReadAhead::stop()
     {
         std::lock_guard lock(m_mutex);
         m_wanted.clear();
-        m_queue.clear();
         m_entries.clear();
-        m_cancelRunning = true;
+        for (LaneState &lane : m_lanes) {
+            lane.queue.clear();
+            lane.cancelRunning = true;
+        }
     }
-    m_pool.waitForDone();
+    waitUntilIdle();
 }
 
 int PictureReadAhead::travelTo(int index)
@@ -381,13 +427,13 @@ bool PictureReadAhead::holdsFailure(const QString &path) const
 bool PictureReadAhead::busy() const
 {
     std::lock_guard lock(m_mutex);
-    return m_draining;
+    return draining();
 }
 
 void PictureReadAhead::waitUntilIdle()
 {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return !m_draining; });
+    m_changed.wait(lock, [&] { return !draining(); });
 }
 
 int PictureReadAhead::rankOf(const QString &path) const

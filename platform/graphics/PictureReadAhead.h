@@ -2,7 +2,7 @@
 
 // Decodes the pictures the user is about to see while the current one is shown:
 // while the selection walks through a folder of large photos, the neighbours of the
-// current entry are decoded on a worker thread at the scale they will be drawn at, and
+// current entry are decoded in the decode pool at the scale they will be drawn at, and
 // a selection that reaches one of them takes its pixels instead of decoding them again.
 //
 // The worker never reports anything: a file that cannot be opened or decoded is only
@@ -15,7 +15,13 @@
 // decoded on the window's thread when selected: the current one of them is always decoded here
 // first, from the cheapest copy its file holds at the size shown, and its picture takes it when
 // it is ready while the window goes on.
+//
+// The current file is decoded as the pool's work for the picture shown, apart from the
+// neighbours, which are decoded one after the other as the pool's neighbour work: a neighbour
+// being decoded never holds the current file back, and no neighbour's decode begins while the
+// current file is being decoded.
 
+#include "platform/graphics/DecodePool.h"
 #include "platform/graphics/PictureBudget.h"
 #include "platform/graphics/TDecodedImage.h"
 #include "platform/sysutils/PictureFile.h"
@@ -25,7 +31,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -50,8 +56,9 @@ public:
     // worker thread: it must only read what it holds.
     using ScaleRule = std::function<int(QSize natural)>;
 
-    explicit PictureReadAhead(Limits limits = defaultLimits());
-    // Stops the worker; a decode that is running is waited for.
+    // Decodes in `pool`, which outlives it.
+    explicit PictureReadAhead(DecodePool &pool, Limits limits = defaultLimits());
+    // Stops the work; a decode that is running is waited for.
     ~PictureReadAhead();
     PictureReadAhead(const PictureReadAhead &) = delete;
     PictureReadAhead &operator=(const PictureReadAhead &) = delete;
@@ -107,7 +114,19 @@ public:
     // Waits until nothing is queued or running.
     void waitUntilIdle();
 
+    // The pool it decodes in, for the loads of the pictures it reads around.
+    DecodePool &pool() const { return m_pool; }
+
 private:
+    // The current file's decode and the neighbours' run apart.
+    enum Lane { ShownLane, NeighbourLane };
+    struct LaneState {
+        std::deque<QString> queue;
+        QString running; // empty: nothing is being decoded
+        std::atomic<bool> cancelRunning {false}; // the running decode is no longer wanted
+        bool draining = false;
+    };
+
     struct Entry {
         QString path;
         FileIdentity identity;
@@ -123,28 +142,31 @@ private:
     // Lets go of what is kept, the least wanted first, while the pictures shown need the room.
     void makeRoomForShown();
 
-    void drain();
+    void startLane(Lane lane);
+    void drain(Lane lane);
     bool fallingBehind() const;
+    // Whether `path` is being decoded, or queued, in either lane.
+    bool running(const QString &path) const;
+    bool queued(const QString &path) const;
+    bool draining() const;
     QImage pixelsFor(const QString &path, const FileIdentity &identity, int scaleNum, bool waitForRunning);
     TDecodedImage::Offer offerFor(const QString &path, const FileIdentity &identity);
     // Decodes one file unless what is kept for it is still good (`decoded` tells); never throws.
-    Entry decode(
-        const QString &path, const ScaleRule &rule, const Entry *kept, qint64 byteLimit, bool *decoded) const;
+    Entry decode(const QString &path, const ScaleRule &rule, const Entry *kept, qint64 byteLimit,
+        const std::atomic<bool> &cancelled, bool *decoded) const;
     // Keeps a result, making room at the expense of files wanted less; drops it when none are.
     void keep(Entry entry);
     int rankOf(const QString &path) const;
     const Entry *find(const QString &path) const;
     bool wanted(const QString &path) const { return rankOf(path) >= 0; }
 
+    DecodePool &m_pool;
     Limits m_limits;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     QStringList m_wanted;
     ScaleRule m_rule;
-    std::deque<QString> m_queue;
-    QString m_running; // empty: nothing is being decoded
-    std::atomic<bool> m_cancelRunning {false}; // the running decode is no longer wanted
-    bool m_draining = false;
+    std::array<LaneState, 2> m_lanes;
     std::vector<Entry> m_entries;
     int m_decodeCount = 0;
     // How fast the worker goes against how fast the user asks: a worker that cannot keep up
@@ -156,6 +178,4 @@ private:
     int m_lastIndex = -1;
     int m_direction = 1;
     int m_reclaimer = 0;
-    // Last: its destruction waits for the worker, which uses everything above.
-    QThreadPool m_pool;
 };

@@ -8,44 +8,40 @@
 
 namespace {
 
-thread_local bool deferringOnThisThread = false;
-
 // How often a pending picture asks for its pixels: well within a frame of the window.
 constexpr int PollMs = 10;
 
 } // namespace
 
-TDecodedImage::Deferring::Deferring()
-    : m_outer(std::exchange(deferringOnThisThread, true))
-{ }
-
-TDecodedImage::Deferring::~Deferring()
-{
-    deferringOnThisThread = m_outer;
-}
-
-bool TDecodedImage::Deferring::active()
-{
-    return deferringOnThisThread;
-}
-
 void TDecodedImage::loadFromPictureFile(const std::shared_ptr<const PictureFile> &file)
 {
     TGraphic::loadFromPictureFile(file);
-    m_file = m_pending ? file : nullptr;
+    m_file = nullptr;
 }
 
 void TDecodedImage::loadFromBytes(const QByteArray &bytes)
 {
     // What the decoder said of a file read before is not this one's.
     m_failure.clear();
-    if (!deferringOnThisThread) {
-        DecodedPicture picture = decodeWhole(bytes);
-        m_bytes.clear();
-        m_pending = false;
-        adopt(bytes, std::move(picture));
-        return;
-    }
+    DecodedPicture picture = decodeWhole(bytes);
+    m_bytes.clear();
+    m_pending = false;
+    adopt(bytes, std::move(picture));
+}
+
+void TDecodedImage::loadHeaderFromPictureFile(const std::shared_ptr<const PictureFile> &file)
+{
+    loadHeader(readWhole(*file), file);
+}
+
+void TDecodedImage::loadHeaderFromBytes(const QByteArray &bytes)
+{
+    loadHeader(bytes, nullptr);
+}
+
+void TDecodedImage::loadHeader(const QByteArray &bytes, const std::shared_ptr<const PictureFile> &file)
+{
+    m_failure.clear();
     // The header alone: a claim beyond the budget is refused before any decode.
     const QSize natural = claimedSize(bytes);
     m_poll.stop();
@@ -54,6 +50,7 @@ void TDecodedImage::loadFromBytes(const QByteArray &bytes)
     m_bytes = bytes;
     m_natural = natural;
     m_pending = true;
+    m_file = file;
     Q_EMIT changed();
 }
 

@@ -5,8 +5,8 @@
 // natural size, alpha included. Drawn transparent, the alpha lets what lies beneath show, as a
 // transparent GIF's colour does; drawn opaque, white shows through it.
 //
-// A picture read while a Deferring is open on its thread only checks its header (the size it
-// claims against the memory budget) and waits for its pixels: they come from a pixel source
+// A picture read with its pixels made later only checks its header (the size it claims against
+// the memory budget) and waits for its pixels: they come from a pixel source
 // (the read-ahead, decoding on its own thread), possibly reduced to the size shown. Whatever
 // asks for more than it holds (toImage(), a draw larger than a reduced copy, a picture with no
 // source) decodes the whole picture there and then.
@@ -23,19 +23,6 @@ class TDecodedImage : public TGraphic {
     Q_OBJECT
 
 public:
-    class Deferring {
-    public:
-        Deferring();
-        ~Deferring();
-        Deferring(const Deferring &) = delete;
-        Deferring &operator=(const Deferring &) = delete;
-        // Whether this thread loads a selection to show now.
-        static bool active();
-
-    private:
-        bool m_outer;
-    };
-
     // What a pixel source says when asked: the pixels, not yet, or never (the picture then
     // decodes itself, which reports what is wrong with its file).
     struct Offer {
@@ -53,6 +40,8 @@ public:
     void draw(QPainter &painter, const QRectF &target, bool transparent) const override;
     QImage toImage() const override;
     void loadFromBytes(const QByteArray &bytes) override;
+    // The header of `bytes` alone, the pixels made later (as a selection's are).
+    void loadHeaderFromBytes(const QByteArray &bytes);
 
     bool hasAlpha() const;
     // What a JPEG written from this picture keeps of it.
@@ -83,6 +72,8 @@ Q_SIGNALS:
 
 protected:
     void loadFromPictureFile(const std::shared_ptr<const PictureFile> &file) override;
+    void loadHeaderFromPictureFile(const std::shared_ptr<const PictureFile> &file) override;
+    void loadHeader(const QByteArray &bytes, const std::shared_ptr<const PictureFile> &file);
     // The upright size the header of `bytes` claims; the kind's error when it is no picture of
     // this kind, the budget's text when it claims more than the budget allows.
     virtual QSize claimedSize(const QByteArray &bytes) const = 0;

@@ -10,18 +10,31 @@
 #include <QFile>
 #include <QPainter>
 
-void TGraphic::loadFromFile(const QString &path)
+void TGraphic::loadFromFile(const QString &path, Pixels pixels)
 {
-    loadFromPictureFile(PictureFile::open(path));
+    loadFromOpenFile(PictureFile::open(path), pixels);
+}
+
+void TGraphic::loadFromOpenFile(const std::shared_ptr<const PictureFile> &file, Pixels pixels)
+{
+    if (pixels == Pixels::Later)
+        loadHeaderFromPictureFile(file);
+    else
+        loadFromPictureFile(file);
+}
+
+QByteArray TGraphic::readWhole(const PictureFile &file)
+{
+    // These kinds are small files; a huge one named like them is not read whole.
+    if (file.size() > PictureBudget::bytes())
+        throw EInvalidGraphic(
+            QStringLiteral("Fichier trop grand pour la mémoire de cet ordinateur (%1)").arg(file.path()));
+    return file.read(0, file.size());
 }
 
 void TGraphic::loadFromPictureFile(const std::shared_ptr<const PictureFile> &file)
 {
-    // These kinds are small files; a huge one named like them is not read whole.
-    if (file->size() > PictureBudget::bytes())
-        throw EInvalidGraphic(
-            QStringLiteral("Fichier trop grand pour la mémoire de cet ordinateur (%1)").arg(file->path()));
-    loadFromBytes(file->read(0, file->size()));
+    loadFromBytes(readWhole(*file));
 }
 
 void TGraphic::saveToFile(const QString &path) const

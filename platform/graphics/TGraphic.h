@@ -31,10 +31,17 @@ public:
     // cannot be drawn leaves the target as it was.
     virtual void draw(QPainter &painter, const QRectF &target, bool transparent) const = 0;
 
+    // When the pixels are made: as the file is read, or later, elsewhere (a picture shown while
+    // the decode pool makes them): the read then only checks what the header claims. Only the
+    // kinds that their library decodes whole make theirs later; the others read as at once.
+    enum class Pixels { Now, Later };
+
     // Reads the file; EFOpenError when it is not a regular file or cannot be read, the kind's
     // own error when its content is not a picture of this kind. A refused file leaves this
-    // graphic unchanged. The file is mapped, not read whole: the decoders touch what they need.
-    void loadFromFile(const QString &path);
+    // graphic unchanged. The file is not read whole where a kind's decoder touches what it needs.
+    void loadFromFile(const QString &path, Pixels pixels = Pixels::Now);
+    // The same from a file opened already (possibly on another thread).
+    void loadFromOpenFile(const std::shared_ptr<const PictureFile> &file, Pixels pixels = Pixels::Now);
     // The same from bytes already in memory.
     virtual void loadFromBytes(const QByteArray &bytes) = 0;
 
@@ -57,6 +64,13 @@ protected:
     // Reads an opened file. By default its bytes are read and decoded at once (within the
     // memory budget); a kind that decodes later keeps `file` for as long as it reads from it.
     virtual void loadFromPictureFile(const std::shared_ptr<const PictureFile> &file);
+    // Reads an opened file whose pixels are made later; by default as at once.
+    virtual void loadHeaderFromPictureFile(const std::shared_ptr<const PictureFile> &file)
+    {
+        loadFromPictureFile(file);
+    }
+    // The file's bytes; EInvalidGraphic for a file larger than the memory budget.
+    static QByteArray readWhole(const PictureFile &file);
 
     // Writes `bytes` to `path` whole or not at all.
     static void writeFileAtomically(const QString &path, const QByteArray &bytes);

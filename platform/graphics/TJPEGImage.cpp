@@ -1,9 +1,7 @@
 #include "platform/graphics/TJPEGImage.h"
 
-#include "platform/graphics/DeferredDecodes.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PictureBudget.h"
-#include "platform/graphics/TDecodedImage.h"
 #include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/PictureFile.h"
 #include "platform/sysutils/StreamErrors.h"
@@ -65,6 +63,11 @@ void TJPEGImage::loadFromPictureFile(const std::shared_ptr<const PictureFile> &f
     setData(QByteArray(), file);
 }
 
+void TJPEGImage::loadHeaderFromPictureFile(const std::shared_ptr<const PictureFile> &file)
+{
+    setData(QByteArray(), file, Refusal::BeyondBudget);
+}
+
 JpegCodec::Source TJPEGImage::source() const
 {
     if (m_file)
@@ -84,12 +87,12 @@ QByteArray TJPEGImage::data() const
     return bytes;
 }
 
-void TJPEGImage::setData(QByteArray data, std::shared_ptr<const PictureFile> file)
+void TJPEGImage::setData(QByteArray data, std::shared_ptr<const PictureFile> file, Refusal refusal)
 {
     const JpegCodec::Header header = file ? JpegCodec::readHeader(*file) : JpegCodec::readHeader(data);
     // A few hundred bytes may claim 65500 x 65500 pixels: a selection refuses at once what no
     // decode of it could hold, rather than decoding a coarse scale of grey rows first.
-    if (file && TDecodedImage::Deferring::active() && !PictureBudget::fits(header.size, 3))
+    if (refusal == Refusal::BeyondBudget && !PictureBudget::fits(header.size, 3))
         throw EJPEG(PictureBudget::tooLargeText(header.size));
     m_data = std::move(data);
     m_file = std::move(file);
@@ -255,8 +258,8 @@ void TJPEGImage::drawRegion(
 {
     const bool kept = !m_decoded.isNull() && m_decodedScale == scaleNum && decodedRegion().contains(region);
     // Painted for a print that decodes elsewhere: the part is noted, and painted once handed over.
-    if (!kept && DeferredDecodes::noting()) {
-        DeferredDecodes::noting()->note(*this, m_file, m_data, scaleNum, region);
+    if (!kept && m_partNotes) {
+        m_partNotes->note(*this, m_file, m_data, scaleNum, region);
         return;
     }
     if (!kept) {
@@ -295,8 +298,8 @@ void TJPEGImage::draw(QPainter &painter, const QRectF &target, bool transparent)
             return;
         // A picture kept whole at this scale or finer serves every part of itself.
         if (region == QRect(QPoint(0, 0), scaled) || drawsPartFromWhole(scaleNum, region)) {
-            if (!keptWhole(scaleNum) && DeferredDecodes::noting()) {
-                DeferredDecodes::noting()->note(*this, m_file, m_data, scaleNum, QRect());
+            if (!keptWhole(scaleNum) && m_partNotes) {
+                m_partNotes->note(*this, m_file, m_data, scaleNum, QRect());
                 return;
             }
             painter.drawImage(target, imageAtScale(scaleNum));

@@ -19,8 +19,8 @@
 // A picture holds no open file between its decodes: once it has what it shows, the file is
 // let go, so the volume it lies on can be unmounted while the picture stays on screen; a later
 // decode (a part not yet shown) opens it again by its name, provided it is the same file.
-// Selected to be shown (TDecodedImage::Deferring), a file whose header claims more than the
-// memory budget is refused at once, before any decoding.
+// Loaded to be shown (its pixels later), a file whose header claims more than the memory budget
+// is refused at once, before any decoding.
 
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PictureBudget.h"
@@ -64,9 +64,23 @@ public:
     // Takes pixels decoded elsewhere from the same content (the whole picture at scale n/8) as
     // if this picture had decoded them; refused (false) when their size is not that scale's.
     bool adoptDecoded(const QImage &image, int scaleNum) const;
+    // Where a paint that must not decode on its thread notes the part it lacks instead: `region`
+    // of the picture at scale n/8 (the whole picture for a null region), read from `file` (or
+    // `bytes`, for a picture made from bytes).
+    class PartNotes {
+    public:
+        virtual ~PartNotes() = default;
+        virtual void note(const TJPEGImage &picture, const std::shared_ptr<const PictureFile> &file,
+            const QByteArray &bytes, int scaleNum, QRect region)
+            = 0;
+    };
+    // While `notes` is set, paints note the parts they lack there and leave them unpainted instead
+    // of decoding them; nullptr: paints decode. Set and cleared on the picture's thread.
+    void setPartNotes(PartNotes *notes) const { m_partNotes = notes; }
+
     // Takes `region` of the picture at scale n/8 (the whole picture for a null region), decoded
     // elsewhere from `file` (or `bytes`), as if a paint had decoded it; refused (false) when the picture no
-    // longer reads that content. A paint noting what it lacks (DeferredDecodes) is handed its parts this way.
+    // longer reads that content. A paint that noted what it lacks is handed its parts this way.
     bool adoptDecodedPart(const QImage &image, int scaleNum, QRect region,
         const std::shared_ptr<const PictureFile> &file, const QByteArray &bytes) const;
     // Takes the error of a decode made elsewhere from `file` (or `bytes`) as if a draw had failed
@@ -107,9 +121,12 @@ Q_SIGNALS:
 
 protected:
     void loadFromPictureFile(const std::shared_ptr<const PictureFile> &file) override;
+    void loadHeaderFromPictureFile(const std::shared_ptr<const PictureFile> &file) override;
 
 private:
-    void setData(QByteArray data, std::shared_ptr<const PictureFile> file);
+    // A selection refuses a claim beyond the budget; a command's load takes it part by part.
+    enum class Refusal { None, BeyondBudget };
+    void setData(QByteArray data, std::shared_ptr<const PictureFile> file, Refusal refusal = Refusal::None);
     // Keeps `image` as what was decoded, counted on the account of pictures shown.
     void keepDecoded(QImage image, int scaleNum, QRect part) const;
     void forgetDecoded() const;
@@ -140,4 +157,5 @@ private:
     mutable int m_decodeCount = 0;
     mutable QString m_drawError;
     mutable PixelSource m_pixelSource;
+    mutable PartNotes *m_partNotes = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "platform/graphics/TPicture.h"
 
+#include "platform/graphics/DecodePool.h"
+#include "platform/graphics/PictureBudget.h"
 #include "platform/graphics/PictureKinds.h"
 #include "platform/graphics/TBitmap.h"
 #include "platform/graphics/TGIFImage.h"
@@ -12,6 +14,10 @@
 #include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/FileNames.h"
 #include "platform/sysutils/PictureFile.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <algorithm>
 
 namespace {
 
@@ -92,17 +98,33 @@ QString extensionOfKind(PictureKinds::Kind kind)
 // The format whose decoder reads `path`: the one its extension names, unless that names a kind
 // told by its bytes and the file's first bytes are another such kind (a WebP saved under a
 // ".jpg" name). Bytes that name no kind leave the extension's decoder to give its own error.
-const TPicture::FileFormat *formatForContent(const QString &path, const TPicture::FileFormat *byExtension)
+const TPicture::FileFormat *formatForContent(
+    const QString &path, const PictureFile &file, const TPicture::FileFormat *byExtension)
 {
     const PictureKinds::Kind named = PictureKinds::ofExtension(TPicture::extensionOf(path));
     if (named == PictureKinds::Kind::Unknown)
         return byExtension;
-    const PictureKinds::Kind held
-        = PictureKinds::sniff(PictureFile::open(path)->read(0, PictureKinds::HeadBytes));
+    const PictureKinds::Kind held = PictureKinds::sniff(file.read(0, PictureKinds::HeadBytes));
     if (held == PictureKinds::Kind::Unknown || held == named)
         return byExtension;
     const TPicture::FileFormat *format = findFormat(extensionOfKind(held));
     return format ? format : byExtension;
+}
+
+// Reads the file through once, so that its bytes wait in the system's cache for the decoders
+// that read them later, on whichever thread. A file beyond the memory budget is never read
+// whole by a decoder: only its start is read, for the header.
+void readThrough(const PictureFile &file)
+{
+    constexpr qint64 Chunk = qint64(1) << 20;
+    const qint64 end = std::min(file.size(), PictureBudget::bytes());
+    QByteArray buffer(int(std::min(Chunk, std::max<qint64>(end, 1))), Qt::Uninitialized);
+    for (qint64 at = 0; at < end;) {
+        const qint64 read = file.readAt(at, buffer.data(), std::min<qint64>(buffer.size(), end - at));
+        if (read <= 0)
+            return;
+        at += read;
+    }
 }
 
 } // namespace
@@ -124,15 +146,65 @@ QString TPicture::extensionOf(const QString &path)
     return FileNames::extensionOf(path).mid(1);
 }
 
-void TPicture::loadFromFile(const QString &path)
+TPicture::OpenedFile TPicture::openFile(const QString &path)
 {
     const QString extension = extensionOf(path);
     const FileFormat *format = findFormat(extension);
     if (!format || extension.isEmpty())
         throw EInvalidGraphic(QStringLiteral("Extension de fichier graphique inconnue (.%1)").arg(extension));
-    std::unique_ptr<TGraphic> graphic = formatForContent(path, format)->create();
-    graphic->loadFromFile(path);
+    OpenedFile opened;
+    opened.file = PictureFile::open(path);
+    opened.format = *formatForContent(path, *opened.file, format);
+    return opened;
+}
+
+void TPicture::load(const OpenedFile &opened, TGraphic::Pixels pixels)
+{
+    std::unique_ptr<TGraphic> graphic = opened.format.create();
+    graphic->loadFromOpenFile(opened.file, pixels);
     setGraphic(std::move(graphic));
+}
+
+void TPicture::loadFromFile(const QString &path, TGraphic::Pixels pixels)
+{
+    load(openFile(path), pixels);
+}
+
+void TPicture::loadInBackground(DecodePool &pool, const QString &path, TGraphic::Pixels pixels, Loaded done)
+{
+    const quint64 ticket = ++m_loadTicket;
+    m_loadingTicket = ticket;
+    QPointer<TPicture> self(this);
+    pool.start(DecodePool::Priority::Shown, [self, ticket, path, pixels, done = std::move(done)] {
+        auto opened = std::make_shared<OpenedFile>();
+        std::exception_ptr error;
+        try {
+            *opened = openFile(path);
+            readThrough(*opened->file);
+        } catch (...) {
+            // Nothing may leave the pool's thread: the error is the load's, on the picture's thread.
+            error = std::current_exception();
+        }
+        // Handed over through the application, which outlives the picture: the picture itself is
+        // only looked at on its own thread.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, ticket, opened, error, pixels, done] {
+                if (!self || self->m_loadTicket != ticket)
+                    return;
+                std::exception_ptr refused = error;
+                self->m_loadingTicket = ~quint64(0);
+                if (!refused) {
+                    try {
+                        self->load(*opened, pixels);
+                    } catch (...) {
+                        refused = std::current_exception();
+                    }
+                }
+                done(refused);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void TPicture::saveToFile(const QString &path) const
@@ -144,6 +216,7 @@ void TPicture::saveToFile(const QString &path) const
 
 void TPicture::clear()
 {
+    ++m_loadTicket;
     if (!m_graphic)
         return;
     m_graphic.reset();
@@ -152,6 +225,7 @@ void TPicture::clear()
 
 void TPicture::setGraphic(std::unique_ptr<TGraphic> graphic)
 {
+    ++m_loadTicket;
     m_graphic = std::move(graphic);
     if (m_graphic)
         connect(m_graphic.get(), &TGraphic::changed, this, &TPicture::changed);

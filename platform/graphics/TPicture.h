@@ -11,9 +11,12 @@
 
 #include <QObject>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
+
+class DecodePool;
 
 class TPicture : public QObject {
     Q_OBJECT
@@ -27,6 +30,12 @@ public:
         GraphicFactory create;
     };
 
+    // A file opened for the loader, and the format it is read with. Made on any thread.
+    struct OpenedFile {
+        FileFormat format;
+        std::shared_ptr<const PictureFile> file;
+    };
+
     TPicture() = default;
     ~TPicture() override;
 
@@ -34,8 +43,22 @@ public:
     // the kind its first bytes name (see above).
     // Refuses an unknown extension with EInvalidGraphic "Extension de fichier graphique
     // inconnue (.%s)", a damaged file with its decoder's error. A refused file leaves the
-    // picture as it was.
-    void loadFromFile(const QString &path);
+    // picture as it was. `pixels` says when the kinds decoded whole make theirs.
+    void loadFromFile(const QString &path, TGraphic::Pixels pixels = TGraphic::Pixels::Now);
+    // The two halves of the same: opening and reading through, on any thread, with the same
+    // errors; then the load of what was opened, on this object's thread.
+    static OpenedFile openFile(const QString &path);
+    void load(const OpenedFile &opened, TGraphic::Pixels pixels = TGraphic::Pixels::Now);
+    // Opens `path` in `pool`, as the work for the picture shown, and reads the file through there
+    // once, so that loading it finds its bytes in the system's cache instead of waiting for its
+    // volume; then loads it on this object's thread, where `done` runs with the error of a
+    // refused file (null when it loaded). A later
+    // load, clear() or setGraphic() drops what an earlier one brings, and `done` does not run.
+    // `done` must not throw.
+    using Loaded = std::function<void(std::exception_ptr error)>;
+    void loadInBackground(DecodePool &pool, const QString &path, TGraphic::Pixels pixels, Loaded done);
+    // Whether a load in the background is still to land.
+    bool loading() const { return m_loadingTicket == m_loadTicket; }
     // Writes the graphic in its own format; EInvalidGraphic when its kind has no writer.
     void saveToFile(const QString &path) const;
 
@@ -61,4 +84,6 @@ Q_SIGNALS:
 
 private:
     std::unique_ptr<TGraphic> m_graphic;
+    quint64 m_loadTicket = 0; // counts the loads and changes, so that a late one is dropped
+    quint64 m_loadingTicket = ~quint64(0); // the load in the background that is to land
 };

@@ -233,7 +233,7 @@ private Q_SLOTS:
         }
         QCOMPARE(source.line(QStringLiteral("result")).toInt(), int(Qt::CopyAction));
         QTRY_COMPARE_WITH_TIMEOUT(form.repert_list2->directory(), drives.onA(QStringLiteral("Pics")), 30000);
-        QCOMPARE(form.Image2->picture().width(), 30);
+        QTRY_COMPARE_WITH_TIMEOUT(form.Image2->picture().width(), 30, 30000);
     }
 
     // A FIFO named like a picture, dropped from a file manager: the window answers with the

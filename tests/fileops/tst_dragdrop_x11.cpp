@@ -249,6 +249,7 @@ private Q_SLOTS:
         form.filtre_rep->setItemIndex(0);
         form.filtre_rep->setSelected(0, true);
         Q_EMIT form.filtre_rep->listChanged();
+        FileLists::waitForPictures(form);
         QVERIFY(!form.Image1->picture().empty());
         Input input(dragSteps(centreOf(form.Image1), centreOf(form.filtre_rep2)));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(w.drives.onB(QStringLiteral("a.jpg"))), 15000);

@@ -283,6 +283,7 @@ private Q_SLOTS:
         QMimeData data;
         data.setData(QStringLiteral("text/uri-list"), addressOf(fixture.drives.a, latinName) + "\r\n");
         QVERIFY(form.filesDropped(&data));
+        waitForPictures(form);
         QCOMPARE(form.repert_list2->directory(), fixture.drives.a);
         QCOMPARE(form.Image2->picture().width(), 40);
     }

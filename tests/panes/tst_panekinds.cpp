@@ -176,6 +176,7 @@ void TestPaneKinds::droppedFilesOfEachKindShowInPane2()
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(path)});
         QVERIFY(form.filesDropped(&data));
+        FileLists::waitForPictures(form);
         QCOMPARE(form.repert_list2->directory(), drives.a);
         QVERIFY2(!form.Image2->picture().empty(), qPrintable(path));
         QCOMPARE(form.Image2->picture().width(), 64);

@@ -37,6 +37,7 @@ void drop(TForm2 &form, const QStringList &paths)
     data.setUrls(urls);
     QVERIFY(form.acceptDrops());
     QVERIFY(form.filesDropped(&data));
+    FileLists::waitForPictures(form);
 }
 
 void doubleClick(QWidget *widget)
@@ -142,7 +143,11 @@ private Q_SLOTS:
         QVERIFY(form().OptionStretch->isChecked());
 
         form().filtre_rep->setSelected(0, false);
-        QVERIFY_THROWS_EXCEPTION(Exception, clickItem(*form().filtre_rep, QStringLiteral("x.jpg")));
+        // Refused by the loader once the file is read: the error box says why.
+        const auto box = ModalAnswerer::pressButton(QStringLiteral("OK"));
+        clickItem(*form().filtre_rep, QStringLiteral("x.jpg"));
+        QTRY_COMPARE(box->answered(), 1);
+        QVERIFY(!box->seenTexts().first().isEmpty());
         QVERIFY(form().Image1->picture().empty());
         QVERIFY(form().OptionStretch->isChecked());
     }
@@ -196,14 +201,11 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(path));
         FifoWatch watch(path);
         QVERIFY(watch.created());
-        QString error;
-        try {
-            clickItem(*form().filtre_rep, QStringLiteral("x.jpg"));
-        } catch (const Exception &e) {
-            error = e.message();
-        }
+        const auto box = ModalAnswerer::pressButton(QStringLiteral("OK"));
+        clickItem(*form().filtre_rep, QStringLiteral("x.jpg"));
+        QTRY_COMPARE(box->answered(), 1);
         QVERIFY2(!watch.stop(), "the preview waited on the FIFO");
-        QCOMPARE(error, QStringLiteral("Ne peut ouvrir le fichier %1").arg(path));
+        QCOMPARE(box->seenTexts().first(), QStringLiteral("Ne peut ouvrir le fichier %1.").arg(path));
         QVERIFY(form().Image1->picture().empty());
     }
 

@@ -91,7 +91,11 @@ struct BrowsingForm {
     TFileListBox &list() { return *form->filtre_rep; }
     PictureReadAhead &readAhead() { return *form->ReadAhead1; }
     QString path(int i) const { return drives.onA(names.at(i)); }
-    void key(Qt::Key key) { QTest::keyClick(form->filtre_rep, key); }
+    void key(Qt::Key key)
+    {
+        QTest::keyClick(form->filtre_rep, key);
+        FileLists::waitForPictures(*form);
+    }
 };
 
 } // namespace

@@ -246,10 +246,7 @@ private Q_SLOTS:
         });
         const auto cleanUp = qScopeGuard([] { DecodedPictures::setDecodeWatcher(nullptr); });
         TImage &image = *fixture.form->Image1;
-        {
-            const TDecodedImage::Deferring deferring;
-            image.picture().loadFromFile(heic);
-        }
+        image.picture().loadFromFile(heic, TGraphic::Pixels::Later);
         auto *pending = qobject_cast<TDecodedImage *>(image.picture().graphic());
         QVERIFY(pending && pending->pending());
         pending->setPixelSource([] {

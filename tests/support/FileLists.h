@@ -4,11 +4,31 @@
 // does (a click goes through the list's events instead).
 
 #include "platform/controls/TFileListBox.h"
+#include "platform/controls/TImage.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QStringList>
 #include <QTest>
+#include <algorithm>
 
 namespace FileLists {
+
+// Waits until the pictures that `window` reads in the background after a selection have landed
+// (the file is opened and read off the window's thread, then shown), as the user sees them come;
+// fails the calling test after `timeoutMs`.
+inline void waitForPictures(const QWidget &window, int timeoutMs = 10000)
+{
+    const auto landed = [&window] {
+        const QList<TImage *> images = window.findChildren<TImage *>();
+        return std::none_of(
+            images.begin(), images.end(), [](const TImage *image) { return image->picture().loading(); });
+    };
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!landed() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QVERIFY2(landed(), "the selected picture was never loaded");
+}
 
 inline QStringList items(const TFileListBox &list)
 {
@@ -39,6 +59,7 @@ inline void select(TFileListBox &list, const QStringList &names, const QString &
 {
     selectOnly(list, names);
     list.setItemIndex(int(items(list).indexOf(current)));
+    waitForPictures(*list.window());
 }
 
 // The same, then the list's change event, as when the user changes the selection.
@@ -46,6 +67,7 @@ inline void selectAndReport(TFileListBox &list, const QStringList &names, const 
 {
     select(list, names, current);
     Q_EMIT list.listChanged();
+    waitForPictures(*list.window());
 }
 
 // Selects the item `name` as a click would: focus mark and selection, then the change event.
@@ -57,6 +79,7 @@ inline void clickItem(TFileListBox &list, const QString &name)
             list.setItemIndex(i);
             list.setSelected(i, true);
             Q_EMIT list.listChanged();
+            waitForPictures(*list.window());
             return;
         }
     }

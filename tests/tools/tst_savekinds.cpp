@@ -9,6 +9,7 @@
 #include "platform/graphics/DecodedPicture.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/TDecodedImage.h"
+#include "tests/support/FileLists.h"
 #include "tests/support/JobWait.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/PhotoKinds.h"
@@ -44,6 +45,7 @@ void select(TFileListBox &list, const QString &name)
             list.setItemIndex(i);
     }
     Q_EMIT list.listChanged();
+    FileLists::waitForPictures(*list.window());
 }
 
 // The threads that decode a HEIF or JPEG XL picture whole. The first one other than the window's (the

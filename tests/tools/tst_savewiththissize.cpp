@@ -48,6 +48,7 @@ void select(TFileListBox &list, const QString &name)
             list.setItemIndex(i);
     }
     Q_EMIT list.listChanged();
+    FileLists::waitForPictures(*list.window());
 }
 
 // What Qt's readers make of a file's bytes alone, whatever its name says.

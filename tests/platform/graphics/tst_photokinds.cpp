@@ -3,6 +3,7 @@
 // from a file its real encoder made, stands upright, keeps its alpha, is told by its bytes when
 // its name says otherwise, and a hostile header or a file cut short ends in the loader's error.
 
+#include "platform/graphics/DecodePool.h"
 #include "platform/graphics/DecodedPicture.h"
 #include "platform/graphics/PictureBudget.h"
 #include "platform/graphics/PictureReadAhead.h"
@@ -425,8 +426,8 @@ void PhotoKindsTest::hugeClaimRefusedBeforeDecode()
 
     // Read for the preview, whose pixels are made later elsewhere: the header alone is read, and
     // refused there and then, with the same words.
-    const TDecodedImage::Deferring deferring;
-    const auto deferred = errorFrom<EInvalidGraphic>([&] { picture.loadFromFile(m_dir.path(name)); });
+    const auto deferred = errorFrom<EInvalidGraphic>(
+        [&] { picture.loadFromFile(m_dir.path(name), TGraphic::Pixels::Later); });
     QVERIFY2(deferred, "the claim was refused when read for the preview");
     QCOMPARE(deferred->message(), PictureBudget::tooLargeText(QSize(65535, 65535)));
     QVERIFY(picture.empty());
@@ -536,10 +537,7 @@ void PhotoKindsTest::animatedWebpPlaysWhileShown()
 
     // Read for the preview, its pixels made elsewhere: once they come it plays all the same.
     TPicture deferred;
-    {
-        const TDecodedImage::Deferring deferring;
-        deferred.loadFromFile(path);
-    }
+    deferred.loadFromFile(path, TGraphic::Pixels::Later);
     auto *later = qobject_cast<TRasterImage *>(deferred.graphic());
     QVERIFY(later && later->pending());
     QCOMPARE(QSize(later->width(), later->height()), QSize(8, 8));
@@ -721,7 +719,8 @@ void PhotoKindsTest::fileAskedForAgainKeepsTheNeighboursComing()
             QThread::msleep(200);
     });
     const auto cleanUp = qScopeGuard([] { DecodedPictures::setDecodeWatcher(nullptr); });
-    const auto readAhead = std::make_shared<PictureReadAhead>();
+    DecodePool decodes;
+    const auto readAhead = std::make_shared<PictureReadAhead>(decodes);
     const auto fullSize = [](QSize) { return 8; };
     readAhead->request(paths[0], {paths[1]}, fullSize);
     readAhead->waitUntilIdle();
@@ -791,10 +790,7 @@ void PhotoKindsTest::failureFoundAheadIsNotDecodedAgain()
     DecodedPictures::setDecodeWatcher([] { ++decodes; });
     const auto cleanUp = qScopeGuard([] { DecodedPictures::setDecodeWatcher(nullptr); });
     TPicture picture;
-    {
-        const TDecodedImage::Deferring deferring;
-        picture.loadFromFile(m_seven.at(index));
-    }
+    picture.loadFromFile(m_seven.at(index), TGraphic::Pixels::Later);
     auto *pending = qobject_cast<TDecodedImage *>(picture.graphic());
     QVERIFY(pending && pending->pending());
     QSignalSpy failed(pending, &TDecodedImage::decodeFailed);

@@ -156,9 +156,8 @@ void RasterKindsTest::tiffOrientation()
     const QSize upright = orientation >= 5 ? QSize(20, 40) : QSize(40, 20);
     {
         // The header alone says the upright size, as the preview asks it first.
-        const TDecodedImage::Deferring deferring;
         TPicture pending;
-        pending.loadFromFile(path);
+        pending.loadFromFile(path, TGraphic::Pixels::Later);
         QCOMPARE(QSize(pending.width(), pending.height()), upright);
     }
     TPicture picture;

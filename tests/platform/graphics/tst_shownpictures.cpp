@@ -2,6 +2,7 @@
 // may take holds them together, a picture on screen keeps no file open between its decodes, and
 // a selection refuses at once a header that claims more than the memory budget.
 
+#include "platform/graphics/DecodePool.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PictureBudget.h"
 #include "platform/graphics/PictureReadAhead.h"
@@ -116,10 +117,7 @@ private Q_SLOTS:
         const auto outcome = MemoryLimit::run(qint64(64) << 20, [&] {
             TPicture picture;
             try {
-                std::optional<TDecodedImage::Deferring> deferring;
-                if (selected)
-                    deferring.emplace();
-                picture.loadFromFile(path);
+                picture.loadFromFile(path, selected ? TGraphic::Pixels::Later : TGraphic::Pixels::Now);
             } catch (const EJPEG &refused) {
                 error = refused.message();
             }
@@ -197,7 +195,8 @@ private Q_SLOTS:
         for (int i = 0; i < 5; ++i) // 12 MB each decoded
             paths << dir.makeFile(QStringLiteral("p%1.jpg").arg(i), photo(QSize(2000, 2000), i % 2));
         const qint64 before = PictureBudget::shownHeld();
-        auto readAhead = std::make_shared<PictureReadAhead>();
+        DecodePool decodes;
+        auto readAhead = std::make_shared<PictureReadAhead>(decodes);
         readAhead->request(paths.first(), paths.mid(1), fullSize, PictureReadAhead::Current::DecodeFirst);
         readAhead->waitUntilIdle();
         QVERIFY(readAhead->holds(paths.first()));
@@ -241,7 +240,8 @@ private Q_SLOTS:
         QStringList paths;
         for (int i = 0; i < 5; ++i)
             paths << dir.makeFile(QStringLiteral("p%1.jpg").arg(i), photo(QSize(4000, 3000), i % 2));
-        auto readAhead = std::make_shared<PictureReadAhead>();
+        DecodePool decodes;
+        auto readAhead = std::make_shared<PictureReadAhead>(decodes);
         TPicture picture;
         picture.loadFromFile(paths.first());
         // The high-water mark starts again from what the process holds now, after the photos

@@ -730,7 +730,7 @@ void TJPEGImageTest::deferredPartThatFailsHandsOverItsError()
     QSignalSpy failed(&jpeg, &TJPEGImage::drawFailed);
     DeferredDecodes parts;
     {
-        const DeferredDecodes::Noting noting(parts);
+        const DeferredDecodes::Noting noting(parts, {&jpeg});
         drawInto(jpeg, QSize(64, 48));
     }
     QVERIFY(!parts.isEmpty());

@@ -3,6 +3,7 @@
 // are not regular files, files far larger than their picture, and headers that claim
 // more pixels than the machine's memory holds.
 
+#include "platform/graphics/DecodePool.h"
 #include "platform/graphics/PictureBudget.h"
 #include "platform/graphics/PictureWriter.h"
 #include "platform/graphics/PngBandWriter.h"
@@ -61,6 +62,10 @@ private Q_SLOTS:
     void gifCanvasBeyondItsCodesShowsCoarser();
     void changedAndClear();
     void registrationTable();
+    void backgroundLoad_data();
+    void backgroundLoad();
+    void laterChangeDropsABackgroundLoad_data();
+    void laterChangeDropsABackgroundLoad();
 
 private:
     TestDir m_dir;
@@ -661,6 +666,94 @@ void TPictureTest::registrationTable()
         extensions << format.extension;
     QCOMPARE(extensions, QStringList({"bmp", "ico", "wmf", "emf", "jpg", "jpeg", "GIF"}));
     QCOMPARE(TPicture::fileFormats().back().description, QStringLiteral("GIF Image"));
+}
+
+// Read in the pool and loaded on the picture's thread, with the loader's own error for a refused
+// file, the picture as it was then.
+void TPictureTest::backgroundLoad_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("bitmap") << "a.bmp" << QByteArray() << QString();
+    QTest::newRow("unknown extension")
+        << "a.xyz" << QByteArray("x") << "Extension de fichier graphique inconnue (.xyz)";
+    QTest::newRow("damaged bitmap") << "b.bmp" << QByteArray("BM not a bitmap") << "*";
+}
+
+void TPictureTest::backgroundLoad()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+    const QString path
+        = bytes.isEmpty() ? m_dir.makeImage(name, TestDir::pattern(30, 20)) : m_dir.makeFile(name, bytes);
+    DecodePool pool;
+    TPicture picture;
+    picture.loadFromFile(m_dir.makeImage(QStringLiteral("before.bmp"), TestDir::pattern(7, 5)));
+    int done = 0;
+    QString seen;
+    picture.loadInBackground(pool, path, TGraphic::Pixels::Now, [&](const std::exception_ptr &refused) {
+        ++done;
+        try {
+            if (refused)
+                std::rethrow_exception(refused);
+        } catch (const Exception &e) {
+            seen = e.message();
+        }
+    });
+    QVERIFY(picture.loading());
+    QCOMPARE(picture.width(), 7);
+    QTRY_COMPARE(done, 1);
+    QVERIFY(!picture.loading());
+    if (error.isEmpty()) {
+        QVERIFY(seen.isEmpty());
+        QCOMPARE(picture.width(), 30);
+    } else {
+        QVERIFY(!seen.isEmpty());
+        if (error != QLatin1String("*"))
+            QCOMPARE(seen, error);
+        QCOMPARE(picture.width(), 7);
+    }
+}
+
+// What comes after a load in the background wins over it: its result is dropped on arrival.
+void TPictureTest::laterChangeDropsABackgroundLoad_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("another load") << "load";
+    QTest::newRow("cleared") << "clear";
+    QTest::newRow("another graphic") << "graphic";
+}
+
+void TPictureTest::laterChangeDropsABackgroundLoad()
+{
+    QFETCH(QString, change);
+    const QString first = m_dir.makeImage(QStringLiteral("first.bmp"), TestDir::pattern(30, 20));
+    const QString second = m_dir.makeImage(QStringLiteral("second.bmp"), TestDir::pattern(12, 9));
+    DecodePool pool;
+    TPicture picture;
+    int firstDone = 0;
+    int secondDone = 0;
+    picture.loadInBackground(
+        pool, first, TGraphic::Pixels::Now, [&](const std::exception_ptr &) { ++firstDone; });
+    if (change == QLatin1String("load")) {
+        picture.loadInBackground(
+            pool, second, TGraphic::Pixels::Now, [&](const std::exception_ptr &) { ++secondDone; });
+    } else if (change == QLatin1String("clear")) {
+        picture.clear();
+    } else {
+        auto bitmap = std::make_unique<TBitmap>();
+        bitmap->loadFromFile(second);
+        picture.setGraphic(std::move(bitmap));
+    }
+    QVERIFY(picture.loading() == (change == QLatin1String("load")));
+    pool.waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QTRY_VERIFY(!picture.loading());
+    QCOMPARE(firstDone, 0);
+    QCOMPARE(secondDone, change == QLatin1String("load") ? 1 : 0);
+    QCOMPARE(picture.width(), change == QLatin1String("clear") ? 0 : 12);
 }
 
 BRINDLEWICK_TEST_MAIN(TPictureTest)

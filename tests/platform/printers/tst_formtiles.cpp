@@ -3,6 +3,7 @@
 // paper shows the window, a JPEG photo's tiles decode nothing on the window's thread, and a job
 // stopped after its first tile leaves no file.
 
+#include "platform/controls/TImage.h"
 #include "platform/graphics/DeferredDecodes.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/TJPEGImage.h"
@@ -187,7 +188,7 @@ private Q_SLOTS:
             DeferredDecodes parts;
             const int decodes = photo.decodeCount();
             {
-                const DeferredDecodes::Noting noting(parts);
+                const DeferredDecodes::Noting noting(parts, {&photo});
                 tiles.render(i);
             }
             [&] { QCOMPARE(photo.decodeCount(), decodes); }();
@@ -215,6 +216,57 @@ private Q_SLOTS:
         QCOMPARE(progress.reports(), 1);
         QVERIFY(!printers.printing());
         QCOMPARE(filesIn(dir.path()), QStringList {});
+    }
+
+    // A JPEG photo that a picture control of the window shows is not decoded by the window's
+    // rendering of a tile: the first render only notes what it lacks, and the photo has its
+    // pixels once they are handed over, decoded where the print's work runs.
+    void windowsJpegPicturesDecodeWhereThePrintRuns()
+    {
+        TestDir dir;
+        Printers printers(QStringList {}, true);
+        printers.setPdfOutputFile(dir.path(QStringLiteral("out.pdf")));
+        QWidget shown;
+        auto *image = new TImage(&shown);
+        auto photo = std::make_unique<TJPEGImage>();
+        photo->loadFromBytes(JpegCodec::encode(gradient(QSize(320, 200)), 90));
+        const TJPEGImage *held = photo.get();
+        image->picture().setGraphic(std::move(photo));
+        image->setGeometry(0, 0, 320, 200);
+        shown.resize(320, 200);
+        shown.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown));
+        // Read again, as a selection would: what its paint on the screen kept is not there.
+        auto fresh = std::make_unique<TJPEGImage>();
+        fresh->loadFromBytes(JpegCodec::encode(gradient(QSize(320, 200)), 90));
+        held = fresh.get();
+        image->picture().setGraphic(std::move(fresh));
+
+        // Records, for each call on the window's thread, whether the photo held pixels after it.
+        class Watching final : public JobProgress {
+        public:
+            explicit Watching(const TJPEGImage *&photo)
+                : m_photo(photo)
+            { }
+            void beginFile(int, const QString &) override { }
+            void bytesDone(qint64, qint64) override { }
+            bool cancelled() const override { return false; }
+            void onWindowThread(const std::function<void()> &call) override
+            {
+                call();
+                held << !m_photo->decodedRegion().isEmpty();
+            }
+            QList<bool> held;
+
+        private:
+            const TJPEGImage *&m_photo;
+        };
+        Watching progress(held);
+        FormPrinting::printClientArea(shown, printers, progress);
+        // The title, the tiles' set-up, then the first tile's first render: nothing decoded yet.
+        QVERIFY(progress.held.size() >= 4);
+        QVERIFY(!progress.held.at(2));
+        QVERIFY(progress.held.last());
     }
 };
 
