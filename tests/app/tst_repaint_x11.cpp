@@ -13,6 +13,7 @@
 #include "tests/support/FileLists.h"
 #include "tests/support/JobWait.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/RepaintProbe.h"
 #include "tests/support/TestMain.h"
 #include "tests/support/TestWindow.h"
 
@@ -64,83 +65,6 @@ QImage largePhoto()
     gradient.setColorAt(1, QColor(220, 180, 60));
     painter.fillRect(image.rect(), gradient);
     return image;
-}
-
-// The monotonic clock that the probe's times are on (steady_clock is CLOCK_MONOTONIC in both).
-double nowMs()
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// The times the probe measured. A resize counts for the command when the window had its new size
-// while the command ran: the suite's own setup holds the window's thread (the 2 GB file is written
-// on it), and a resize made then, answered once that setup lets go, tells nothing of the command.
-// For the same reason the probe's lines pile up in the pipe meanwhile: a settled window is one that
-// answered resizes made after it was asked, not lines read late.
-class RepaintProbe {
-public:
-    explicit RepaintProbe(WId window)
-    {
-        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { read(); });
-        m_process.start(QStringLiteral(REPAINT_PROBE), {QString::number(window)});
-    }
-    ~RepaintProbe()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    // Once the window has answered a few resizes made from now on.
-    bool settled()
-    {
-        const double from = nowMs();
-        return QTest::qWaitFor([this, from] { return answeredSince(from) >= 3; }, 10000);
-    }
-    void setDuringCommand(bool during) { (during ? m_commandStart : m_commandEnd) = nowMs(); }
-    // In milliseconds; a paint that never came counts as a second. A resize that the window
-    // manager did not carry out tells nothing of the program.
-    QList<double> duringCommand() const
-    {
-        QList<double> times;
-        for (const Sample &sample : m_samples)
-            if (sample.resizedAt >= m_commandStart && sample.resizedAt <= m_commandEnd)
-                times << sample.ms;
-        return times;
-    }
-
-private:
-    struct Sample {
-        double ms;
-        double resizedAt;
-    };
-
-    void read()
-    {
-        while (m_process.canReadLine()) {
-            const QList<QByteArray> fields = m_process.readLine().trimmed().split(' ');
-            if (fields.size() == 2)
-                m_samples.append({fields[0] == "none" ? 1000.0 : fields[0].toDouble(), fields[1].toDouble()});
-        }
-    }
-
-    int answeredSince(double from) const
-    {
-        return int(std::count_if(m_samples.begin(), m_samples.end(),
-            [from](const Sample &sample) { return sample.resizedAt >= from && sample.ms < 1000; }));
-    }
-
-    QProcess m_process;
-    QList<Sample> m_samples;
-    double m_commandStart = 0;
-    double m_commandEnd = 0;
-};
-
-QString describe(const QList<double> &times)
-{
-    QStringList shown;
-    for (double time : times)
-        shown << QString::number(time, 'f', 0);
-    return shown.join(QLatin1Char(' '));
 }
 
 // Holds the window's thread in turns of 250 ms for two seconds, as a command done in it would.
