@@ -385,14 +385,20 @@ QStringList smallFiles()
 
 // Empty when all the small files left pane 1's folder for the run's own Trash; what went
 // otherwise when not.
-QString deleteLeft(const Bench &bench)
+qsizetype filesInTheRunsTrash()
 {
-    const QString trashed = QDir::homePath() + QStringLiteral("/.local/share/Trash/files");
+    return QDir(QDir::homePath() + QStringLiteral("/.local/share/Trash/files")).entryList(QDir::Files).size();
+}
+
+// Empty when the 1,000 small files went from the source into the run's Trash, which held
+// `trashedBefore` files already (an earlier case's delete may have put its files there).
+QString deleteLeft(const Bench &bench, qsizetype trashedBefore)
+{
     const auto left = QDir(bench.source()).entryList(QDir::Files).size();
-    const auto inTrash = QDir(trashed).entryList(QDir::Files).size();
+    const auto inTrash = filesInTheRunsTrash() - trashedBefore;
     if (left == 0 && inTrash == SmallFileCount)
         return {};
-    return QStringLiteral("%1 files left, %2 in the run's Trash").arg(left).arg(inTrash);
+    return QStringLiteral("%1 files left, %2 more in the run's Trash").arg(left).arg(inTrash);
 }
 
 // The window's Delete on the 1,000 small files, with no warning asked for each: to the Trash of
@@ -402,8 +408,9 @@ Measured deleteSmallFiles(Bench &bench)
     bench.form->Warning->setChecked(false);
     bench.select(smallFiles(), smallFiles().first());
     GoingOn answers({});
+    const qsizetype trashedBefore = filesInTheRunsTrash();
     Measured result = bench.measure(answers, [&] { bench.form->effecer1Click(); });
-    const QString left = deleteLeft(bench);
+    const QString left = deleteLeft(bench, trashedBefore);
     if (!left.isEmpty() && result.outcome == QLatin1String("ok"))
         result.outcome = left;
     return result;
@@ -415,9 +422,10 @@ Measured undoDelete(Bench &bench)
     bench.form->Warning->setChecked(false);
     bench.select(smallFiles(), smallFiles().first());
     GoingOn answers({});
+    const qsizetype trashedBefore = filesInTheRunsTrash();
     bench.form->effecer1Click();
     const bool ended = QTest::qWaitFor([&] { return !bench.form->jobs().busy(); }, JobTimeoutMs);
-    const QString left = ended ? deleteLeft(bench) : QStringLiteral("the delete did not end");
+    const QString left = ended ? deleteLeft(bench, trashedBefore) : QStringLiteral("the delete did not end");
     if (!left.isEmpty()) {
         Measured result;
         result.outcome = QStringLiteral("before the undo: ") + left;
