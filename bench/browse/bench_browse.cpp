@@ -140,6 +140,8 @@ std::vector<double> browseHeic(TForm2 &form, int keys)
     list.setItemIndex(0);
     list.setSelected(0, true);
     Q_EMIT list.listChanged();
+    // The view opens on the picture once its file has been read.
+    waitForLoad(form);
     form.Image1DblClick(form.Image1);
     const auto arrived = [&] {
         const auto *decoded = qobject_cast<const TDecodedImage *>(form.Image1->picture().graphic());
