@@ -69,7 +69,7 @@ void Pane::loadShown(const QString &fileName, std::function<void()> then)
         if (then)
             then();
     };
-    image->picture().loadInBackground(m_readAhead->pool(), fileName, TGraphic::Pixels::Later, loaded);
+    image->picture().loadInBackground(m_drive->drives().reads(), fileName, TGraphic::Pixels::Later, loaded);
 }
 
 PictureReadAhead::ScaleRule Pane::shownScale() const

@@ -1,6 +1,5 @@
 #include "platform/graphics/TPicture.h"
 
-#include "platform/graphics/DecodePool.h"
 #include "platform/graphics/PictureBudget.h"
 #include "platform/graphics/PictureKinds.h"
 #include "platform/graphics/TBitmap.h"
@@ -11,6 +10,7 @@
 #include "platform/graphics/TJxlImage.h"
 #include "platform/graphics/TMetafile.h"
 #include "platform/graphics/TRasterImage.h"
+#include "platform/sysutils/BackgroundReads.h"
 #include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/FileNames.h"
 #include "platform/sysutils/PictureFile.h"
@@ -170,19 +170,20 @@ void TPicture::loadFromFile(const QString &path, TGraphic::Pixels pixels)
     load(openFile(path), pixels);
 }
 
-void TPicture::loadInBackground(DecodePool &pool, const QString &path, TGraphic::Pixels pixels, Loaded done)
+void TPicture::loadInBackground(
+    BackgroundReads &reads, const QString &path, TGraphic::Pixels pixels, Loaded done)
 {
     const quint64 ticket = ++m_loadTicket;
     m_loadingTicket = ticket;
     QPointer<TPicture> self(this);
-    pool.start(DecodePool::Priority::Shown, [self, ticket, path, pixels, done = std::move(done)] {
+    reads.post([self, ticket, path, pixels, done = std::move(done)] {
         auto opened = std::make_shared<OpenedFile>();
         std::exception_ptr error;
         try {
             *opened = openFile(path);
             readThrough(*opened->file);
         } catch (...) {
-            // Nothing may leave the pool's thread: the error is the load's, on the picture's thread.
+            // Nothing may leave the reading thread: the error is the load's, on the picture's thread.
             error = std::current_exception();
         }
         // Handed over through the application, which outlives the picture: the picture itself is

@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-class DecodePool;
+class BackgroundReads;
 
 class TPicture : public QObject {
     Q_OBJECT
@@ -49,14 +49,14 @@ public:
     // errors; then the load of what was opened, on this object's thread.
     static OpenedFile openFile(const QString &path);
     void load(const OpenedFile &opened, TGraphic::Pixels pixels = TGraphic::Pixels::Now);
-    // Opens `path` in `pool`, as the work for the picture shown, and reads the file through there
-    // once, so that loading it finds its bytes in the system's cache instead of waiting for its
-    // volume; then loads it on this object's thread, where `done` runs with the error of a
-    // refused file (null when it loaded). A later
-    // load, clear() or setGraphic() drops what an earlier one brings, and `done` does not run.
-    // `done` must not throw.
+    // Opens `path` among the reads that may wait for a volume (`reads`), and reads the file through
+    // there once, so that loading it finds its bytes in the system's cache instead of waiting for
+    // its volume; a read held by a volume that stopped answering holds none of the decode pool's
+    // threads, and is left behind at exit; then loads it on this object's thread, where `done` runs with the
+    // error of a refused file (null when it loaded). A later load, clear() or setGraphic() drops what an
+    // earlier one brings, and `done` does not run. `done` must not throw.
     using Loaded = std::function<void(std::exception_ptr error)>;
-    void loadInBackground(DecodePool &pool, const QString &path, TGraphic::Pixels pixels, Loaded done);
+    void loadInBackground(BackgroundReads &reads, const QString &path, TGraphic::Pixels pixels, Loaded done);
     // Whether a load in the background is still to land.
     bool loading() const { return m_loadingTicket == m_loadTicket; }
     // Writes the graphic in its own format; EInvalidGraphic when its kind has no writer.

@@ -13,6 +13,7 @@
 #include "platform/graphics/TJPEGImage.h"
 #include "platform/graphics/TMetafile.h"
 #include "platform/graphics/TPicture.h"
+#include "platform/sysutils/BackgroundReads.h"
 #include "platform/sysutils/Exceptions.h"
 #include "tests/support/ExpectError.h"
 #include "tests/support/FifoWatch.h"
@@ -668,7 +669,7 @@ void TPictureTest::registrationTable()
     QCOMPARE(TPicture::fileFormats().back().description, QStringLiteral("GIF Image"));
 }
 
-// Read in the pool and loaded on the picture's thread, with the loader's own error for a refused
+// Read beside the window and loaded on the picture's thread, with the loader's own error for a refused
 // file, the picture as it was then.
 void TPictureTest::backgroundLoad_data()
 {
@@ -688,12 +689,12 @@ void TPictureTest::backgroundLoad()
     QFETCH(QString, error);
     const QString path
         = bytes.isEmpty() ? m_dir.makeImage(name, TestDir::pattern(30, 20)) : m_dir.makeFile(name, bytes);
-    DecodePool pool;
+    BackgroundReads reads;
     TPicture picture;
     picture.loadFromFile(m_dir.makeImage(QStringLiteral("before.bmp"), TestDir::pattern(7, 5)));
     int done = 0;
     QString seen;
-    picture.loadInBackground(pool, path, TGraphic::Pixels::Now, [&](const std::exception_ptr &refused) {
+    picture.loadInBackground(reads, path, TGraphic::Pixels::Now, [&](const std::exception_ptr &refused) {
         ++done;
         try {
             if (refused)
@@ -731,15 +732,15 @@ void TPictureTest::laterChangeDropsABackgroundLoad()
     QFETCH(QString, change);
     const QString first = m_dir.makeImage(QStringLiteral("first.bmp"), TestDir::pattern(30, 20));
     const QString second = m_dir.makeImage(QStringLiteral("second.bmp"), TestDir::pattern(12, 9));
-    DecodePool pool;
+    BackgroundReads reads;
     TPicture picture;
     int firstDone = 0;
     int secondDone = 0;
     picture.loadInBackground(
-        pool, first, TGraphic::Pixels::Now, [&](const std::exception_ptr &) { ++firstDone; });
+        reads, first, TGraphic::Pixels::Now, [&](const std::exception_ptr &) { ++firstDone; });
     if (change == QLatin1String("load")) {
         picture.loadInBackground(
-            pool, second, TGraphic::Pixels::Now, [&](const std::exception_ptr &) { ++secondDone; });
+            reads, second, TGraphic::Pixels::Now, [&](const std::exception_ptr &) { ++secondDone; });
     } else if (change == QLatin1String("clear")) {
         picture.clear();
     } else {
@@ -748,9 +749,9 @@ void TPictureTest::laterChangeDropsABackgroundLoad()
         picture.setGraphic(std::move(bitmap));
     }
     QVERIFY(picture.loading() == (change == QLatin1String("load")));
-    pool.waitForDone();
-    QCoreApplication::sendPostedEvents();
     QTRY_VERIFY(!picture.loading());
+    QTest::qWait(200); // a late answer to the first load, which must be dropped, has time to come
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(firstDone, 0);
     QCOMPARE(secondDone, change == QLatin1String("load") ? 1 : 0);
     QCOMPARE(picture.width(), change == QLatin1String("clear") ? 0 : 12);
