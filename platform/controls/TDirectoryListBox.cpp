@@ -435,28 +435,13 @@ void TDirectoryListBox::setReadState(ReadState state)
 
 QString TDirectoryListBox::readStateText() const
 {
-    const QString folder = m_awaited.isEmpty() ? m_folder : m_awaited;
-    switch (m_readState) {
-    case ReadState::Idle: return {};
-    case ReadState::Reading: return tr("Lecture de %1…").arg(folder);
-    case ReadState::NotAnswering: return tr("%1 ne répond pas").arg(folder);
-    }
-    return {};
+    return ReadStateBand::text(m_readState, m_awaited.isEmpty() ? m_folder : m_awaited);
 }
 
 void TDirectoryListBox::paintEvent(QPaintEvent *event)
 {
     QListWidget::paintEvent(event);
-    const QString text = readStateText();
-    if (text.isEmpty())
-        return;
-    QPainter painter(viewport());
-    QRect band = viewport()->rect();
-    band.setTop(band.bottom() - fontMetrics().height() - 4);
-    painter.fillRect(band, palette().brush(QPalette::ToolTipBase));
-    painter.setPen(palette().color(QPalette::ToolTipText));
-    painter.drawText(band.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-        fontMetrics().elidedText(text, Qt::ElideMiddle, band.width() - 8));
+    ReadStateBand::paint(*this, readStateText());
 }
 
 void TDirectoryListBox::startBuild(bool keepCase)

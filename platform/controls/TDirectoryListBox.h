@@ -15,6 +15,7 @@
 // root and its direct subfolders share the same subfolder indent, as on a system
 // whose root carries its own separator ("C:\" and "C:\A" both hold one).
 
+#include "platform/controls/ReadStateBand.h"
 #include "platform/sysutils/BackgroundReads.h"
 #include "platform/sysutils/FolderRead.h"
 
@@ -81,7 +82,7 @@ public:
     // subfolders once read. A folder asked for whose volume does not answer at once is not
     // entered yet: the list stays where it is, says that it waits (and after about 2 s that
     // the folder does not answer), and goes there by itself once the volume answers.
-    enum class ReadState { Idle, Reading, NotAnswering };
+    using ReadState = FolderReadState;
     ReadState readState() const { return m_readState; }
     // What the list says of its read: empty when idle.
     QString readStateText() const;

@@ -19,7 +19,6 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QTimer>
 #include <vector>
 
@@ -227,28 +226,13 @@ void TFileListBox::setReadState(ReadState state) const
 
 QString TFileListBox::readStateText() const
 {
-    const QString folder = m_read ? m_read->folder() : m_directory;
-    switch (m_readState) {
-    case ReadState::Idle: return {};
-    case ReadState::Reading: return tr("Lecture de %1…").arg(folder);
-    case ReadState::NotAnswering: return tr("%1 ne répond pas").arg(folder);
-    }
-    return {};
+    return ReadStateBand::text(m_readState, m_read ? m_read->folder() : m_directory);
 }
 
 void TFileListBox::paintEvent(QPaintEvent *event)
 {
     QListView::paintEvent(event);
-    const QString text = readStateText();
-    if (text.isEmpty())
-        return;
-    QPainter painter(viewport());
-    QRect band = viewport()->rect();
-    band.setTop(band.bottom() - fontMetrics().height() - 4);
-    painter.fillRect(band, palette().brush(QPalette::ToolTipBase));
-    painter.setPen(palette().color(QPalette::ToolTipText));
-    painter.drawText(band.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-        fontMetrics().elidedText(text, Qt::ElideMiddle, band.width() - 8));
+    ReadStateBand::paint(*this, readStateText());
 }
 
 void TFileListBox::setDirectory(const QString &folder)

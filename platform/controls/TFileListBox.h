@@ -7,6 +7,7 @@
 // emitted inside the list's own guard where a listener's failure must stop what
 // the list does next, and otherwise come straight from Qt: connect them guarded.
 
+#include "platform/controls/ReadStateBand.h"
 #include "platform/sysutils/BackgroundReads.h"
 
 #include <QListView>
@@ -57,7 +58,7 @@ public:
     // it at once, shows its names as they arrive, and ends with listChanged (a failure then goes
     // to the error box). A volume that gives nothing for about 2 s is said not to answer, until
     // it does again.
-    enum class ReadState { Idle, Reading, NotAnswering };
+    using ReadState = FolderReadState;
     ReadState readState() const { return m_readState; }
     // What the list says of its read: empty when idle.
     QString readStateText() const;

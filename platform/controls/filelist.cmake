@@ -1,4 +1,6 @@
 target_sources(platform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ReadStateBand.h
+  ${CMAKE_CURRENT_LIST_DIR}/ReadStateBand.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FileMask.h
   ${CMAKE_CURRENT_LIST_DIR}/FileMask.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FileNameList.h
