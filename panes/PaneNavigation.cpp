@@ -14,8 +14,10 @@
 #include "platform/sysutils/FileAttributes.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QHash>
 #include <cerrno>
+#include <optional>
 
 namespace {
 
@@ -150,10 +152,18 @@ void Pane::goToRoot()
 void Pane::goToParent()
 {
     CurrentFolder &current = m_drive->drives().current();
-    if (!pathExistsWithin(m_drive->drives().reads(), m_folders->directory()))
-        throw EInOutError(QStringLiteral("%1 ne répond pas").arg(m_folders->directory()), EIO);
-    current.set(m_folders->directory());
-    current.set(QStringLiteral(".."));
+    const QString folder = m_folders->directory();
+    const std::optional<bool> exists = pathExistsWithin(m_drive->drives().reads(), folder);
+    if (!exists)
+        throw EInOutError(QStringLiteral("%1 ne répond pas").arg(folder), EIO);
+    // A folder gone since says so as it always did. One that is there is not entered again on
+    // the way up: its volume may stop answering between the question and the step, and the
+    // parent is its path's own.
+    if (!*exists)
+        current.set(folder);
+    // At its drive's root the way up stays there.
+    const bool atRoot = m_drive->drives().driveOf(folder) == QDir::cleanPath(folder);
+    current.set(atRoot ? folder : QDir::cleanPath(folder + QStringLiteral("/..")));
     m_folders->setDirectory(current.get());
 }
 
