@@ -4,7 +4,6 @@
 #include "platform/graphics/PictureBudget.h"
 #include "platform/sysutils/Exceptions.h"
 
-#include <QThread>
 #include <cmath>
 #include <libheif/heif.h>
 #include <memory>
@@ -98,9 +97,10 @@ Context readContext(const QByteArray &bytes, heif_image_handle **primary, QSize 
     // pixels, while reading too: it is first set past any size a file can name, so that the
     // budget judges the picture's own claim with its own words, then tightened before decoding.
     heif_context_set_maximum_image_size_limit(context.get(), 1 << 17);
-    // A phone's photo is a grid of tiles coded apart: they decode side by side on every core, which
-    // makes a 12-megapixel grid ready several times sooner than its tiles one after the other.
-    heif_context_set_max_decoding_threads(context.get(), qMax(1, QThread::idealThreadCount()));
+    // The library would start threads of its own for a grid's tiles; they decode on the thread
+    // that asked (the decode pool's or a job's), so that the program's background work stays
+    // where it is counted and bounded.
+    heif_context_set_max_decoding_threads(context.get(), 0);
     check(heif_context_read_from_memory_without_copy(
         context.get(), bytes.constData(), size_t(bytes.size()), nullptr));
 
